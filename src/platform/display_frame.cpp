@@ -1,0 +1,84 @@
+#include "platform/display_frame.h"
+
+#include <algorithm>
+
+#include "platform/bios_fonts.h"
+#include "platform/memory_map.h"
+#include "platform/pc.h"
+
+namespace emu {
+
+namespace {
+
+constexpr int kCellWidth = 9;
+constexpr int kCellHeight = 16;
+constexpr int kCursorFirstLine = 13;  // the BIOS's underline cursor
+constexpr int kCursorLastLine = 14;
+constexpr std::uint64_t kCursorBlinkFrames = 16;  // on 16 frames, off 16
+constexpr std::uint64_t kTextBlinkFrames = 32;
+
+void put_dac_colour(const DacTable& dac, std::uint8_t index, std::uint8_t* out) {
+  for (int c = 0; c < 3; ++c) out[c] = dac_to_8bit(dac[3u * index + static_cast<unsigned>(c)]);
+}
+
+void render_graphics(const DisplayFrame& frame, RgbImage& image) {
+  std::uint8_t* out = image.pixels.data();
+  for (std::size_t i = 0; i < DisplayFrame::kGraphicsBytes; ++i, out += 3) {
+    put_dac_colour(frame.dac, frame.screen[i], out);
+  }
+}
+
+void render_cell(const DisplayFrame& frame, int column, int row, RgbImage& image) {
+  const std::size_t cell = 2u * static_cast<std::size_t>(row * Vga::kTextColumns + column);
+  const std::uint8_t character = frame.screen[cell];
+  const std::uint8_t attribute = frame.screen[cell + 1];
+  const bool blink_off = (frame.retrace / kTextBlinkFrames) % 2 == 1;
+  const bool hidden = (attribute & 0x80) != 0 && blink_off;
+  const bool cursor_here = column == frame.cursor_column && row == frame.cursor_row &&
+                           (frame.retrace / kCursorBlinkFrames) % 2 == 0;
+  const std::uint8_t fg = kTextAttributeMap[attribute & 0x0F];
+  const std::uint8_t bg = kTextAttributeMap[(attribute >> 4) & 0x07];
+  const bool line_graphics = character >= 0xC0 && character <= 0xDF;
+  for (int y = 0; y < kCellHeight; ++y) {
+    std::uint16_t dots = fonts::kVga8x16[character * kCellHeight + static_cast<std::size_t>(y)];
+    dots = static_cast<std::uint16_t>((dots << 1) | (line_graphics ? (dots & 1) : 0));
+    if (hidden) dots = 0;
+    if (cursor_here && y >= kCursorFirstLine && y <= kCursorLastLine) dots = 0x1FF;
+    std::uint8_t* out = &image.pixels[3u * static_cast<std::size_t>((row * kCellHeight + y) * image.width +
+                                                                     column * kCellWidth)];
+    for (int x = 0; x < kCellWidth; ++x, out += 3) {
+      put_dac_colour(frame.dac, (dots & (0x100 >> x)) ? fg : bg, out);
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t DisplayFrame::screen_bytes() const { return is_text() ? kTextBytes : kGraphicsBytes; }
+
+void capture_display(const Pc& pc, DisplayFrame& frame) {
+  frame.retrace = pc.retraces_begun();
+  frame.mode = pc.vga.mode();
+  frame.cursor_column = static_cast<std::uint8_t>(pc.vga.cursor_column());
+  frame.cursor_row = static_cast<std::uint8_t>(pc.vga.cursor_row());
+  const std::uint32_t base = frame.is_text() ? memory_map::kTextMemory : memory_map::kGraphicsMemory;
+  const auto source = pc.memory.span(base, static_cast<std::uint32_t>(frame.screen_bytes()));
+  std::copy(source.begin(), source.end(), frame.screen.begin());
+  frame.dac = pc.vga.dac();
+}
+
+void render_display(const DisplayFrame& frame, RgbImage& image) {
+  const bool text = frame.is_text();
+  image.width = text ? Vga::kTextColumns * kCellWidth : Vga::kGraphicsWidth;
+  image.height = text ? Vga::kTextRows * kCellHeight : Vga::kGraphicsHeight;
+  image.pixels.resize(static_cast<std::size_t>(image.width * image.height * 3));
+  if (!text) {
+    render_graphics(frame, image);
+    return;
+  }
+  for (int row = 0; row < Vga::kTextRows; ++row) {
+    for (int column = 0; column < Vga::kTextColumns; ++column) render_cell(frame, column, row, image);
+  }
+}
+
+}  // namespace emu

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace emu {
+
+// Where the emulated DOS finds the files that a program opens by name alone:
+// a given file for the data file's name, if one was named; otherwise the
+// first of the folders that holds the name (as written, in lower case, or in
+// upper case, since DOS names know no case).
+struct FileLookup {
+  std::filesystem::path data_file_override;  // empty: search the folders
+  std::vector<std::filesystem::path> folders;
+};
+
+// The folders searched by default: the current one, then the one that holds
+// the running executable.
+[[nodiscard]] FileLookup default_file_lookup();
+
+// DOS file handles (INT 21h AH=3Dh, 42h, 3Fh, 3Eh) for reading, on the host's
+// files. Handles 0-4 are DOS's own; up to fifteen files can be open at once.
+class DosFiles {
+ public:
+  static constexpr std::string_view kDataFileName = "kypsnow.dat";
+
+  explicit DosFiles(FileLookup lookup);
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  // Opens a plain file name (no drive or folder) read only.
+  std::optional<std::uint16_t> open(std::string_view name);
+  void seek(std::uint16_t handle, std::uint32_t position);
+  // Reads at most 65,535 bytes; returns how many were read.
+  std::uint16_t read(std::uint16_t handle, std::span<std::uint8_t> destination);
+  void close(std::uint16_t handle);
+
+  [[nodiscard]] int open_count() const;
+
+ private:
+  static constexpr std::uint16_t kFirstHandle = 5;
+
+  [[nodiscard]] std::optional<std::filesystem::path> find(std::string_view name) const;
+  [[nodiscard]] std::FILE* file(std::uint16_t handle) const;
+
+  FileLookup lookup_;
+  std::array<std::FILE*, 15> files_{};
+};
+
+}  // namespace emu

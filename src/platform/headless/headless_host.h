@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/headless/key_script.h"
+#include "platform/host.h"
+
+namespace emu {
+
+// A host without window or sound on a virtual clock: waits take no time,
+// keys come from a script, and the run stops at a retrace limit.
+class HeadlessHost final : public Host {
+ public:
+  using RetraceObserver = std::function<void(std::uint64_t retrace, Pc& pc)>;
+  using ConsoleSink = std::function<void(std::string_view text)>;
+
+  HeadlessHost(KeyScript script, std::uint64_t frame_limit);
+
+  // Called at the start of every retrace, before the limit is checked.
+  void set_retrace_observer(RetraceObserver observer) { retrace_observer_ = std::move(observer); }
+  void set_console_sink(ConsoleSink sink) { console_sink_ = std::move(sink); }
+
+  EmuTime wait_until(EmuTime now, EmuTime target) override;
+  void keep_pace(EmuTime now) override;
+  void retrace_began(std::uint64_t number, Pc& pc) override;
+  void feed_keys(BiosKeyboard& keyboard, bool program_asks) override;
+  [[nodiscard]] bool keys_exhausted() const override;
+  [[nodiscard]] bool quit_requested() const override { return false; }
+  void console_output(std::string_view text) override;
+
+ private:
+  KeyScript script_;
+  std::size_t next_key_ = 0;
+  std::uint64_t frame_limit_;
+  std::uint64_t retraces_ = 0;
+  RetraceObserver retrace_observer_;
+  ConsoleSink console_sink_;
+};
+
+}  // namespace emu

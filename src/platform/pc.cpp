@@ -1,0 +1,118 @@
+#include "platform/pc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/memory_map.h"
+#include "platform/vga_timing.h"
+
+namespace emu {
+
+Pc::Pc(Host& host, FileLookup lookup)
+    : cpu(memory, pic), vga(memory), keyboard(memory), files(std::move(lookup)), host_(host) {
+  ports.attach(InterruptController::kCommandPort, InterruptController::kMaskPort, pic);
+  ports.attach(Vga::kDacReadIndex, Vga::kDacData, vga);
+  ports.attach(Vga::kInputStatus, Vga::kInputStatus, vga);
+  define_bios_routines();
+}
+
+// The BIOS's routine for a hardware interrupt that nobody claimed: it masks
+// the line (all but the timer and keyboard) and ends the interrupt, so that a
+// stray request cannot repeat.
+void Pc::unclaimed_irq_routine(void* context) {
+  const auto* line = static_cast<const BiosIrqLine*>(context);
+  Pc& pc = *line->pc;
+  if (line->irq >= 2) {
+    const auto line_bit = static_cast<std::uint8_t>(1u << line->irq);
+    pc.out(InterruptController::kMaskPort, pc.in(InterruptController::kMaskPort) | line_bit);
+  }
+  pc.out(InterruptController::kCommandPort, InterruptController::kNonSpecificEoi);
+}
+
+void Pc::define_bios_routines() {
+  for (int irq = 0; irq < 8; ++irq) {
+    auto& line = bios_irq_lines_[static_cast<std::size_t>(irq)];
+    line = {this, irq};
+    const FarPointer address{memory_map::kBiosSegment, static_cast<std::uint16_t>(0xFF00 + 16 * irq)};
+    cpu.define_routine(address, unclaimed_irq_routine, &line);
+    cpu.set_vector(static_cast<std::uint8_t>(InterruptController::kVectorBase + irq), address);
+  }
+}
+
+void Pc::attach_device(ScheduledDevice& device) {
+  if (device_count_ == kMaxDevices) {
+    std::fputs("kypsnow: too many scheduled devices\n", stderr);
+    std::abort();
+  }
+  devices_[device_count_++] = &device;
+}
+
+ScheduledDevice* Pc::next_device(EmuTime& when) const {
+  ScheduledDevice* earliest = nullptr;
+  when = kNever;
+  for (std::size_t i = 0; i < device_count_; ++i) {
+    const EmuTime t = devices_[i]->next_event();
+    if (t < when) {
+      when = t;
+      earliest = devices_[i];
+    }
+  }
+  return earliest;
+}
+
+void Pc::settle() {
+  if (host_.quit_requested()) throw RunStopped{RunStopped::Reason::host_quit};
+  for (;;) {
+    EmuTime device_time = kNever;
+    ScheduledDevice* device = next_device(device_time);
+    const EmuTime retrace_time = vga_timing::retrace_start(retraces_begun_ + 1);
+    if (std::min(device_time, retrace_time) > now_) break;
+    if (retrace_time <= device_time) {
+      host_.retrace_began(++retraces_begun_, *this);
+    } else {
+      device->run_event(now_);
+    }
+  }
+  host_.feed_keys(keyboard, false);
+  cpu.deliver_pending();
+  host_.keep_pace(now_);
+}
+
+void Pc::advance(EmuTime cost) { now_ += cost; }
+
+std::uint8_t Pc::in(std::uint16_t port) {
+  settle();
+  const std::uint8_t value = ports.read(port, now_);
+  advance(kPortAccessCost);
+  return value;
+}
+
+void Pc::out(std::uint16_t port, std::uint8_t value) {
+  settle();
+  ports.write(port, value, now_);
+  advance(kPortAccessCost);
+}
+
+void Pc::service_call() {
+  settle();
+  advance(kServiceCallCost);
+}
+
+void Pc::spend(EmuTime cost) {
+  settle();
+  advance(cost);
+}
+
+void Pc::idle_step(EmuTime target) {
+  settle();
+  if (now_ >= target) return;
+  EmuTime device_time = kNever;
+  static_cast<void>(next_device(device_time));
+  const EmuTime retrace_time = vga_timing::retrace_start(retraces_begun_ + 1);
+  const EmuTime step = std::min({target, device_time, retrace_time});
+  now_ = std::clamp(host_.wait_until(now_, step), now_, step);
+  settle();
+}
+
+}  // namespace emu

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/bios_keyboard.h"
+#include "platform/cpu.h"
+#include "platform/dos_files.h"
+#include "platform/emu_time.h"
+#include "platform/host.h"
+#include "platform/interrupt_controller.h"
+#include "platform/physical_memory.h"
+#include "platform/port_bus.h"
+#include "platform/scheduled_device.h"
+#include "platform/vga.h"
+
+namespace emu {
+
+// The emulated PC: memory, I/O ports, interrupt controller, CPU interrupt
+// logic, VGA, BIOS keyboard buffer and DOS files, on one clock of emulated
+// time. Everything runs on the calling thread. Time moves at service points
+// (port accesses, BIOS and DOS calls, busy delays) and in idle waits; at each
+// of them due retraces and device events are run, keys taken in, and
+// pending interrupts delivered.
+class Pc {
+ public:
+  Pc(Host& host, FileLookup lookup);
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  [[nodiscard]] EmuTime now() const { return now_; }
+  [[nodiscard]] std::uint64_t retraces_begun() const { return retraces_begun_; }
+  [[nodiscard]] Host& host() { return host_; }
+
+  // A port access by the program, with its cost.
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+
+  // A BIOS or DOS call's fixed cost.
+  void service_call();
+  // A busy delay of `cost`, spent on the CPU.
+  void spend(EmuTime cost);
+
+  // Idles towards `target`: to the next retrace or device event before it,
+  // or less when a live host is woken by input. Callers that wait for
+  // something loop on it and look again.
+  void idle_step(EmuTime target);
+
+  // The machine's own scheduling: runs what is due and delivers interrupts.
+  void settle();
+
+  void attach_device(ScheduledDevice& device);
+
+  PhysicalMemory memory;
+  PortBus ports;
+  InterruptController pic;
+  Cpu cpu;
+  Vga vga;
+  BiosKeyboard keyboard;
+  DosFiles files;
+
+ private:
+  static constexpr std::size_t kMaxDevices = 8;
+  struct BiosIrqLine {
+    Pc* pc = nullptr;
+    int irq = 0;
+  };
+
+  static void unclaimed_irq_routine(void* context);
+
+  void define_bios_routines();
+  [[nodiscard]] ScheduledDevice* next_device(EmuTime& when) const;
+  void advance(EmuTime cost);
+
+  Host& host_;
+  EmuTime now_ = 0;
+  std::uint64_t retraces_begun_ = 0;
+  std::array<ScheduledDevice*, kMaxDevices> devices_{};
+  std::size_t device_count_ = 0;
+  std::array<BiosIrqLine, 8> bios_irq_lines_{};
+};
+
+}  // namespace emu

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "shell/demo_parts.h"
+#include "shell/program.h"
+
+namespace kyp {
+
+inline constexpr std::uint16_t kStartRateIndex = 1;
+inline constexpr std::uint8_t kPitchStep = 5;
+inline constexpr std::uint8_t kRollStep = 4;
+inline constexpr std::uint8_t kYawStep = 3;
+inline constexpr std::int16_t kShadeRange = 64;
+inline constexpr std::int16_t kShadeBase = 64;
+inline constexpr std::uint8_t kTextBaseColour = 176;
+
+// The program's entry: lays out memory, asks the setup questions, gives the
+// subsystems their starting values, loads and starts everything, and hands
+// over to the frame loop (or, when the music fails, to the closing text).
+[[noreturn]] void start_up(Program& program, DemoParts& parts);
+
+// Runs the demo from a fresh state on the given platform; returns the exit code.
+int run_demo(emu::Platform& platform);
+
+}  // namespace kyp

@@ -1,0 +1,109 @@
+#include "tools/record/record_options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace record {
+
+namespace {
+
+std::optional<std::uint64_t> parse_count(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+  return value;
+}
+
+std::optional<std::vector<std::uint64_t>> parse_list(std::string_view text) {
+  std::vector<std::uint64_t> values;
+  for (;;) {
+    const auto comma = text.find(',');
+    const auto value = parse_count(text.substr(0, comma));
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+    if (comma == std::string_view::npos) return values;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    const bool takes_value = arg == "--keys" || arg == "--frames" || arg == "--png-at" || arg == "--out" ||
+                             arg == "--dump" || arg == "--data";
+    if (!takes_value) {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+    if (i + 1 == args.size()) {
+      error = "option " + arg + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    if (arg == "--keys") {
+      auto script = emu::parse_key_script(value, error);
+      if (!script) return std::nullopt;
+      options.keys = std::move(*script);
+    } else if (arg == "--frames") {
+      const auto count = parse_count(value);
+      if (!count) {
+        error = "--frames needs a whole number above 0, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.frame_limit = *count;
+    } else if (arg == "--png-at") {
+      auto list = parse_list(value);
+      if (!list) {
+        error = "--png-at needs retrace numbers above 0 separated by commas, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.png_at = std::move(*list);
+    } else if (arg == "--out") {
+      options.out_dir = value;
+    } else if (arg == "--dump") {
+      options.dump_file = value;
+    } else {
+      options.data_file = value;
+    }
+  }
+  return options;
+}
+
+const char* usage() {
+  return R"(usage: kypsnow-record [options]
+Runs the kypsnow demo without window or sound on a virtual clock, and prints
+what the program printed on its console.
+
+  --keys "KEYS"     keys to type, separated by blanks: a printable character
+                    or one of space enter esc tab backspace f1..f12 up down
+                    left right. A plain key is typed when the program next asks
+                    for a key; KEY@N is typed at the start of retrace N.
+                    Example: --keys "y 7 2 n space@700"
+  --frames N        stop after retrace N if the program has not ended
+                    (default 42052, ten minutes)
+  --png-at N,M,...  write the display at these retraces as PNG files
+                    (320x200 in the 256-colour mode, 720x400 in text mode)
+  --out DIR         folder for the PNG files, named frame-NNNNNN.png (default .)
+  --dump FILE       write the display at every retrace: per record a 16-byte
+                    header ("KSND", retrace u32, mode u8, cursor column u8,
+                    cursor row u8, 0, screen byte count u32, little endian),
+                    the screen bytes (4000 or 64000), then the 768 DAC bytes
+  --data FILE       use FILE as kypsnow.dat (default: kypsnow.dat in the
+                    current folder, then beside the executable)
+  --help            show this text
+
+Retraces count from 1, at 70.086 a second; each image is taken at the start
+of its retrace. Exit status: the program's exit code when it exits; 0 when
+stopped by --frames; 3 when the program waits for a key and the script has
+none left; 1 when an output file cannot be written; 2 for a bad option.
+)";
+}
+
+}  // namespace record
