@@ -92,6 +92,9 @@ void Pc::out(std::uint16_t port, std::uint8_t value) {
   settle();
   ports.write(port, value, now_);
   advance(kPortAccessCost);
+  // A write can unmask a line or end an interrupt; what it lets through is
+  // taken before the next instruction, as on the real CPU.
+  cpu.deliver_pending();
 }
 
 void Pc::service_call() {

@@ -4,10 +4,10 @@ namespace emu::vga_timing {
 
 namespace {
 
-// Frame k starts at k * kFramePeriodNumerator / kDotClockKHz nanoseconds:
-// 359,200 dots at 25.175 dots per microsecond. Both are split so that no
-// product leaves 64 bits for any time a program can run.
-constexpr std::int64_t kFrameNanosNumerator = kDotsPerFrame * 1000;  // 359,200,000
+// Frame k starts at k * kFrameNanosNumerator / kDotClockKHz nanoseconds:
+// 359,200 dots at 25,175 dots per millisecond. Both products are split so
+// that neither leaves 64 bits for any time a program can run.
+constexpr std::int64_t kFrameNanosNumerator = kDotsPerFrame * 1'000'000;
 constexpr std::int64_t kDotClockKHz = kDotClockHz / 1000;            // 25,175
 
 }  // namespace

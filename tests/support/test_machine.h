@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/headless/headless_host.h"
+#include "platform/pc.h"
+#include "platform/platform.h"
+
+namespace test {
+
+// A headless PC with a key script, that keeps what the program printed.
+struct TestMachine {
+  explicit TestMachine(std::string_view keys = "", std::uint64_t frame_limit = 100'000,
+                       emu::FileLookup lookup = {})
+      : host(parse(keys), frame_limit), pc(host, std::move(lookup)), platform(pc) {
+    host.set_console_sink([this](std::string_view text) { console.append(text); });
+  }
+
+  static emu::KeyScript parse(std::string_view keys) {
+    std::string error;
+    auto script = emu::parse_key_script(keys, error);
+    return script ? *script : emu::KeyScript{};
+  }
+
+  // The text screen's characters of one row, trailing blanks removed.
+  [[nodiscard]] std::string text_row(int row) const {
+    std::string line;
+    for (int column = 0; column < emu::Vga::kTextColumns; ++column) {
+      line.push_back(static_cast<char>(pc.memory.read8(0xB8000 + 2u * static_cast<unsigned>(row * 80 + column))));
+    }
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
+
+  emu::HeadlessHost host;
+  emu::Pc pc;
+  emu::Platform platform;
+  std::string console;
+};
+
+}  // namespace test

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The headless runner as a user calls it: console text on stdout, exit codes,
+# PNG files and dumps, and the same bytes on every run.
+set -euo pipefail
+record=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Bad options: a one-line reason, the usage, exit code 2.
+set +e
+"$record" --frames 0 >out.txt 2>err.txt; rc=$?
+set -e
+[ "$rc" = 2 ] || fail "bad option gave exit code $rc"
+head -n 1 err.txt | grep -q '^kypsnow-record: ' || fail "no one-line reason"
+grep -q '^usage: kypsnow-record' err.txt || fail "no usage"
+
+# The questions go to stdout as the program printed them.
+"$record" --keys "n n space" >out.txt
+printf '\r\nDo you have a Sound Blaster? (Y/N) \r\nDo you want shading on? (Y/N) ' | cmp - out.txt ||
+  fail "console text differs"
+
+# A script that runs out while the program waits for a key stops the run.
+set +e
+"$record" --keys "y 5" >/dev/null 2>err.txt; rc=$?
+set -e
+[ "$rc" = 3 ] || fail "exhausted script gave exit code $rc"
+grep -q 'waits for a key' err.txt || fail "no reason for the stop"
+
+# Frames: PNG files at the asked retraces, a dump of every retrace.
+mkdir shots
+"$record" --keys "n n" --frames 50 --png-at 1,50 --out shots --dump run1.bin >/dev/null
+[ -s shots/frame-000001.png ] && [ -s shots/frame-000050.png ] || fail "PNG files missing"
+[ "$(head -c 8 shots/frame-000001.png | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "not a PNG"
+records_bytes=$(stat -c %s run1.bin)
+[ "$records_bytes" -gt 0 ] || fail "empty dump"
+head -c 4 run1.bin | grep -q KSND || fail "dump magic"
+
+# Determinism: the same keys give the same bytes.
+"$record" --keys "n n" --frames 50 --dump run2.bin >/dev/null
+cmp run1.bin run2.bin || fail "two runs differ"
+
+# An unwritable output is an error, not a silent success.
+set +e
+"$record" --keys "n n" --frames 5 --png-at 2 --out /nonexistent/dir >/dev/null 2>err.txt; rc=$?
+set -e
+[ "$rc" = 1 ] || fail "unwritable PNG folder gave exit code $rc"
+echo "record_cli: all checks passed"

@@ -1,0 +1,43 @@
+#include "tools/record/record_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using record::parse_options;
+
+TEST(RecordOptionsTest, ParsesEveryOption) {
+  std::string error;
+  const auto options = parse_options({"--keys", "n n", "--frames", "700", "--png-at", "1,100,700", "--out", "shots",
+                                      "--dump", "d.bin", "--data", "my.dat"},
+                                     error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->keys.keys.size(), 2u);
+  EXPECT_EQ(options->frame_limit, 700u);
+  EXPECT_EQ(options->png_at, (std::vector<std::uint64_t>{1, 100, 700}));
+  EXPECT_EQ(options->out_dir, "shots");
+  EXPECT_EQ(options->dump_file, "d.bin");
+  EXPECT_EQ(options->data_file, "my.dat");
+}
+
+TEST(RecordOptionsTest, DefaultsStopAfterTenMinutes) {
+  std::string error;
+  const auto options = parse_options({}, error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->frame_limit, 42'052u);
+  EXPECT_TRUE(options->png_at.empty());
+}
+
+TEST(RecordOptionsTest, RejectsMalformedOptionsWithAReason) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--png-at", "1,,2"},
+      {"--png-at", "5,"}, {"--keys", "y zz"}, {"frames"}};
+  for (const auto& args : cases) {
+    std::string error;
+    EXPECT_FALSE(parse_options(args, error)) << args[0];
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+  }
+}
+
+}  // namespace
