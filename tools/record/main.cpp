@@ -8,6 +8,7 @@
 
 #include "platform/code_page_437.h"
 #include "platform/display_frame.h"
+#include "platform/dos_prompt.h"
 #include "platform/headless/display_dump.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/png_writer.h"
@@ -73,6 +74,7 @@ int run(const record::Options& options) {
   emu::HeadlessHost host(options.keys, options.frame_limit);
   emu::Pc pc(host, lookup);
   emu::Platform platform(pc);
+  emu::show_command_at_prompt(pc.vga, "kypsnow");
 
   Recorder recorder{options, {}, {}, {}, {}};
   if (!options.dump_file.empty() && !recorder.dump.open(options.dump_file, recorder.error)) {

@@ -1,0 +1,33 @@
+// Passes of the frame loop per second of host time, on the virtual clock.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/headless/headless_host.h"
+#include "platform/pc.h"
+#include "platform/platform.h"
+#include "shell/start_up.h"
+
+namespace {
+
+void BM_HeadlessFrameLoop(benchmark::State& state) {
+  const auto frames = static_cast<std::uint64_t>(state.range(0));
+  std::string error;
+  const auto keys = emu::parse_key_script("n n", error);
+  for (auto _ : state) {
+    emu::HeadlessHost host(*keys, frames);
+    emu::Pc pc(host, {});
+    emu::Platform platform(pc);
+    try {
+      kyp::run_demo(platform);
+    } catch (const emu::RunStopped&) {
+    }
+    benchmark::DoNotOptimize(pc.now());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * frames));
+  state.SetLabel("items = frame loop passes");
+}
+BENCHMARK(BM_HeadlessFrameLoop)->Arg(70'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
