@@ -49,8 +49,8 @@ void Cpu::deliver_pending() {
     const FarPointer address = vector(number);
     const RoutineEntry* entry = find_routine(address);
     if (entry == nullptr) {
-      std::fprintf(stderr, "kypsnow: interrupt %02Xh jumps to %04X:%04X, where no code is\n",
-                   number, address.segment, address.offset);
+      std::fprintf(stderr, "kypsnow: interrupt %02Xh jumps to %04X:%04X, where no code is\n", number,
+                   address.segment, address.offset);
       std::abort();
     }
     interrupt_flag_ = false;

@@ -45,7 +45,7 @@ void render_cell(const DisplayFrame& frame, int column, int row, RgbImage& image
     if (hidden) dots = 0;
     if (cursor_here && y >= kCursorFirstLine && y <= kCursorLastLine) dots = 0x1FF;
     std::uint8_t* out = &image.pixels[3u * static_cast<std::size_t>((row * kCellHeight + y) * image.width +
-                                                                     column * kCellWidth)];
+                                                                    column * kCellWidth)];
     for (int x = 0; x < kCellWidth; ++x, out += 3) {
       put_dac_colour(frame.dac, (dots & (0x100 >> x)) ? fg : bg, out);
     }

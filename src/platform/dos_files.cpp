@@ -10,8 +10,7 @@ namespace emu {
 namespace {
 
 bool is_plain_name(std::string_view name) {
-  return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos && name != "." &&
-         name != "..";
+  return !name.empty() && name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
 }
 
 std::string with_case(std::string_view name, int (*convert)(int)) {

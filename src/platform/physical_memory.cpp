@@ -23,8 +23,7 @@ std::span<std::uint8_t> PhysicalMemory::span(std::uint32_t address, std::uint32_
   return {bytes_.data() + address, size};
 }
 
-std::span<const std::uint8_t> PhysicalMemory::span(std::uint32_t address,
-                                                   std::uint32_t size) const {
+std::span<const std::uint8_t> PhysicalMemory::span(std::uint32_t address, std::uint32_t size) const {
   check_range(address, size);
   return {bytes_.data() + address, size};
 }

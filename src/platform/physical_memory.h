@@ -27,8 +27,7 @@ class PhysicalMemory {
   PhysicalMemory();
 
   [[nodiscard]] std::span<std::uint8_t> span(std::uint32_t address, std::uint32_t size);
-  [[nodiscard]] std::span<const std::uint8_t> span(std::uint32_t address,
-                                                   std::uint32_t size) const;
+  [[nodiscard]] std::span<const std::uint8_t> span(std::uint32_t address, std::uint32_t size) const;
 
   [[nodiscard]] std::uint8_t read8(std::uint32_t address) const;
   void write8(std::uint32_t address, std::uint8_t value);

@@ -27,7 +27,7 @@ void Platform::write_dac_entries(std::uint8_t first, std::span<const std::uint8_
 }
 
 void Platform::wait_retrace() {
-  while ((pc_.in(Vga::kInputStatus) & Vga::kRetraceBit) == 0) {
+  while ((pc_.in(Vga::kInputStatus)&Vga::kRetraceBit) == 0) {
     pc_.idle_step(vga_timing::retrace_start(vga_timing::frame_at(pc_.now()) + 1));
   }
 }

@@ -23,12 +23,12 @@ void hue_ring(DacTable& dac, int first, int low, int high) {
   const int ramp[5] = {low, low + span / 4, low + span / 2, low + 3 * span / 4, high};
   int index = first;
   auto put = [&](int r, int g, int b) { set(dac, index++, r, g, b); };
-  for (int i = 0; i < 4; ++i) put(ramp[i], low, high);      // blue -> magenta
-  for (int i = 4; i > 0; --i) put(high, low, ramp[i]);      // magenta -> red
-  for (int i = 0; i < 4; ++i) put(high, ramp[i], low);      // red -> yellow
-  for (int i = 4; i > 0; --i) put(ramp[i], high, low);      // yellow -> green
-  for (int i = 0; i < 4; ++i) put(low, high, ramp[i]);      // green -> cyan
-  for (int i = 4; i > 0; --i) put(low, ramp[i], high);      // cyan -> blue
+  for (int i = 0; i < 4; ++i) put(ramp[i], low, high);  // blue -> magenta
+  for (int i = 4; i > 0; --i) put(high, low, ramp[i]);  // magenta -> red
+  for (int i = 0; i < 4; ++i) put(high, ramp[i], low);  // red -> yellow
+  for (int i = 4; i > 0; --i) put(ramp[i], high, low);  // yellow -> green
+  for (int i = 0; i < 4; ++i) put(low, high, ramp[i]);  // green -> cyan
+  for (int i = 4; i > 0; --i) put(low, ramp[i], high);  // cyan -> blue
 }
 
 }  // namespace

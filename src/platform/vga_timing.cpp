@@ -8,7 +8,7 @@ namespace {
 // 359,200 dots at 25,175 dots per millisecond. Both products are split so
 // that neither leaves 64 bits for any time a program can run.
 constexpr std::int64_t kFrameNanosNumerator = kDotsPerFrame * 1'000'000;
-constexpr std::int64_t kDotClockKHz = kDotClockHz / 1000;            // 25,175
+constexpr std::int64_t kDotClockKHz = kDotClockHz / 1000;  // 25,175
 
 }  // namespace
 

@@ -48,12 +48,13 @@ TEST(BiosKeyboardTest, EnhancedServiceKeepsEveryKeyAsStored) {
 
 TEST(PcKeysTest, NamesAndCharactersGiveRealScanCodes) {
   const std::pair<std::string_view, std::uint16_t> cases[] = {
-      {"y", 0x1579},   {"Y", 0x1559},   {"n", 0x316E},   {"5", 0x0635},      {"7", 0x0837},
-      {"2", 0x0332},   {"4", 0x0534},   {"?", 0x353F},   {"space", 0x3920},  {"enter", 0x1C0D},
-      {"esc", 0x011B}, {"tab", 0x0F09}, {"f1", 0x3B00},  {"f10", 0x4400},    {"f12", 0x8600},
+      {"y", 0x1579},   {"Y", 0x1559},    {"n", 0x316E},  {"5", 0x0635},        {"7", 0x0837},
+      {"2", 0x0332},   {"4", 0x0534},    {"?", 0x353F},  {"space", 0x3920},    {"enter", 0x1C0D},
+      {"esc", 0x011B}, {"tab", 0x0F09},  {"f1", 0x3B00}, {"f10", 0x4400},      {"f12", 0x8600},
       {"up", 0x48E0},  {"left", 0x4BE0}, {"@", 0x0340},  {"backspace", 0x0E08}};
   for (const auto& [name, code] : cases) EXPECT_EQ(keys::from_name(name), code) << name;
-  for (std::string_view bad : {"", "f0", "f13", "fx", "escape", "\x01"}) EXPECT_FALSE(keys::from_name(bad)) << bad;
+  for (std::string_view bad : {"", "f0", "f13", "fx", "escape", "\x01"})
+    EXPECT_FALSE(keys::from_name(bad)) << bad;
 }
 
 TEST(PlatformKeysTest, PollTakesAWaitingKeyOrGivesZero) {

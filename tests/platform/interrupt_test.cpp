@@ -41,7 +41,8 @@ struct Handler {
     self->flag_was_clear = self->flag_was_clear && !self->pc->cpu.interrupts_enabled();
     self->max_nesting = std::max(self->max_nesting, self->pc->cpu.nesting());
     self->log->emplace_back(self->irq, self->pc->now());
-    if (self->send_eoi) self->pc->out(InterruptController::kCommandPort, InterruptController::kNonSpecificEoi);
+    if (self->send_eoi)
+      self->pc->out(InterruptController::kCommandPort, InterruptController::kNonSpecificEoi);
   }
 };
 

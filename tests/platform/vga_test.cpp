@@ -78,7 +78,8 @@ TEST_F(VgaTest, TextInGraphicsModeIsDrawnAsEightByEightGlyphs) {
   int lit = 0;
   for (int y = 8; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const auto pixel = machine.pc.memory.read8(emu::memory_map::kGraphicsMemory + static_cast<unsigned>(y * 320 + x));
+      const auto pixel =
+          machine.pc.memory.read8(emu::memory_map::kGraphicsMemory + static_cast<unsigned>(y * 320 + x));
       EXPECT_TRUE(pixel == 0 || pixel == Vga::kGraphicsTextColour);
       lit += pixel != 0;
     }

@@ -35,8 +35,8 @@ TEST(VgaTimingTest, RetraceBitIsSetOnlyBrieflyAtTheStartOfEachFrame) {
 TEST(VgaTimingTest, DisplayIsBlankDuringVerticalAndHorizontalBlanking) {
   const EmuTime frame = retrace_start(5);
   const auto at_dot = [frame](std::int64_t dot) { return frame + dot * 1'000'000 / 25'175 + 1; };
-  EXPECT_TRUE(display_disabled(at_dot(0)));                          // in the retrace
-  EXPECT_FALSE(display_disabled(at_dot(kLinesBeforeDisplay * 800)));  // first visible dot
+  EXPECT_TRUE(display_disabled(at_dot(0)));                                // in the retrace
+  EXPECT_FALSE(display_disabled(at_dot(kLinesBeforeDisplay * 800)));       // first visible dot
   EXPECT_TRUE(display_disabled(at_dot(kLinesBeforeDisplay * 800 + 700)));  // right border
 }
 

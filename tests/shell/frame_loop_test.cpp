@@ -25,8 +25,8 @@ TEST(FrameLoopTest, EachPassCallsTheStepsInOrderOncePerRetrace) {
   kyp::Program program(machine.platform);
   test::RecordingParts parts(machine.pc);
   EXPECT_EQ(run_loop(parts, program), -1);
-  const std::vector<std::string> pass = {"mix_if_due", "render_logo", "copy_logo_rows",
-                                         "snow_update", "mix_if_due", "text_tick"};
+  const std::vector<std::string> pass = {"mix_if_due",  "render_logo", "copy_logo_rows",
+                                         "snow_update", "mix_if_due",  "text_tick"};
   ASSERT_GE(parts.calls.size(), 3 * pass.size());
   for (std::size_t i = 0; i < pass.size(); ++i) {
     EXPECT_EQ(parts.calls[i].name, pass[i]) << i;

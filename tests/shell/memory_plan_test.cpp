@@ -8,7 +8,7 @@ namespace {
 
 TEST(MemoryPlanTest, WorkAreasFollowEachOtherOnSixteenByteBoundaries) {
   const kyp::MemoryPlan plan = kyp::lay_out_memory(emu::memory_map::kProgramSegment, 0xA0000);
-  const kyp::MemoryArea areas[] = {plan.picture_buffer, plan.render_buffer,     plan.logo_frame,
+  const kyp::MemoryArea areas[] = {plan.picture_buffer, plan.render_buffer,    plan.logo_frame,
                                    plan.glyph_store,    plan.text_line_buffer, plan.pattern_store,
                                    plan.sample_store};
   const std::uint32_t sizes[] = {65'536, 65'536, 65'536, 32'000, 11'200, 65'536};

@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogueCase{"N Y", {0, 0, 0, 1}, kSkipped},
                       // Keys a question does not take: x, 3, Enter, Escape, a digit at a yes/no
                       // question, a letter at a digit question, a grey arrow and F1.
-                      DialogueCase{"x 3 enter esc 5 y 3 6 a f1 7 5 7 1 up 4 2 q 9 y", {1, 7, 0x240, 1}, kAllFour},
+                      DialogueCase{
+                          "x 3 enter esc 5 y 3 6 a f1 7 5 7 1 up 4 2 q 9 y", {1, 7, 0x240, 1}, kAllFour},
                       DialogueCase{"space tab backspace n 2 4 left n", {0, 0, 0, 0}, kSkipped}));
 
 TEST(SetupDialogueOrderTest, EachQuestionWaitsForItsAnswerBeforeTheNextIsShown) {

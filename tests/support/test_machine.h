@@ -27,7 +27,8 @@ struct TestMachine {
   [[nodiscard]] std::string text_row(int row) const {
     std::string line;
     for (int column = 0; column < emu::Vga::kTextColumns; ++column) {
-      line.push_back(static_cast<char>(pc.memory.read8(0xB8000 + 2u * static_cast<unsigned>(row * 80 + column))));
+      line.push_back(
+          static_cast<char>(pc.memory.read8(0xB8000 + 2u * static_cast<unsigned>(row * 80 + column))));
     }
     return line.substr(0, line.find_last_not_of(' ') + 1);
   }

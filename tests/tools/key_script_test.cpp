@@ -20,7 +20,8 @@ TEST(KeyScriptTest, ParsesPlainAndTimedKeys) {
 }
 
 TEST(KeyScriptTest, RejectsUnknownKeysAndBadRetraces) {
-  for (const char* bad : {"y nope", "space@", "space@0", "space@-1", "space@1x", "x@99999999999999999999999"}) {
+  for (const char* bad :
+       {"y nope", "space@", "space@0", "space@-1", "space@1x", "x@99999999999999999999999"}) {
     std::string error;
     EXPECT_FALSE(emu::parse_key_script(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;

@@ -8,8 +8,8 @@ using record::parse_options;
 
 TEST(RecordOptionsTest, ParsesEveryOption) {
   std::string error;
-  const auto options = parse_options({"--keys", "n n", "--frames", "700", "--png-at", "1,100,700", "--out", "shots",
-                                      "--dump", "d.bin", "--data", "my.dat"},
+  const auto options = parse_options({"--keys", "n n", "--frames", "700", "--png-at", "1,100,700", "--out",
+                                      "shots", "--dump", "d.bin", "--data", "my.dat"},
                                      error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->keys.keys.size(), 2u);
@@ -30,8 +30,8 @@ TEST(RecordOptionsTest, DefaultsStopAfterTenMinutes) {
 
 TEST(RecordOptionsTest, RejectsMalformedOptionsWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--png-at", "1,,2"},
-      {"--png-at", "5,"}, {"--keys", "y zz"}, {"frames"}};
+      {"--bogus"},          {"--frames"},       {"--frames", "0"},  {"--frames", "ten"},
+      {"--png-at", "1,,2"}, {"--png-at", "5,"}, {"--keys", "y zz"}, {"frames"}};
   for (const auto& args : cases) {
     std::string error;
     EXPECT_FALSE(parse_options(args, error)) << args[0];

@@ -73,7 +73,8 @@ std::optional<Font> read_psf(const char* path) {
     std::size_t pos = 4;
     if (d.size() < pos + static_cast<std::size_t>(count * font.height)) return std::nullopt;
     for (int g = 0; g < count; ++g, pos += static_cast<std::size_t>(font.height)) {
-      font.glyphs.emplace_back(d.begin() + static_cast<long>(pos), d.begin() + static_cast<long>(pos) + font.height);
+      font.glyphs.emplace_back(d.begin() + static_cast<long>(pos),
+                               d.begin() + static_cast<long>(pos) + font.height);
     }
     int glyph = 0;
     while ((d[2] & 2) && pos + 1 < d.size() && glyph < count) {
@@ -108,16 +109,35 @@ std::optional<std::vector<std::uint8_t>> draw_element(char32_t c, int height) {
   for (int y = 0; y < height; ++y) {
     auto& row = rows[static_cast<std::size_t>(y)];
     switch (c) {
-      case 0x2580: row = y < height / 2 ? 0xFF : 0x00; break;   // upper half
-      case 0x2584: row = y >= height / 2 ? 0xFF : 0x00; break;  // lower half
-      case 0x258C: row = 0xF0; break;                           // left half
-      case 0x2590: row = 0x0F; break;                           // right half
-      case 0x2588: row = 0xFF; break;                           // full block
-      case 0x2591: row = (y % 2) ? 0x22 : 0x88; break;          // light shade
-      case 0x2592: row = (y % 2) ? 0x55 : 0xAA; break;          // medium shade
-      case 0x2593: row = (y % 2) ? 0xDD : 0x77; break;          // dark shade
-      case 0x2261: row = (y == height / 4 || y == height / 2 || y == 3 * height / 4) ? 0x7E : 0; break;
-      default: return std::nullopt;
+      case 0x2580:
+        row = y < height / 2 ? 0xFF : 0x00;
+        break;  // upper half
+      case 0x2584:
+        row = y >= height / 2 ? 0xFF : 0x00;
+        break;  // lower half
+      case 0x258C:
+        row = 0xF0;
+        break;  // left half
+      case 0x2590:
+        row = 0x0F;
+        break;  // right half
+      case 0x2588:
+        row = 0xFF;
+        break;  // full block
+      case 0x2591:
+        row = (y % 2) ? 0x22 : 0x88;
+        break;  // light shade
+      case 0x2592:
+        row = (y % 2) ? 0x55 : 0xAA;
+        break;  // medium shade
+      case 0x2593:
+        row = (y % 2) ? 0xDD : 0x77;
+        break;  // dark shade
+      case 0x2261:
+        row = (y == height / 4 || y == height / 2 || y == 3 * height / 4) ? 0x7E : 0;
+        break;
+      default:
+        return std::nullopt;
     }
   }
   return rows;
@@ -125,18 +145,25 @@ std::optional<std::vector<std::uint8_t>> draw_element(char32_t c, int height) {
 
 char32_t look_alike(char32_t c) {
   switch (c) {
-    case 0x2302: return U'^';     // house
-    case 0x20A7: return U'P';     // peseta
-    case 0x2310: return 0x00AC;   // reversed not sign
-    case 0x221E: return U'8';     // infinity
-    case 0x2229: return U'n';     // intersection
-    default: return U'?';
+    case 0x2302:
+      return U'^';  // house
+    case 0x20A7:
+      return U'P';  // peseta
+    case 0x2310:
+      return 0x00AC;  // reversed not sign
+    case 0x221E:
+      return U'8';  // infinity
+    case 0x2229:
+      return U'n';  // intersection
+    default:
+      return U'?';
   }
 }
 
 std::vector<std::uint8_t> glyph_for(const Font& font, char32_t c) {
   if (c == 0) return std::vector<std::uint8_t>(static_cast<std::size_t>(font.height), 0);
-  if (auto it = font.glyph_of.find(c); it != font.glyph_of.end()) return font.glyphs[static_cast<std::size_t>(it->second)];
+  if (auto it = font.glyph_of.find(c); it != font.glyph_of.end())
+    return font.glyphs[static_cast<std::size_t>(it->second)];
   if (auto drawn = draw_element(c, font.height)) return *drawn;
   if (auto it = font.glyph_of.find(look_alike(c)); it != font.glyph_of.end()) {
     return font.glyphs[static_cast<std::size_t>(it->second)];

@@ -81,7 +81,8 @@ int run(const record::Options& options) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return kExitOutputFailed;
   }
-  host.set_retrace_observer([&recorder](std::uint64_t retrace, emu::Pc& machine) { recorder.on_retrace(retrace, machine); });
+  host.set_retrace_observer(
+      [&recorder](std::uint64_t retrace, emu::Pc& machine) { recorder.on_retrace(retrace, machine); });
   host.set_console_sink(print_console);
 
   int status = 0;
@@ -89,13 +90,16 @@ int run(const record::Options& options) {
     status = kyp::run_demo(platform);
   } catch (const emu::RunStopped& stop) {
     if (stop.reason == emu::RunStopped::Reason::keys_exhausted) {
-      std::fprintf(stderr, "kypsnow-record: stopped at retrace %llu: the program waits for a key and the script has none left\n",
+      std::fprintf(stderr,
+                   "kypsnow-record: stopped at retrace %llu: the program waits for a key and the script has "
+                   "none left\n",
                    static_cast<unsigned long long>(pc.retraces_begun()));
       status = kExitKeysExhausted;
     }
   }
   std::fflush(stdout);
-  if (!recorder.dump.close() && recorder.error.empty()) recorder.error = "cannot write " + options.dump_file.string();
+  if (!recorder.dump.close() && recorder.error.empty())
+    recorder.error = "cannot write " + options.dump_file.string();
   if (!recorder.error.empty()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return kExitOutputFailed;

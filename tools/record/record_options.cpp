@@ -10,7 +10,8 @@ namespace {
 std::optional<std::uint64_t> parse_count(std::string_view text) {
   std::uint64_t value = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+  if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value == 0)
+    return std::nullopt;
   return value;
 }
 

@@ -43,7 +43,8 @@ std::optional<KeyScript> parse_key_script(std::string_view text, std::string& er
       continue;
     }
     const std::size_t end = text.find_first_of(" \t\n", pos);
-    const std::string_view token = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    const std::string_view token =
+        text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     auto key = parse_key(token, error);
     if (!key) return std::nullopt;
     script.keys.push_back(*key);
