@@ -28,6 +28,10 @@ set -e
 [ "$rc" = 3 ] || fail "exhausted script gave exit code $rc"
 grep -q 'waits for a key' err.txt || fail "no reason for the stop"
 
+# A capture asked for after the script ran out is still taken.
+"$record" --keys "y 5" --png-at 20 >/dev/null 2>&1 || true
+[ -s frame-000020.png ] || fail "no capture of the waiting question"
+
 # Frames: PNG files at the asked retraces, a dump of every retrace.
 mkdir shots
 "$record" --keys "n n" --frames 50 --png-at 1,50 --out shots --dump run1.bin >/dev/null

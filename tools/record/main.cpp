@@ -84,6 +84,9 @@ int run(const record::Options& options) {
   host.set_retrace_observer(
       [&recorder](std::uint64_t retrace, emu::Pc& machine) { recorder.on_retrace(retrace, machine); });
   host.set_console_sink(print_console);
+  const auto last_png = std::max_element(options.png_at.begin(), options.png_at.end());
+  host.hold_until_retrace(options.frame_limit_given ? options.frame_limit
+                                                    : (last_png != options.png_at.end() ? *last_png : 0));
 
   int status = 0;
   try {

@@ -59,6 +59,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         return std::nullopt;
       }
       options.frame_limit = *count;
+      options.frame_limit_given = true;
     } else if (arg == "--png-at") {
       auto list = parse_list(value);
       if (!list) {
@@ -101,9 +102,12 @@ what the program printed on its console.
   --help            show this text
 
 Retraces count from 1, at 70.086 a second; each image is taken at the start
-of its retrace. Exit status: the program's exit code when it exits; 0 when
-stopped by --frames; 3 when the program waits for a key and the script has
-none left; 1 when an output file cannot be written; 2 for a bad option.
+of its retrace. When the program waits for a key and the script has none
+left, the run stops, unless --frames was given or a --png-at retrace is still
+to come: then it goes on until that retrace.
+Exit status: the program's exit code when it exits; 0 when stopped by
+--frames; 3 when stopped waiting for a key that the script does not have;
+1 when an output file cannot be written; 2 for a bad option.
 )";
 }
 

@@ -16,6 +16,7 @@ inline constexpr std::uint64_t kDefaultFrameLimit = 42'052;
 struct Options {
   emu::KeyScript keys;
   std::uint64_t frame_limit = kDefaultFrameLimit;
+  bool frame_limit_given = false;
   std::vector<std::uint64_t> png_at;
   std::filesystem::path out_dir = ".";
   std::filesystem::path dump_file;

@@ -28,7 +28,9 @@ void HeadlessHost::feed_keys(BiosKeyboard& keyboard, bool program_asks) {
   }
 }
 
-bool HeadlessHost::keys_exhausted() const { return next_key_ >= script_.keys.size(); }
+bool HeadlessHost::keys_exhausted() const {
+  return next_key_ >= script_.keys.size() && retraces_ >= hold_until_;
+}
 
 void HeadlessHost::console_output(std::string_view text) {
   if (console_sink_) console_sink_(text);

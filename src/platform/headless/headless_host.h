@@ -21,6 +21,10 @@ class HeadlessHost final : public Host {
   // Called at the start of every retrace, before the limit is checked.
   void set_retrace_observer(RetraceObserver observer) { retrace_observer_ = std::move(observer); }
   void set_console_sink(ConsoleSink sink) { console_sink_ = std::move(sink); }
+  // Until this retrace, a program waiting for a key when the script has run
+  // out keeps waiting (so that the screen can still be captured) instead of
+  // stopping the run at once.
+  void hold_until_retrace(std::uint64_t retrace) { hold_until_ = retrace; }
 
   EmuTime wait_until(EmuTime now, EmuTime target) override;
   void keep_pace(EmuTime now) override;
@@ -35,6 +39,7 @@ class HeadlessHost final : public Host {
   std::size_t next_key_ = 0;
   std::uint64_t frame_limit_;
   std::uint64_t retraces_ = 0;
+  std::uint64_t hold_until_ = 0;
   RetraceObserver retrace_observer_;
   ConsoleSink console_sink_;
 };
