@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Installs what kypsnow needs from Debian 12's packages, builds it and runs it.
+#
+#   ./run.sh demo [ARGS...]   install the build packages, build, run build/kypsnow ARGS
+#   ./run.sh test [ARGS...]   install the build and test packages, build, run ctest ARGS
+#   ./run.sh sanitize [ARGS...]  the same with AddressSanitizer and UBSan, in build-asan
+#   ./run.sh format [--fix]   check that every C++ file is clang-format clean (--fix: format them)
+#   ./run.sh deps [demo|test|format]  only install the packages
+#
+# Safe to run again: packages already installed are not asked for, apt-get update
+# runs only when something is missing, and the builds are incremental.
+# KYPSNOW_CMAKE_ARGS adds options to the CMake configure step (for example
+# KYPSNOW_CMAKE_ARGS=-DKYPSNOW_LIVE=OFF to leave out the windowed program).
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")"
+export DEBIAN_FRONTEND=noninteractive
+
+BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+  libbenchmark-dev console-setup-linux)
+TEST_PACKAGES=(xvfb xdotool imagemagick x11-utils)
+FORMAT_PACKAGES=(clang-format)
+
+say() { printf '==> %s\n' "$*" >&2; }
+die() {
+  printf 'run.sh: %s\n' "$*" >&2
+  exit 1
+}
+
+as_root() {
+  if [[ $(id -u) -eq 0 ]]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo env DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    die "not root and sudo is missing: run this as root, or install sudo, to install: ${missing[*]}"
+  fi
+}
+
+# Installs those of the named Debian packages that are not installed yet.
+install_packages() {
+  missing=()
+  local package
+  for package in "$@"; do
+    if [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) != "install ok installed" ]]; then
+      missing+=("$package")
+    fi
+  done
+  if [[ ${#missing[@]} -eq 0 ]]; then
+    return
+  fi
+  command -v apt-get >/dev/null 2>&1 || die "apt-get not found: install these packages by hand: ${missing[*]}"
+  say "Installing ${missing[*]}"
+  local apt_options=(-y -q -o DPkg::Lock::Timeout=600)
+  as_root apt-get "${apt_options[@]}" update
+  as_root apt-get "${apt_options[@]}" install --no-install-recommends "${missing[@]}"
+}
+
+# build DIR [CMAKE OPTIONS...]
+build() {
+  local dir=$1
+  shift
+  local extra=()
+  read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
+  say "Configuring $dir"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" "${extra[@]}"
+  say "Building $dir"
+  cmake --build "$dir" -j"$(nproc)"
+}
+
+cpp_files() {
+  if command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -- '*.cpp' '*.cc' '*.h' '*.hpp'
+  else
+    find . \( -path ./.git -o -path './build*' -o -path ./out \) -prune -o \
+      -type f \( -name '*.cpp' -o -name '*.cc' -o -name '*.h' -o -name '*.hpp' \) -print | sed 's|^\./||' | sort
+  fi
+}
+
+command=${1:-}
+[[ $# -gt 0 ]] && shift
+case $command in
+  demo)
+    install_packages "${BUILD_PACKAGES[@]}"
+    build build -DKYPSNOW_LIVE=ON
+    say "Running build/kypsnow"
+    exec build/kypsnow "$@"
+    ;;
+  test)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build -DKYPSNOW_TESTS=ON
+    say "Running the tests in build"
+    ctest --test-dir build --output-on-failure "$@"
+    ;;
+  sanitize)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build-asan -DKYPSNOW_SANITIZE=ON -DKYPSNOW_TESTS=ON -DKYPSNOW_BENCHMARKS=OFF
+    say "Running the tests in build-asan"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    ctest --test-dir build-asan --output-on-failure "$@"
+    ;;
+  format)
+    install_packages "${FORMAT_PACKAGES[@]}"
+    mapfile -t files < <(cpp_files)
+    [[ ${#files[@]} -gt 0 ]] || die "no C++ files found"
+    if [[ ${1:-} == --fix ]]; then
+      say "Formatting ${#files[@]} C++ files"
+      clang-format -i "${files[@]}"
+      exit 0
+    fi
+    say "Checking the format of ${#files[@]} C++ files"
+    clang-format --dry-run --Werror "${files[@]}"
+    say "All ${#files[@]} C++ files are formatted"
+    ;;
+  deps)
+    case ${1:-test} in
+      demo) install_packages "${BUILD_PACKAGES[@]}" ;;
+      test) install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
+      format) install_packages "${FORMAT_PACKAGES[@]}" ;;
+      *) die "unknown package set '$1' (demo, test or format)" ;;
+    esac
+    ;;
+  *)
+    sed -n '2,13s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+    [[ $command == help || $command == -h || $command == --help ]] || exit 2
+    ;;
+esac
