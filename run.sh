@@ -90,7 +90,7 @@ case $command in
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build -DKYPSNOW_TESTS=ON
     say "Running the tests in build"
-    ctest --test-dir build --output-on-failure "$@"
+    ctest --test-dir build --output-on-failure --no-tests=error "$@"
     ;;
   sanitize)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -98,7 +98,7 @@ case $command in
     say "Running the tests in build-asan"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    ctest --test-dir build-asan --output-on-failure "$@"
+    ctest --test-dir build-asan --output-on-failure --no-tests=error "$@"
     ;;
   format)
     install_packages "${FORMAT_PACKAGES[@]}"
