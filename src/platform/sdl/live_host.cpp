@@ -1,0 +1,110 @@
+#include "platform/sdl/live_host.h"
+
+#include <algorithm>
+
+#include "platform/bios_keyboard.h"
+#include "platform/pc.h"
+#include "platform/vga.h"
+
+namespace emu {
+
+namespace {
+
+// Emulated time may run this far ahead of the clock before the machine is
+// held back; less would mean a sleep at nearly every service point.
+constexpr EmuTime kLeadAllowed = 2 * kMillisecond;
+// The clock is looked at no more often than this much emulated time.
+constexpr EmuTime kPaceCheckStep = kMillisecond / 2;
+// A lag this long means the host was suspended or overloaded: the lost time
+// is dropped rather than run through as a burst of frames.
+constexpr EmuTime kLagForgiven = 250 * kMillisecond;
+// The longest single sleep; a wait for later than this simply wakes and is
+// asked again, which keeps the clock arithmetic far from overflow.
+constexpr EmuTime kLongestSleep = kSecond;
+
+}  // namespace
+
+LiveHost::LiveHost() : origin_(Clock::now()) {}
+
+LiveHost::Clock::time_point LiveHost::host_time_of(EmuTime t) const {
+  return origin_ + std::chrono::nanoseconds(t);
+}
+
+EmuTime LiveHost::emulated_now() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin_).count();
+}
+
+void LiveHost::push_key(std::uint16_t code) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (key_count_ == kKeyQueueSize) return;  // as a keyboard controller drops what it cannot hold
+    keys_[(first_key_ + key_count_) % kKeyQueueSize] = code;
+    ++key_count_;
+  }
+  wake_.notify_all();
+}
+
+void LiveHost::request_quit() {
+  {
+    // Set under the lock so that a waiter between its check and its sleep
+    // cannot miss it.
+    const std::lock_guard lock(mutex_);
+    quit_.store(true);
+  }
+  wake_.notify_all();
+}
+
+bool LiveHost::take_frame_if_newer(std::uint64_t seen, DisplayFrame& out) const {
+  const std::lock_guard lock(mutex_);
+  if (latest_.retrace <= seen) return false;
+  out = latest_;
+  return true;
+}
+
+EmuTime LiveHost::wait_until(EmuTime now, EmuTime target) {
+  const EmuTime deadline = std::min(target, now + kLongestSleep);
+  std::unique_lock lock(mutex_);
+  wake_.wait_until(lock, host_time_of(deadline), [this] { return wake_due(); });
+  lock.unlock();
+  return std::clamp(emulated_now(), now, target);
+}
+
+void LiveHost::keep_pace(EmuTime now) {
+  if (now - last_pace_check_ < kPaceCheckStep) return;
+  last_pace_check_ = now;
+  const EmuTime clock = emulated_now();
+  if (now - clock > kLeadAllowed) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, host_time_of(now), [this] { return quit_.load(); });
+  } else if (clock - now > kLagForgiven) {
+    origin_ += std::chrono::nanoseconds(clock - now);
+  }
+}
+
+void LiveHost::retrace_began(std::uint64_t number, Pc& pc) {
+  stats_.retraces = number;
+  if (number == 1) stats_.first_retrace_time = Clock::now();
+  graphics_mode_ = pc.vga.mode() == Vga::kGraphicsMode;
+  {
+    const std::lock_guard lock(mutex_);
+    capture_display(pc, latest_);
+  }
+  if (frame_ready_) frame_ready_();
+}
+
+void LiveHost::feed_keys(BiosKeyboard& keyboard, bool program_asks) {
+  if (program_asks && graphics_mode_) count_graphics_poll();
+  const std::lock_guard lock(mutex_);
+  for (; key_count_ > 0; --key_count_) {
+    keyboard.type(keys_[first_key_]);  // a full BIOS buffer drops the key, as the BIOS does
+    first_key_ = (first_key_ + 1) % kKeyQueueSize;
+  }
+}
+
+void LiveHost::count_graphics_poll() {
+  const Clock::time_point t = Clock::now();
+  if (stats_.graphics_polls++ == 0) first_graphics_poll_ = t;
+  stats_.graphics_span = t - first_graphics_poll_;
+}
+
+}  // namespace emu
