@@ -1,0 +1,96 @@
+// kypsnow: the demo in a window, in real time, with the keyboard.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/sdl/live_session.h"
+
+namespace {
+
+constexpr int kExitNoDisplay = 1;
+constexpr int kExitBadOption = 2;
+
+constexpr const char* kUsage =
+    "usage: kypsnow [--help]\n"
+    "Runs the Christmas demo in a window. Alt+Enter or F11 switches to the full\n"
+    "screen and back; closing the window ends the demo.\n"
+    "For runs without a display, use kypsnow-record.\n";
+
+// The stop signal's number, or 0. Written by the signal handler, so it must
+// be lock-free.
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void note_stop_signal(int number) { stop_signal.store(number); }
+
+void install_stop_handlers() {
+  struct sigaction action {};
+  action.sa_handler = note_stop_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Without a runtime directory no Wayland compositor can be reached, and the
+// Wayland library says so on stderr when SDL tries it; so SDL is not to try.
+// SDL_VIDEODRIVER in the environment still takes precedence.
+void skip_unreachable_wayland() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const bool reachable = std::getenv("XDG_RUNTIME_DIR") != nullptr ||
+                         std::getenv("WAYLAND_SOCKET") != nullptr ||
+                         (display != nullptr && display[0] == '/');
+  if (reachable) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// SDL may settle on a driver that draws nowhere rather than fail.
+bool has_display() {
+  skip_unreachable_wayland();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool drawing_nowhere =
+      driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  if (!drawing_nowhere) return true;
+  SDL_Quit();
+  return false;
+}
+
+bool stats_wanted() {
+  const char* value = std::getenv("KYPSNOW_STATS");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto process_start = std::chrono::steady_clock::now();
+  if (argc > 1) {
+    const bool help = argc == 2 && std::string_view(argv[1]) == "--help";
+    std::fputs(kUsage, help ? stdout : stderr);
+    return help ? 0 : kExitBadOption;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  install_stop_handlers();
+  if (!has_display()) {
+    std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
+    return kExitNoDisplay;
+  }
+  const int status = emu::run_live_session(stop_signal, {process_start, stats_wanted()});
+  SDL_Quit();
+  return status;
+}

@@ -1,0 +1,223 @@
+#include "platform/sdl/live_session.h"
+
+#include <SDL_events.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/pc.h"
+#include "platform/platform.h"
+#include "platform/sdl/live_host.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
+#include "shell/start_up.h"
+
+namespace emu {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the event loop looks for a signal while no event comes.
+constexpr Uint32 kSignalLookMs = 25;
+constexpr int kSignalExitBase = 128;
+constexpr int kExitFailure = 1;
+
+enum WakeReason : Sint32 { kFrameReady = 1, kDemoEnded = 2 };
+
+// Wakes the window thread from the demo's thread. SDL_PushEvent is the one
+// SDL call that is safe there. Frame events are coalesced: while one waits,
+// later frames need none, as the window takes only the latest picture.
+class Waker {
+ public:
+  explicit Waker(Uint32 event_type) : event_type_(event_type) {}
+
+  [[nodiscard]] Uint32 event_type() const { return event_type_; }
+  void frame_ready() {
+    // A full event queue must not leave the flag set for good.
+    if (!frame_pending_.exchange(true) && !push(kFrameReady)) frame_pending_.store(false);
+  }
+  void frame_taken() { frame_pending_.store(false); }
+  void demo_ended() { static_cast<void>(push(kDemoEnded)); }
+
+ private:
+  bool push(Sint32 reason) const {
+    SDL_Event event{};
+    event.type = event_type_;
+    event.user.code = reason;
+    return SDL_PushEvent(&event) == 1;
+  }
+
+  Uint32 event_type_;
+  std::atomic<bool> frame_pending_{false};
+};
+
+// The emulated PC's thread: all of the machine lives and ends on it.
+class DemoThread {
+ public:
+  DemoThread(LiveHost& host, Waker& waker) : host_(host), thread_(&DemoThread::run, this, std::ref(waker)) {}
+  DemoThread(const DemoThread&) = delete;
+  DemoThread& operator=(const DemoThread&) = delete;
+  ~DemoThread() { stop(); }
+
+  // Stops the machine at its next service point or wakes it from its wait.
+  void stop() {
+    host_.request_quit();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Also looked at by the event loop, in case the wake-up event was lost.
+  [[nodiscard]] bool finished() const { return finished_.load(); }
+  // Valid after stop().
+  [[nodiscard]] int exit_code() const { return exit_code_; }
+
+ private:
+  void run(Waker& waker) {
+    pthread_setname_np(pthread_self(), "kypsnow-demo");
+    try {
+      Pc pc(host_, default_file_lookup());
+      Platform platform(pc);
+      exit_code_ = kyp::run_demo(platform);
+    } catch (const RunStopped&) {
+      // Stopped from the window side, which decides the exit code.
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "kypsnow: %s\n", failure.what());
+      exit_code_ = kExitFailure;
+    }
+    finished_.store(true);
+    waker.demo_ended();
+  }
+
+  LiveHost& host_;
+  int exit_code_ = 0;
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+enum class Ending { demo_ended, window_closed, signalled };
+
+class EventLoop {
+ public:
+  EventLoop(SdlWindow& window, LiveHost& host, Waker& waker) : window_(window), host_(host), waker_(waker) {}
+
+  Ending run(const std::atomic<int>& stop_signal, const DemoThread& demo) {
+    for (;;) {
+      if (stop_signal.load() != 0) return Ending::signalled;
+      if (demo.finished()) return Ending::demo_ended;
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kSignalLookMs) == 0) continue;
+      do {
+        if (const auto ending = handle(event)) return *ending;
+      } while (SDL_PollEvent(&event) != 0);
+    }
+  }
+
+  [[nodiscard]] std::optional<Clock::time_point> first_picture_time() const { return first_picture_; }
+
+ private:
+  std::optional<Ending> handle(const SDL_Event& event) {
+    if (event.type == waker_.event_type()) return handle_wake(event.user.code);
+    switch (event.type) {
+      case SDL_QUIT:
+        return Ending::window_closed;
+      case SDL_WINDOWEVENT:
+        handle_window_event(event.window.event);
+        break;
+      case SDL_KEYDOWN:
+        handle_key(event.key);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        window_.redraw();
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        window_.recreate_textures();
+        break;
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Ending> handle_wake(Sint32 reason) {
+    if (reason == kDemoEnded) return Ending::demo_ended;
+    waker_.frame_taken();
+    if (!host_.take_frame_if_newer(frame_.retrace, frame_)) return std::nullopt;
+    if (window_.show(frame_) && !first_picture_) first_picture_ = Clock::now();
+    return std::nullopt;
+  }
+
+  void handle_window_event(Uint8 what) {
+    if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED) window_.redraw();
+  }
+
+  void handle_key(const SDL_KeyboardEvent& key) {
+    if (sdl_keys::toggles_fullscreen(key.keysym)) {
+      if (key.repeat == 0) window_.toggle_fullscreen();
+      return;
+    }
+    if (const auto code = sdl_keys::pc_key_for(key.keysym)) host_.push_key(*code);
+  }
+
+  SdlWindow& window_;
+  LiveHost& host_;
+  Waker& waker_;
+  DisplayFrame frame_;
+  std::optional<Clock::time_point> first_picture_;
+};
+
+double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void print_stats(const LiveHost::Stats& stats, const LiveSessionOptions& options,
+                 std::optional<Clock::time_point> first_picture) {
+  const double first_shown = first_picture ? milliseconds(*first_picture - options.process_start) : -1.0;
+  const double first_retrace = milliseconds(stats.first_retrace_time - options.process_start);
+  const double span = milliseconds(stats.graphics_span) / 1000.0;
+  const double passes_per_second = span > 0 ? static_cast<double>(stats.graphics_polls - 1) / span : 0.0;
+  std::fprintf(stderr,
+               "kypsnow: stats: first retrace %.1f ms and first picture shown %.1f ms after start; "
+               "%llu retraces; in mode 13h %llu passes (key polls) in %.3f s, %.3f a second\n",
+               first_retrace, first_shown, static_cast<unsigned long long>(stats.retraces),
+               static_cast<unsigned long long>(stats.graphics_polls), span, passes_per_second);
+}
+
+}  // namespace
+
+int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptions& options) {
+  const Uint32 event_type = SDL_RegisterEvents(1);
+  if (event_type == static_cast<Uint32>(-1)) {
+    std::fputs("kypsnow: no SDL event type left\n", stderr);
+    return kExitFailure;
+  }
+  Waker waker(event_type);
+  LiveHost host;
+  host.set_frame_ready([&waker] { waker.frame_ready(); });
+  // The machine starts while the window is being made: on some systems that
+  // takes longer than the machine needs for its first picture.
+  DemoThread demo(host, waker);
+
+  std::string error;
+  const auto window = SdlWindow::open(error);
+  if (!window) {
+    std::fprintf(stderr, "kypsnow: cannot open a window: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  EventLoop loop(*window, host, waker);
+  const Ending ending = loop.run(stop_signal, demo);
+  demo.stop();
+
+  if (options.print_stats) print_stats(host.stats(), options, loop.first_picture_time());
+  switch (ending) {
+    case Ending::demo_ended:
+      return demo.exit_code();
+    case Ending::window_closed:
+      return 0;
+    case Ending::signalled:
+      return kSignalExitBase + stop_signal.load();
+  }
+  return 0;
+}
+
+}  // namespace emu

@@ -1,0 +1,108 @@
+#!/bin/bash
+# The windowed program on a virtual X server: its window opens on the first
+# question, takes typed answers, goes over to the 256-colour screen, and ends
+# with code 0 on a key. Without any display it refuses at once, in one line.
+#
+# usage: live_window_test.sh path/to/kypsnow [screenshot-folder]
+set -u
+
+readonly kypsnow=$1
+readonly shots=${2:-}
+readonly skip=77
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# In a sanitizer build, leaks inside the system's libraries are not ours.
+export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Waits up to $1 tenths of a second for the command in the other arguments.
+wait_for() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The share of a screenshot's region (ImageMagick geometry, may be in %) whose
+# pixels are the text's light grey, 170,170,170 give or take the smoothing.
+grey_share() {
+  convert "$1" -crop "$2" +repage -fuzz 8% -fill white -opaque 'rgb(170,170,170)' \
+    -fill black +opaque white -colorspace gray -format '%[fx:mean]' info:
+}
+brightest() { convert "$1" -colorspace gray -format '%[fx:maxima]' info:; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+screenshot() {
+  import -window "$window" "$work/$1.png" || return 1
+  [[ -z $shots ]] || cp "$work/$1.png" "$shots/"
+}
+
+# --- No display: one line on stderr, a failure code, no delay.
+env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout 5 "$kypsnow" >"$work/out" 2>"$work/err"
+status=$?
+[[ $status -ne 0 && $status -ne 124 ]] || fail "without a display the exit status was $status"
+[[ $(wc -l <"$work/err") -eq 1 ]] || fail "without a display stderr was: $(cat "$work/err")"
+grep -q 'no display' "$work/err" || fail "without a display stderr was: $(cat "$work/err")"
+
+# --- A virtual display of its own, on whatever number is free.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+[[ -n $shots ]] && mkdir -p "$shots"
+
+"$kypsnow" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^kypsnow$' | head -1)
+[[ -n $window ]] || fail "no window appeared"
+
+# The first question in light grey at the top left, and black below it.
+question_shown() {
+  screenshot question || return 1
+  above "$(grey_share "$work/question.png" 50%x10%+0+0)" 0.02 || return 1
+  convert "$work/question.png" -gravity south -crop 100%x80%+0+0 +repage "$work/below.png"
+  [[ $(brightest "$work/below.png") == 0 ]]
+}
+wait_for 50 question_shown || fail "the first question is not on screen"
+
+# No sound, no shading: the program sets the 256-colour mode, whose screen is
+# black for now.
+xdotool key --window "$window" n
+xdotool key --window "$window" n
+graphics_shown() { screenshot graphics && [[ $(brightest "$work/graphics.png") == 0 ]]; }
+wait_for 50 graphics_shown || fail "the screen did not turn black after the answers"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the answers"
+xdotool getwindowname "$window" >/dev/null 2>&1 || fail "the window closed after the answers"
+
+# A key ends the frame loop, and the program with it, often before xdotool
+# has sent the key's release to the window; its complaint about that is noise.
+xdotool key --window "$window" space 2>/dev/null
+wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end after the key"
+wait "$app_pid"
+status=$?
+app_pid=
+[[ $status -eq 0 ]] || fail "the program ended with $status: $(cat "$work/app.err")"
+echo "PASS"
