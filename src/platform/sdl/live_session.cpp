@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/dos_prompt.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/live_host.h"
@@ -80,6 +81,7 @@ class DemoThread {
     try {
       Pc pc(host_, default_file_lookup());
       Platform platform(pc);
+      show_command_at_prompt(pc.vga, "kypsnow");
       exit_code_ = kyp::run_demo(platform);
     } catch (const RunStopped&) {
       // Stopped from the window side, which decides the exit code.
