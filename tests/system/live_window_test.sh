@@ -13,8 +13,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # In a sanitizer build, leaks inside the system's libraries are not ours.
 export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+# Outside CI a missing tool skips the test; in CI, where ./run.sh test has
+# installed them, it is a failure, so that a lost install step cannot hide.
 for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
+  if ! command -v "$tool" >/dev/null; then
+    echo "${CI:+FAIL}${CI:-SKIP}: $tool is not installed"
+    [[ -n ${CI:-} ]] && exit 1
+    exit $skip
+  fi
 done
 
 work=$(mktemp -d)
