@@ -17,8 +17,11 @@ export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp${LSAN_OPTIONS:+:$
 # installed them, it is a failure, so that a lost install step cannot hide.
 for tool in Xvfb xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then
-    echo "${CI:+FAIL}${CI:-SKIP}: $tool is not installed"
-    [[ -n ${CI:-} ]] && exit 1
+    if [[ -n ${CI:-} ]]; then
+      echo "FAIL: $tool is not installed"
+      exit 1
+    fi
+    echo "SKIP: $tool is not installed"
     exit $skip
   fi
 done
