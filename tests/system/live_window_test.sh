@@ -114,4 +114,15 @@ wait "$app_pid"
 status=$?
 app_pid=
 [[ $status -eq 0 ]] || fail "the program ended with $status: $(cat "$work/app.err")"
+
+# SIGTERM while the question waits ends the program at once, with 128 + 15.
+"$kypsnow" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+timeout 10 xdotool search --sync --name '^kypsnow$' >/dev/null || fail "no window appeared the second time"
+kill -TERM "$app_pid"
+wait_for 20 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end on SIGTERM"
+wait "$app_pid"
+status=$?
+app_pid=
+[[ $status -eq 143 ]] || fail "SIGTERM ended the program with $status"
 echo "PASS"
