@@ -32,6 +32,10 @@ grep -q 'waits for a key' err.txt || fail "no reason for the stop"
 "$record" --keys "y 5" --png-at 20 >/dev/null 2>&1 || true
 [ -s frame-000020.png ] || fail "no capture of the waiting question"
 
+# A capture after the program's end is named, not silently missing.
+"$record" --keys "n n space" --png-at 30 >/dev/null 2>err.txt
+grep -q 'before retrace 30' err.txt || fail "no word about the capture that could not be taken"
+
 # Frames: PNG files at the asked retraces, a dump of every retrace.
 mkdir shots
 "$record" --keys "n n" --frames 50 --png-at 1,50 --out shots --dump run1.bin >/dev/null

@@ -101,6 +101,13 @@ int run(const record::Options& options) {
     }
   }
   std::fflush(stdout);
+  for (const std::uint64_t retrace : options.png_at) {
+    if (retrace > pc.retraces_begun()) {
+      std::fprintf(
+          stderr, "kypsnow-record: the run ended at retrace %llu, before retrace %llu: no picture of it\n",
+          static_cast<unsigned long long>(pc.retraces_begun()), static_cast<unsigned long long>(retrace));
+    }
+  }
   if (!recorder.dump.close() && recorder.error.empty())
     recorder.error = "cannot write " + options.dump_file.string();
   if (!recorder.error.empty()) {

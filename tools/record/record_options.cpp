@@ -1,6 +1,7 @@
 #include "tools/record/record_options.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
 namespace record {
@@ -73,6 +74,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       options.dump_file = value;
     } else {
       options.data_file = value;
+    }
+  }
+  for (const std::uint64_t retrace : options.png_at) {
+    if (retrace > options.frame_limit) {
+      error = "--png-at " + std::to_string(retrace) + " lies after the last retrace, " +
+              std::to_string(options.frame_limit);
+      return std::nullopt;
     }
   }
   return options;
