@@ -81,6 +81,8 @@ void Pc::settle() {
 
 void Pc::advance(EmuTime cost) { now_ += cost; }
 
+EmuTime Pc::next_retrace_time() const { return vga_timing::retrace_start(vga_timing::frame_at(now_) + 1); }
+
 std::uint8_t Pc::in(std::uint16_t port) {
   settle();
   const std::uint8_t value = ports.read(port, now_);
@@ -112,8 +114,7 @@ void Pc::idle_step(EmuTime target) {
   if (now_ >= target) return;
   EmuTime device_time = kNever;
   static_cast<void>(next_device(device_time));
-  const EmuTime retrace_time = vga_timing::retrace_start(retraces_begun_ + 1);
-  const EmuTime step = std::min({target, device_time, retrace_time});
+  const EmuTime step = std::min({target, device_time, next_retrace_time()});
   now_ = std::clamp(host_.wait_until(now_, step), now_, step);
   settle();
 }

@@ -31,6 +31,8 @@ class Pc {
   [[nodiscard]] EmuTime now() const { return now_; }
   [[nodiscard]] std::uint64_t retraces_begun() const { return retraces_begun_; }
   [[nodiscard]] Host& host() { return host_; }
+  // When the retrace after the present moment begins.
+  [[nodiscard]] EmuTime next_retrace_time() const;
 
   // A port access by the program, with its cost.
   std::uint8_t in(std::uint16_t port);

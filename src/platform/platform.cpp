@@ -1,7 +1,5 @@
 #include "platform/platform.h"
 
-#include "platform/vga_timing.h"
-
 namespace emu {
 
 namespace {
@@ -27,8 +25,10 @@ void Platform::write_dac_entries(std::uint8_t first, std::span<const std::uint8_
 }
 
 void Platform::wait_retrace() {
-  while ((pc_.in(Vga::kInputStatus)&Vga::kRetraceBit) == 0) {
-    pc_.idle_step(vga_timing::retrace_start(vga_timing::frame_at(pc_.now()) + 1));
+  for (;;) {
+    const std::uint8_t status = pc_.in(Vga::kInputStatus);
+    if ((status & Vga::kRetraceBit) != 0) return;
+    pc_.idle_step(pc_.next_retrace_time());
   }
 }
 
@@ -48,7 +48,7 @@ std::uint16_t Platform::wait_key() {
     feed_keys_on_request();
     if (pc_.keyboard.peek_enhanced()) break;
     if (pc_.host().keys_exhausted()) throw RunStopped{RunStopped::Reason::keys_exhausted};
-    pc_.idle_step(vga_timing::retrace_start(vga_timing::frame_at(pc_.now()) + 1));
+    pc_.idle_step(pc_.next_retrace_time());
   }
   pc_.service_call();
   return *pc_.keyboard.take_enhanced();
