@@ -3,14 +3,18 @@
 #include <cstdint>
 
 #include "mod/music.h"
+#include "platform/platform.h"
+#include "sb/sound_state.h"
+#include "shell/memory_plan.h"
 #include "shell/settings.h"
 
 namespace kyp {
 
 // Loads the tune and starts playback on the Sound Blaster: 0 when playing,
 // 0xFFFF when it could not be started.
-std::uint16_t music_start(MusicState& music, const Settings& settings);
+std::uint16_t music_start(SoundState& sound, MusicState& music, const Settings& settings,
+                          emu::Platform& platform, const MemoryPlan& memory);
 // Asks the playback to end at its next completion.
-void music_stop(MusicState& music);
+void music_stop(SoundState& sound, emu::Platform& platform);
 
 }  // namespace kyp

@@ -5,6 +5,7 @@
 #include "logo/logo.h"
 #include "mod/music.h"
 #include "platform/platform.h"
+#include "sb/sound_state.h"
 #include "shell/memory_plan.h"
 #include "shell/settings.h"
 #include "snow/snow.h"
@@ -30,6 +31,7 @@ struct Program {
   SnowState snow;
   TextState text;
   MusicState music;
+  SoundState sound;
 };
 
 }  // namespace kyp

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/physical_memory.h"
+#include "shell/memory_plan.h"
+
+namespace kyp {
+
+// One DMA transfer: a 64 KiB page of the 20-bit address and a length in bytes.
+struct TransferPart {
+  std::uint8_t page = 0;      // bits 19-16 of the physical address
+  std::uint16_t address = 0;  // bits 15-0
+  std::uint32_t length = 0;   // 1 to 65,536 bytes
+};
+
+// How one MixBuffer is sent: in one part, or in two when it crosses a 64 KiB
+// boundary of physical memory.
+struct BufferTransfer {
+  std::uint8_t split = 0;
+  TransferPart first;
+  TransferPart second;
+};
+
+// The Sound Blaster output's state, shared with the mixer through
+// `mix_state` and `buffer_length`.
+struct SoundState {
+  // 0 until the first report; 3 or 4 once MixBuffer 1 or 2 has been sent
+  // completely; 5 or 6 once the mixer has taken that report.
+  std::uint16_t mix_state = 0;
+  // Per buffer, the bytes of its row: the length of its transfer.
+  std::array<std::uint16_t, 2> buffer_length{};
+  std::array<BufferTransfer, 2> transfers{};
+  std::uint8_t stop_requested = 0;
+  emu::FarPointer saved_vector{};
+};
+
+// Recomputes both buffers' DMA transfers from their addresses and lengths.
+void compute_transfer_parts(SoundState& sound, const MemoryPlan& memory);
+
+}  // namespace kyp
