@@ -9,6 +9,7 @@ std::uint16_t music_start(SoundState& /*sound*/, MusicState& /*music*/, const Se
   return 0;
 }
 void music_stop(SoundState& /*sound*/, emu::Platform& /*platform*/) {}
+void music_await_end(SoundState& /*sound*/, emu::Platform& /*platform*/) {}
 void compute_transfer_parts(SoundState& /*sound*/, const MemoryPlan& /*memory*/) {}
 
 }  // namespace kyp

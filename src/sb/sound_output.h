@@ -16,5 +16,9 @@ std::uint16_t music_start(SoundState& sound, MusicState& music, const Settings& 
                           emu::Platform& platform, const MemoryPlan& memory);
 // Asks the playback to end at its next completion.
 void music_stop(SoundState& sound, emu::Platform& platform);
+// After music_stop: lets emulated time pass until the last completion has
+// restored the interrupt vector, at most a bounded time should the card stay
+// silent, so that the program never exits with its handler in place.
+void music_await_end(SoundState& sound, emu::Platform& platform);
 
 }  // namespace kyp

@@ -27,6 +27,9 @@ class DemoParts {
 
   // Closing.
   virtual void music_stop() = 0;
+  // Before the exit, after music_stop: waits, for a bounded time, until the
+  // last transfer has completed and the card's handler is no longer in place.
+  virtual void music_await_end() = 0;
 };
 
 inline constexpr std::uint16_t kMusicStarted = 0;

@@ -20,5 +20,6 @@ void Subsystems::snow_update() { kyp::snow_update(program_.snow); }
 void Subsystems::text_tick() { kyp::text_tick(program_.text); }
 void Subsystems::snow_spawn() { kyp::snow_spawn(program_.snow); }
 void Subsystems::music_stop() { kyp::music_stop(program_.sound, program_.platform); }
+void Subsystems::music_await_end() { kyp::music_await_end(program_.sound, program_.platform); }
 
 }  // namespace kyp

@@ -20,6 +20,7 @@ class Subsystems final : public DemoParts {
   void text_tick() override;
   void snow_spawn() override;
   void music_stop() override;
+  void music_await_end() override;
 
  private:
   Program& program_;

@@ -28,6 +28,7 @@ class RecordingParts final : public kyp::DemoParts {
   void text_tick() override { note("text_tick"); }
   void snow_spawn() override { note("snow_spawn"); }
   void music_stop() override { note("music_stop"); }
+  void music_await_end() override { note("music_await_end"); }
 
   [[nodiscard]] int count(const std::string& name) const {
     int n = 0;
