@@ -4,6 +4,7 @@
 #   ./run.sh demo [ARGS...]   install the build packages, build, run build/kypsnow ARGS
 #   ./run.sh test [ARGS...]   install the build and test packages, build, run ctest ARGS
 #   ./run.sh sanitize [ARGS...]  the same with AddressSanitizer and UBSan, in build-asan
+#   ./run.sh tsan [ARGS...]   the live program and its thread hand-off tests under ThreadSanitizer, in build-tsan
 #   ./run.sh format [--fix]   check that every C++ file is clang-format clean (--fix: format them)
 #   ./run.sh deps [demo|test|format]  only install the packages
 #
@@ -100,6 +101,13 @@ case $command in
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     ctest --test-dir build-asan --output-on-failure --no-tests=error "$@"
     ;;
+  tsan)
+    install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build build-tsan -DKYPSNOW_TSAN=ON -DKYPSNOW_TESTS=ON -DKYPSNOW_BENCHMARKS=OFF
+    say "Running the live host's tests in build-tsan"
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -L 'live|system' "$@"
+    ;;
   format)
     install_packages "${FORMAT_PACKAGES[@]}"
     mapfile -t files < <(cpp_files)
@@ -122,7 +130,7 @@ case $command in
     esac
     ;;
   *)
-    sed -n '2,13s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+    sed -n '2,14s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
     [[ $command == help || $command == -h || $command == --help ]] || exit 2
     ;;
 esac
