@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "shell/demo_parts.h"
 #include "shell/program.h"
 
@@ -9,7 +11,33 @@ namespace kyp {
 // or with the return to text mode, after a failed music start.
 enum class ClosingEntry { picture, text };
 
-// Ends the demo; every path exits the program.
+// Ends the demo: the closing picture with its cycling colours until a key
+// (from the picture entry), then the text screen with the credits and the
+// replies to further keys. Every path exits the program with code 0.
 [[noreturn]] void run_closing(Program& program, DemoParts& parts, ClosingEntry entry);
+
+// Copies the 64,000 shown bytes of PictureBuffer to the Screen, whatever the
+// picture's own size.
+void show_closing_picture(Program& program);
+
+// One pass of the colour cycling: waits for a retrace, and on every tenth
+// pass turns colours 240-254 of the closing palette one place towards the
+// lower numbers and writes them to the display.
+void cycle_closing_colours(Program& program);
+
+// The cycled colours: 15 from colour 240; colour 255 stays.
+inline constexpr std::uint8_t kFirstCycledColour = 240;
+inline constexpr std::size_t kCycledBytes = 45;
+
+// How many keys the credits and the taunt each take before their reply.
+inline constexpr int kCreditsKeys = 12;
+inline constexpr int kTauntKeys = 6;
+inline constexpr std::uint8_t kEscapeCharacter = 27;
+
+// What the text part prints, each a "$"-terminated string.
+extern const std::string_view kCreditsText;
+extern const std::string_view kFirstReply;
+extern const std::string_view kSecondReply;
+extern const std::string_view kEscapeReply;
 
 }  // namespace kyp

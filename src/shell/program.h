@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "assets/picture.h"
 #include "logo/logo.h"
 #include "mod/music.h"
 #include "platform/platform.h"
@@ -18,6 +19,13 @@ struct FrameLoopState {
   std::uint16_t spawn_countdown = 0;  // passes until the next snow spawn
 };
 
+// The closing's colour cycling, kept for the life of the program: a colour
+// step on every tenth pass, the first on the tenth.
+inline constexpr std::uint16_t kCycleInterval = 10;
+struct ClosingState {
+  std::uint16_t cycle_countdown = kCycleInterval;
+};
+
 // Everything the demo holds, each subsystem's state in its own struct, so
 // that a run starts from a fresh Program.
 struct Program {
@@ -27,6 +35,8 @@ struct Program {
   MemoryPlan memory;
   Settings settings;
   FrameLoopState frame_loop;
+  PictureState picture;
+  ClosingState closing;
   LogoState logo;
   SnowState snow;
   TextState text;

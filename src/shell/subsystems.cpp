@@ -5,7 +5,7 @@
 
 namespace kyp {
 
-void Subsystems::load_picture() { kyp::load_picture(); }
+void Subsystems::load_picture() { kyp::load_picture(program_.picture, program_.platform, program_.memory); }
 void Subsystems::text_init() { kyp::text_init(program_.text); }
 std::uint16_t Subsystems::music_start() {
   return kyp::music_start(program_.sound, program_.music, program_.settings, program_.platform,

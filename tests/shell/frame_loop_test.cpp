@@ -8,7 +8,8 @@
 namespace {
 
 // Runs the frame loop from start-up's countdown until it ends; returns the
-// exit code, or -1 when the run was stopped at the retrace limit.
+// exit code, or -1 when the run was stopped at the retrace limit. The tests'
+// key scripts end with "x esc", which the closing takes after the loop.
 int run_loop(test::RecordingParts& parts, kyp::Program& program) {
   program.frame_loop.spawn_countdown = kyp::kFirstSpawnCountdown;
   try {
@@ -52,7 +53,7 @@ TEST(FrameLoopTest, SnowSpawnsAfterPassTwoAndThenEveryThirdPass) {
 
 TEST(FrameLoopTest, KeyEndsTheLoopAfterTextTickAndBeforeTheSpawn) {
   // A key at retrace 5 is seen by the poll of pass 5, which would have spawned.
-  test::TestMachine machine("space@5");
+  test::TestMachine machine("space@5 x esc");
   kyp::Program program(machine.platform);
   test::RecordingParts parts(machine.pc);
   EXPECT_EQ(run_loop(parts, program), 0);
@@ -64,7 +65,7 @@ TEST(FrameLoopTest, KeyEndsTheLoopAfterTextTickAndBeforeTheSpawn) {
 }
 
 TEST(FrameLoopTest, KeyAlreadyWaitingEndsTheDemoAfterTheFirstPass) {
-  test::TestMachine machine;
+  test::TestMachine machine("x esc");
   machine.pc.keyboard.type(0x1E61);
   kyp::Program program(machine.platform);
   test::RecordingParts parts(machine.pc);

@@ -97,15 +97,16 @@ TEST(StartUpTest, FailedMusicStartShowsTheMessageInTextModeAndWaitsForAKey) {
 }
 
 TEST(StartUpTest, FailedMusicStartEndsAfterOneKey) {
-  StartUpRun run("y 5 2 n x", kyp::kMusicFailed, 1000);
+  StartUpRun run("y 5 2 n x esc", kyp::kMusicFailed, 1000);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.parts.count("render_logo"), 0);
 }
 
-TEST(RunDemoTest, TheWholeDemoEndsWithExitCodeZeroOnAKeyInTheLoop) {
-  test::TestMachine machine("n n space@100");
+TEST(RunDemoTest, TheWholeDemoEndsWithExitCodeZero) {
+  // A key ends the loop, the next one the closing picture, Escape the credits.
+  test::TestMachine machine("n n space@100 x@110 esc");
   EXPECT_EQ(kyp::run_demo(machine.platform), 0);
-  EXPECT_EQ(machine.pc.retraces_begun(), 100u);
+  EXPECT_EQ(machine.pc.retraces_begun(), 110u);
 }
 
 }  // namespace

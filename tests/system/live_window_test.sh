@@ -1,7 +1,8 @@
 #!/bin/bash
 # The windowed program on a virtual X server: its window opens on the first
-# question, takes typed answers, goes over to the 256-colour screen, and ends
-# with code 0 on a key. Without any display it refuses at once, in one line.
+# question, takes typed answers, goes over to the 256-colour screen, shows the
+# closing and its credits on keys, and ends with code 0 on Escape.
+# Without any display it refuses at once, in one line.
 #
 # usage: live_window_test.sh path/to/kypsnow [screenshot-folder]
 set -u
@@ -106,10 +107,21 @@ wait_for 50 graphics_shown || fail "the screen did not turn black after the answ
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the answers"
 xdotool getwindowname "$window" >/dev/null 2>&1 || fail "the window closed after the answers"
 
-# A key ends the frame loop, and the program with it, often before xdotool
-# has sent the key's release to the window; its complaint about that is noise.
-xdotool key --window "$window" space 2>/dev/null
-wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end after the key"
+# A key ends the frame loop; the closing picture (black without a data file)
+# stays until the next key, which brings the credits in text mode; Escape
+# there ends the program, often before xdotool has sent the key's release to
+# the window; its complaint about that is noise.
+xdotool key --window "$window" space
+sleep 0.3
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended on the closing picture"
+xdotool key --window "$window" x
+credits_shown() {
+  screenshot credits || return 1
+  above "$(grey_share "$work/credits.png" 50%x30%+0+0)" 0.02
+}
+wait_for 50 credits_shown || fail "the credits are not on screen after the closing picture"
+xdotool key --window "$window" Escape 2>/dev/null
+wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end after Escape"
 wait "$app_pid"
 status=$?
 app_pid=

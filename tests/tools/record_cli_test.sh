@@ -16,10 +16,11 @@ set -e
 head -n 1 err.txt | grep -q '^kypsnow-record: ' || fail "no one-line reason"
 grep -q '^usage: kypsnow-record' err.txt || fail "no usage"
 
-# The questions go to stdout as the program printed them.
-"$record" --keys "n n space" >out.txt
-printf '\r\nDo you have a Sound Blaster? (Y/N) \r\nDo you want shading on? (Y/N) ' | cmp - out.txt ||
-  fail "console text differs"
+# The questions go to stdout as the program printed them (the closing's text
+# follows them).
+"$record" --keys "n n space x esc" >out.txt
+questions=$'\r\nDo you have a Sound Blaster? (Y/N) \r\nDo you want shading on? (Y/N) '
+[ "$(head -c ${#questions} out.txt)" = "$questions" ] || fail "console text differs"
 
 # A script that runs out while the program waits for a key stops the run.
 set +e
@@ -33,7 +34,7 @@ grep -q 'waits for a key' err.txt || fail "no reason for the stop"
 [ -s frame-000020.png ] || fail "no capture of the waiting question"
 
 # A capture after the program's end is named, not silently missing.
-"$record" --keys "n n space" --png-at 30 >/dev/null 2>err.txt
+"$record" --keys "n n space x esc" --png-at 30 >/dev/null 2>err.txt
 grep -q 'before retrace 30' err.txt || fail "no word about the capture that could not be taken"
 
 # Frames: PNG files at the asked retraces, a dump of every retrace.

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The closing as a user meets it in kypsnow-record: after the key that ends
+# the demo and the one that ends the picture, the credits answer every
+# further key, and the program ends with exit code 0 on a text screen.
+#
+# usage: closing_cli_test.sh path/to/kypsnow-record [data-file]
+set -euo pipefail
+record=$1
+data=(${2:+--data "$2"})
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+keys() { local k=$1 n=$2 out=; for ((i = 0; i < n; i++)); do out+="$k "; done; echo "$out"; }
+
+first="Don't give up, you almost got the right key..."
+second="Ok, ok. Fine. You got me. That message was a fake."
+escape="Oh, SURE, just press the ESC key!"
+
+# check NAME KEYS-AFTER-THE-PICTURE EXPECTED-REPLIES...
+check() {
+  local name=$1 after=$2
+  shift 2
+  local rc=0
+  "$record" "${data[@]}" --keys "n n space@5 x@20 $after" >"$work/out.txt" 2>"$work/err.txt" || rc=$?
+  [ "$rc" = 0 ] || fail "$name: exit code $rc: $(cat "$work/err.txt")"
+  # What follows the fake error, each reply on a line of its own.
+  local out tail expected=
+  out=$(cat "$work/out.txt")
+  [[ $out == *"Abort, Retry, Fail?"* ]] || fail "$name: no fake error"
+  tail=${out#*Abort, Retry, Fail?}
+  tail=${tail//$'\r\n'/|}
+  for reply in "$@"; do expected+="|$reply"; done
+  [ "$tail" = "$expected" ] || fail "$name: after the credits came '$tail', not '$expected'"
+}
+
+check "Escape first" "esc" "$escape"
+check "Escape as the 12th key" "$(keys a 11) esc" "$escape"
+check "twelve keys, then Escape" "$(keys a 12) esc" "$first" "$escape"
+check "eighteen keys" "$(keys x 18)" "$first" "$second"
+check "keys without a character" "$(keys f1 6) $(keys up 6) $(keys f10 6)" "$first" "$second"
+
+# The last text screen is captured in text mode, 720x400.
+"$record" "${data[@]}" --keys "n n space@5 x@20 esc@30" --frames 40 --png-at 25 --out "$work" >/dev/null
+[ "$(head -c 24 "$work/frame-000025.png" | tail -c 8 | od -An -tx1 | tr -d ' \n')" = 000002d000000190 ] ||
+  fail "the credits are not a 720x400 text screen"
+echo "closing_cli: all checks passed"
