@@ -34,12 +34,15 @@ std::vector<std::uint8_t> picture_block(std::uint8_t marker, std::uint16_t width
 // PictureBuffer, filled with kUntouched, with guard bytes on both sides that
 // show any write outside it.
 struct DecodedPicture {
-  explicit DecodedPicture(const std::vector<std::uint8_t>& block) : memory(kBufferSize + 2 * kGuardSize, kGuard) {
+  explicit DecodedPicture(const std::vector<std::uint8_t>& block)
+      : memory(kBufferSize + 2 * kGuardSize, kGuard) {
     std::fill_n(memory.begin() + kGuardSize, kBufferSize, kUntouched);
     kyp::decode_picture(block, buffer());
   }
 
-  [[nodiscard]] std::span<std::uint8_t> buffer() { return std::span(memory).subspan(kGuardSize, kBufferSize); }
+  [[nodiscard]] std::span<std::uint8_t> buffer() {
+    return std::span(memory).subspan(kGuardSize, kBufferSize);
+  }
   [[nodiscard]] std::vector<std::uint8_t> row(std::size_t r, std::size_t n = 320) {
     const auto b = buffer().subspan(r * 320, n);
     return {b.begin(), b.end()};
@@ -51,7 +54,8 @@ struct DecodedPicture {
   // How many bytes of PictureBuffer were written.
   [[nodiscard]] std::size_t written() {
     const auto b = buffer();
-    return static_cast<std::size_t>(std::count_if(b.begin(), b.end(), [](auto v) { return v != kUntouched; }));
+    return static_cast<std::size_t>(
+        std::count_if(b.begin(), b.end(), [](auto v) { return v != kUntouched; }));
   }
 
   static constexpr std::size_t kGuardSize = 4096;
@@ -160,7 +164,8 @@ TEST(PictureDecoderTest, AWidthOrHeightOfZeroWritesNothing) {
 
 TEST(PictureDecoderTest, DecodingStopsWhereTheInputEnds) {
   // 5 literals of a 4 x 3 picture, then a marker without its colour and count.
-  for (const Bytes& pixels : {Bytes{1, 2, 3, 4, 5}, Bytes{1, 2, 3, 4, 5, 254}, Bytes{1, 2, 3, 4, 5, 254, 8}}) {
+  for (const Bytes& pixels :
+       {Bytes{1, 2, 3, 4, 5}, Bytes{1, 2, 3, 4, 5, 254}, Bytes{1, 2, 3, 4, 5, 254, 8}}) {
     DecodedPicture picture(picture_block(254, 4, 3, pixels));
     EXPECT_EQ(picture.row(0, 4), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(picture.row(1, 2), (Bytes{5, kUntouched})) << pixels.size();
@@ -175,8 +180,8 @@ struct LoadedPicture {
     emu::FileLookup lookup;
     if (block != nullptr) {
       path = std::filesystem::temp_directory_path() /
-             ("kypsnow-picture-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat");
+             ("kypsnow-picture-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat");
       std::ofstream file(path, std::ios::binary);
       const std::vector<char> before(kyp::kPictureBlockPosition, 1);
       file.write(before.data(), static_cast<std::streamsize>(before.size()));
@@ -211,8 +216,8 @@ TEST(LoadPictureTest, DecodesTheBlockAtItsPositionAndTakesItsPalette) {
   const auto buffer = loaded.picture_buffer();
   EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 5), (Bytes{1, 2, 7, 7, kUntouched}));
   EXPECT_EQ(Bytes(buffer.begin() + 640, buffer.begin() + 644), (Bytes{6, 8, 9, 10}));
-  EXPECT_TRUE(std::equal(loaded.picture.closing_palette.begin(),
-                         loaded.picture.closing_palette.end(), block.begin() + 8));
+  EXPECT_TRUE(std::equal(loaded.picture.closing_palette.begin(), loaded.picture.closing_palette.end(),
+                         block.begin() + 8));
   EXPECT_EQ(loaded.machine->pc.files.open_count(), 0) << "the file is closed again";
 }
 

@@ -105,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ClosingKeysTest,
     ::testing::Values(
         KeysCase{"EscapeFirst", ClosingEntry::text, "esc", {kyp::kEscapeReply}},
-        KeysCase{"EscapeAsTheTwelfthIsNotCounted", ClosingEntry::text, repeat("a", 11) + "esc", {kyp::kEscapeReply}},
+        KeysCase{"EscapeAsTheTwelfthIsNotCounted",
+                 ClosingEntry::text,
+                 repeat("a", 11) + "esc",
+                 {kyp::kEscapeReply}},
         KeysCase{"EscapeAfterTwelve",
                  ClosingEntry::text,
                  repeat("a", 12) + "esc",
@@ -194,8 +197,10 @@ TEST(CycleClosingColoursTest, StepsOnEveryTenthPassTowardsTheLowerNumbers) {
   CyclingRun once(10);
   const auto& palette = once.program.picture.closing_palette;
   const auto start = numbered_palette();
-  EXPECT_TRUE(std::equal(palette.begin() + 720, palette.begin() + 762, start.begin() + 723)) << "241-254 move down";
-  EXPECT_TRUE(std::equal(palette.begin() + 762, palette.begin() + 765, start.begin() + 720)) << "240 goes to 254";
+  EXPECT_TRUE(std::equal(palette.begin() + 720, palette.begin() + 762, start.begin() + 723))
+      << "241-254 move down";
+  EXPECT_TRUE(std::equal(palette.begin() + 762, palette.begin() + 765, start.begin() + 720))
+      << "240 goes to 254";
 }
 
 TEST(CycleClosingColoursTest, OnlyColours240To254ChangeAndFifteenStepsRestoreThem) {
