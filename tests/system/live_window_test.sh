@@ -98,12 +98,17 @@ question_shown() {
 }
 wait_for 50 question_shown || fail "the first question is not on screen"
 
-# No sound, no shading: the program sets the 256-colour mode, whose screen is
-# black for now.
+# No sound, no shading: the program sets the 256-colour mode. The question's
+# text is gone and the picture is mostly dark: a night sky with snow in it.
 xdotool key --window "$window" n
 xdotool key --window "$window" n
-graphics_shown() { screenshot graphics && [[ $(brightest "$work/graphics.png") == 0 ]]; }
-wait_for 50 graphics_shown || fail "the screen did not turn black after the answers"
+mean_brightness() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
+graphics_shown() {
+  screenshot graphics || return 1
+  above 0.005 "$(grey_share "$work/graphics.png" 50%x10%+0+0)" &&
+    above 0.1 "$(mean_brightness "$work/graphics.png")"
+}
+wait_for 50 graphics_shown || fail "the question did not give way to the dark graphics screen after the answers"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the answers"
 xdotool getwindowname "$window" >/dev/null 2>&1 || fail "the window closed after the answers"
 
