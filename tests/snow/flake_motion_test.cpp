@@ -16,11 +16,7 @@ struct FallCase {
 // (L + 2) x 64 / 256 rows an update: 0.75 for layer 1, 4.25 for layer 15.
 TEST_F(FlakeMotionTest, FallsByItsLayersSpeedInEighthsPointEight) {
   const std::vector<FallCase> cases = {
-      {1, {0, 1, 2, 3}},
-      {2, {1, 2, 3, 4}},
-      {6, {2, 4, 6, 8}},
-      {7, {2, 4, 6, 9}},
-      {15, {4, 8, 12, 17}},
+      {1, {0, 1, 2, 3}}, {2, {1, 2, 3, 4}}, {6, {2, 4, 6, 8}}, {7, {2, 4, 6, 9}}, {15, {4, 8, 12, 17}},
   };
   for (const auto& c : cases) {
     calm_wind();
@@ -51,11 +47,11 @@ struct DriftCase {
 // motion is the exact mirror of the motion to the right.
 TEST_F(FlakeMotionTest, DriftsWithTheWindAndMirrorsToTheLeft) {
   const std::vector<DriftCase> cases = {
-      {1, 5, {0, 1, 1, 2}},    // 128/256
-      {15, 5, {2, 4, 6, 9}},   // 576/256
-      {13, 4, {1, 2, 3, 4}},   // 256/256
-      {1, 0, {0, 0, 0, 0}},    // 4/256
-      {5, 3, {0, 0, 0, 1}},    // 64/256
+      {1, 5, {0, 1, 1, 2}},   // 128/256
+      {15, 5, {2, 4, 6, 9}},  // 576/256
+      {13, 4, {1, 2, 3, 4}},  // 256/256
+      {1, 0, {0, 0, 0, 0}},   // 4/256
+      {5, 3, {0, 0, 0, 1}},   // 64/256
   };
   for (const std::uint8_t direction : {std::uint8_t{0}, std::uint8_t{2}}) {
     for (const auto& c : cases) {

@@ -107,8 +107,8 @@ TEST_F(SpawnTest, CursorsAdvanceOncePerFlakeAndWrap) {
 }
 
 TEST(ColumnSequenceTest, IsAPermutationOfAllColumnsBeginningWithTheGivenTwenty) {
-  const std::vector<std::uint16_t> first = {225, 140, 99,  315, 169, 260, 72,  152, 103, 131,
-                                            284, 157, 57,  236, 224, 271, 258, 207, 93,  112};
+  const std::vector<std::uint16_t> first = {225, 140, 99, 315, 169, 260, 72,  152, 103, 131,
+                                            284, 157, 57, 236, 224, 271, 258, 207, 93,  112};
   EXPECT_TRUE(std::equal(first.begin(), first.end(), kyp::kColumnSequence.begin()));
   std::vector<std::uint16_t> sorted(kyp::kColumnSequence.begin(), kyp::kColumnSequence.end());
   std::sort(sorted.begin(), sorted.end());
