@@ -9,8 +9,8 @@ inline constexpr std::uint16_t kStartRateIndex = 1;
 inline constexpr std::uint8_t kPitchStep = 5;
 inline constexpr std::uint8_t kRollStep = 4;
 inline constexpr std::uint8_t kYawStep = 3;
-inline constexpr std::int16_t kShadeRange = 64;
-inline constexpr std::int16_t kShadeBase = 64;
+inline constexpr std::uint16_t kShadeRange = 64;
+inline constexpr std::uint8_t kShadeBase = 64;
 inline constexpr std::uint8_t kTextBaseColour = 176;
 
 // The program's entry: lays out memory, asks the setup questions, gives the

@@ -29,8 +29,12 @@ std::uint16_t Subsystems::music_start() {
 void Subsystems::mix_if_due() {
   kyp::mix_if_due(program_.music, program_.sound, program_.platform, program_.memory);
 }
-void Subsystems::render_logo() { kyp::render_logo(program_.logo); }
-void Subsystems::copy_logo_rows() { kyp::copy_logo_rows(program_.logo); }
+void Subsystems::render_logo() {
+  kyp::render_logo(program_.logo, logo_memory(program_.platform.memory(), program_.memory));
+}
+void Subsystems::copy_logo_rows() {
+  kyp::copy_logo_rows(program_.logo, logo_memory(program_.platform.memory(), program_.memory));
+}
 void Subsystems::snow_update() { kyp::snow_update(program_.snow, snow_picture(program_)); }
 void Subsystems::text_tick() { kyp::text_tick(program_.text); }
 void Subsystems::snow_spawn() { kyp::snow_spawn(program_.snow, screen_pixels(program_.platform)); }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "logo/logo.h"
+
+namespace kyp {
+
+inline constexpr std::uint32_t kRenderRowBytes = 360;
+// Rows 0 to 176 and row 177 up to column 279: the part cleared every frame.
+inline constexpr std::uint32_t kRenderClearedBytes = 64'000;
+// The rows and columns that the filler writes; this model at every distance
+// from 220 on stays within rows 8 to 174 and columns 80 to 280.
+inline constexpr std::int32_t kRenderRows = 177;
+inline constexpr std::int32_t kRenderColumns = 360;
+
+void clear_render_buffer(const LogoMemory& memory);
+
+// Fills a flat-coloured triangle into RenderBuffer by walking its edges in
+// 16.16 fixed point, and widens draw_top and draw_bottom by its corner rows.
+void fill_triangle(LogoState& logo, const LogoMemory& memory, ScreenPoint p0, ScreenPoint p1, ScreenPoint p2,
+                   std::uint8_t colour);
+
+// Fills every visible face in draw_order, a quad as the triangles
+// (0, 1, 2) and (0, 3, 2).
+void draw_faces(LogoState& logo, const LogoMemory& memory);
+
+}  // namespace kyp

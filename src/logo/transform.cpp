@@ -1,0 +1,97 @@
+#include "logo/transform.h"
+
+#include "logo/trig.h"
+
+namespace kyp {
+
+namespace {
+
+constexpr std::uint16_t kNearestDistance = 220;
+constexpr std::uint16_t kFarthestDistance = 10'000;
+constexpr std::uint16_t kDepthBias = 1000;
+constexpr std::int32_t kCentreColumn = 180;
+constexpr std::int32_t kCentreRow = 91;
+
+std::int16_t m(std::int16_t p, std::int16_t q) { return scaled_mul(p, q); }
+
+// Sums and negations of 16-bit values wrap as the 16-bit registers do.
+std::int16_t add16(std::int32_t a, std::int32_t b) { return static_cast<std::int16_t>(a + b); }
+std::int16_t neg16(std::int32_t a) { return static_cast<std::int16_t>(-a); }
+
+std::int16_t row_times(const std::array<std::int16_t, 3>& row, Vec3 p) {
+  return add16(add16(m(row[0], p.x), m(row[1], p.y)), m(row[2], p.z));
+}
+
+}  // namespace
+
+void build_object_matrix(LogoState& logo) {
+  const std::int16_t sp = sine(logo.pitch);
+  const std::int16_t cp = cosine(logo.pitch);
+  const std::int16_t sr = sine(logo.roll);
+  const std::int16_t cr = cosine(logo.roll);
+  const std::int16_t sy = sine(logo.yaw);
+  const std::int16_t cy = cosine(logo.yaw);
+  Matrix3& e = logo.object_matrix;
+  e[0] = {m(cr, cy), sr, m(sy, cr)};
+  e[1] = {add16(m(sy, sp), -m(m(sr, cy), cp)), m(cr, cp), add16(neg16(m(m(sr, sy), cp)), -m(cy, sp))};
+  e[2] = {add16(neg16(m(m(sr, cy), sp)), -m(sy, cp)), m(cr, sp), add16(m(cy, cp), -m(m(sr, sy), sp))};
+}
+
+Vec3 apply_object_matrix(const Matrix3& e, Vec3 point) {
+  return {row_times(e[0], point), row_times(e[1], point), row_times(e[2], point)};
+}
+
+void build_camera(LogoState& logo) {
+  const std::int16_t st = sine(logo.cam_tilt);
+  const std::int16_t ct = cosine(logo.cam_tilt);
+  const std::int16_t su = sine(logo.cam_turn);
+  const std::int16_t cu = cosine(logo.cam_turn);
+  const auto d = static_cast<std::int16_t>(logo.view_distance);
+  Matrix3& k = logo.camera.k;
+  k[0] = {su, neg16(cu), 0};
+  k[1] = {neg16(m(cu, ct)), neg16(m(su, ct)), neg16(st)};
+  k[2] = {neg16(m(st, cu)), neg16(m(su, st)), ct};
+  logo.camera.distance = logo.view_distance;
+  logo.camera_position = {m(m(st, d), cu), m(m(st, d), su), neg16(m(ct, d))};
+}
+
+Vec3 apply_camera(const CameraMatrix& camera, Vec3 point) {
+  const Matrix3& k = camera.k;
+  return {add16(m(k[0][0], point.x), m(k[0][1], point.y)), row_times(k[1], point),
+          add16(row_times(k[2], point), camera.distance)};
+}
+
+void update_distance(LogoState& logo) {
+  logo.view_distance = static_cast<std::uint16_t>(logo.view_distance + logo.distance_step);
+  if (logo.view_distance < kNearestDistance) {
+    logo.view_distance = kNearestDistance;
+    logo.distance_step = 0;
+  }
+  if (logo.view_distance > kFarthestDistance) {
+    logo.view_distance = kFarthestDistance;
+    logo.distance_step = 0;
+  }
+}
+
+// The model lies within about 140 units of its origin and the distance never
+// falls below 220, so the depth z is at least about 80 and the quotients are
+// small.
+ScreenPoint project(Vec3 view, std::int16_t perspective) {
+  const std::int32_t q = (std::int32_t{view.x} * perspective) / view.z;
+  const std::int32_t column = (q * 6) / 5 + kCentreColumn;
+  const std::int32_t row = (std::int32_t{view.y} * perspective) / view.z + kCentreRow;
+  return {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)};
+}
+
+void transform_vertices(LogoState& logo) {
+  const LogoModel& model = logo_model();
+  for (std::size_t i = 0; i < model.vertices.size(); ++i) {
+    const Vec3 world = apply_object_matrix(logo.object_matrix, model.vertices[i]);
+    logo.world_vertices[i] = world;
+    const Vec3 view = apply_camera(logo.camera, world);
+    logo.vertex_depth[i] = static_cast<std::uint16_t>(view.z + kDepthBias);
+    logo.screen_points[i] = project(view, logo.perspective);
+  }
+}
+
+}  // namespace kyp
