@@ -61,9 +61,8 @@ constexpr std::array<Corner, 10> kOutlineP = {
 constexpr std::array<Piece, 4> kPiecesP = {
     {{{0, 1, 2, 9}, 4}, {{9, 2, 3, 8}, 4}, {{3, 4, 7, 8}, 4}, {{4, 5, 6, 7}, 4}}};
 
-constexpr std::array<Letter, kLogoLetterCount> kLetters = {{{kOutlineK, kPiecesK, 67, 68},
-                                                            {kOutlineY, kPiecesY, 77, 78},
-                                                            {kOutlineP, kPiecesP, 87, 88}}};
+constexpr std::array<Letter, kLogoLetterCount> kLetters = {
+    {{kOutlineK, kPiecesK, 67, 68}, {kOutlineY, kPiecesY, 77, 78}, {kOutlineP, kPiecesP, 87, 88}}};
 
 struct ModelBuilder {
   LogoModel model;
@@ -86,8 +85,10 @@ struct ModelBuilder {
     const auto back = static_cast<std::uint16_t>(front + n);
     range.first_vertex = vertex_count;
     range.first_face = face_count;
-    for (const Corner& c : letter.outline) model.vertices[static_cast<std::size_t>(vertex_count++)] = {c.x, c.y, kFront};
-    for (const Corner& c : letter.outline) model.vertices[static_cast<std::size_t>(vertex_count++)] = {c.x, c.y, kBack};
+    for (const Corner& c : letter.outline)
+      model.vertices[static_cast<std::size_t>(vertex_count++)] = {c.x, c.y, kFront};
+    for (const Corner& c : letter.outline)
+      model.vertices[static_cast<std::size_t>(vertex_count++)] = {c.x, c.y, kBack};
     for (std::uint16_t i = 0; i < n; ++i) {
       const auto j = static_cast<std::uint16_t>((i + 1) % n);
       add_face({static_cast<std::uint16_t>(front + i), static_cast<std::uint16_t>(front + j),
