@@ -1,0 +1,98 @@
+// The snowfall's cost per frame with all 149 slots busy, and a count of the
+// heap allocations it makes.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "snow/snow.h"
+#include "snow/spawn_sequences.h"
+
+namespace {
+
+std::atomic<std::size_t> heap_allocations{0};
+
+}  // namespace
+
+// Every heap allocation of the program is counted; the benchmark reports the
+// ones made while it runs the snow.
+void* operator new(std::size_t size) {
+  heap_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+// GCC takes the free() in a replaced operator delete for a mismatch with new.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr int kWidth = 320;
+// From rows 0 to 30, even a layer-15 flake stays above row 174 for 32 frames,
+// so no slot is freed before the scene is set up again.
+constexpr int kFramesPerScene = 32;
+
+// A busy sky: 149 flakes of all layers spread over the top rows, a block of
+// logo in the middle of LogoFrame and the Screen, and snow on the ground row.
+struct Scene {
+  Scene() {
+    for (int row = 40; row < 140; ++row) {
+      std::fill_n(logo_frame.begin() + row * kWidth + 100, 120, std::uint8_t{90});
+    }
+    screen = logo_frame;
+    std::fill_n(screen.begin() + 175 * kWidth, kWidth, std::uint8_t{20});
+    for (int slot = 1; slot <= kyp::kFlakeSlots; ++slot) {
+      kyp::Flake& flake = snow.slot(slot);
+      const auto n = static_cast<std::size_t>(slot);
+      flake.layer = kyp::kLayerSequence[n % kyp::kLayerSequence.size()];
+      flake.x = static_cast<std::int16_t>(kyp::kColumnSequence[n]);
+      flake.y = static_cast<std::uint16_t>(n % 31);
+      flake.prev_x = flake.x;
+      flake.prev_y = flake.y;
+    }
+  }
+
+  kyp::SnowState snow;
+  std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kyp::kSnowPixels);
+  std::vector<std::uint8_t> logo_frame = std::vector<std::uint8_t>(kyp::kSnowPixels);
+};
+
+void BM_SnowFrameAllSlotsBusy(benchmark::State& state) {
+  const Scene start;
+  Scene scene;
+  const kyp::SnowPicture picture{std::span<std::uint8_t, kyp::kSnowPixels>(scene.screen.data(), kyp::kSnowPixels),
+                                 std::span<const std::uint8_t, kyp::kSnowPixels>(scene.logo_frame.data(),
+                                                                                  kyp::kSnowPixels)};
+  int frame = 0;
+  std::size_t busy_slots = 0;
+  const std::size_t allocations_before = heap_allocations.load();
+  for (auto _ : state) {
+    kyp::snow_update(scene.snow, picture);
+    kyp::snow_spawn(scene.snow, picture.screen);
+    if (++frame == kFramesPerScene) {
+      state.PauseTiming();
+      busy_slots = static_cast<std::size_t>(std::count_if(scene.snow.flakes.begin(), scene.snow.flakes.end(),
+                                                          [](const kyp::Flake& f) { return f.layer != 0; }));
+      std::copy(start.screen.begin(), start.screen.end(), scene.screen.begin());
+      scene.snow = start.snow;
+      frame = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["heap_allocations"] = static_cast<double>(heap_allocations.load() - allocations_before);
+  state.counters["busy_slots"] = static_cast<double>(busy_slots);
+  state.SetLabel("one frame: snow_update + snow_spawn");
+}
+BENCHMARK(BM_SnowFrameAllSlotsBusy)
+    ->Unit(benchmark::kNanosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
