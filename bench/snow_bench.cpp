@@ -67,9 +67,9 @@ struct Scene {
 void BM_SnowFrameAllSlotsBusy(benchmark::State& state) {
   const Scene start;
   Scene scene;
-  const kyp::SnowPicture picture{std::span<std::uint8_t, kyp::kSnowPixels>(scene.screen.data(), kyp::kSnowPixels),
-                                 std::span<const std::uint8_t, kyp::kSnowPixels>(scene.logo_frame.data(),
-                                                                                  kyp::kSnowPixels)};
+  const kyp::SnowPicture picture{
+      std::span<std::uint8_t, kyp::kSnowPixels>(scene.screen.data(), kyp::kSnowPixels),
+      std::span<const std::uint8_t, kyp::kSnowPixels>(scene.logo_frame.data(), kyp::kSnowPixels)};
   int frame = 0;
   std::size_t busy_slots = 0;
   const std::size_t allocations_before = heap_allocations.load();
@@ -90,9 +90,6 @@ void BM_SnowFrameAllSlotsBusy(benchmark::State& state) {
   state.counters["busy_slots"] = static_cast<double>(busy_slots);
   state.SetLabel("one frame: snow_update + snow_spawn");
 }
-BENCHMARK(BM_SnowFrameAllSlotsBusy)
-    ->Unit(benchmark::kNanosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SnowFrameAllSlotsBusy)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
