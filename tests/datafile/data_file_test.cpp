@@ -1,0 +1,103 @@
+#include "tools/datafile/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "assets/data_file_layout.h"
+#include "tools/datafile/build_error.h"
+#include "tools/datafile/inspect.h"
+#include "tools/datafile/palette_block.h"
+
+namespace {
+
+namespace layout = kyp::data_file;
+
+const kypdat::Blocks& demo_blocks() {
+  static const kypdat::Blocks blocks = kypdat::build_blocks(KYPSNOW_DATA_DIR);
+  return blocks;
+}
+
+bool holds_at(const std::vector<std::uint8_t>& file, std::size_t position,
+              const std::vector<std::uint8_t>& block) {
+  return file.size() >= position + block.size() &&
+         std::equal(block.begin(), block.end(), file.begin() + position);
+}
+
+TEST(DataFileTest, EachBlockLiesAtItsPositionAndTheInspectorFindsNoFault) {
+  const auto& blocks = demo_blocks();
+  const auto file = kypdat::assemble_data_file(blocks);
+  EXPECT_TRUE(holds_at(file, layout::kModBlockPosition, blocks.mod));
+  EXPECT_TRUE(holds_at(file, layout::kFontBlockPosition, blocks.font));
+  EXPECT_TRUE(holds_at(file, layout::kPaletteBlockPosition, blocks.palette));
+  EXPECT_TRUE(holds_at(file, layout::kPictureBlockPosition, blocks.picture));
+  EXPECT_EQ(file.size(), layout::kPictureBlockPosition + blocks.picture.size());
+  const auto inspection = kypdat::inspect_data_file(file);
+  EXPECT_TRUE(inspection.problems.empty()) << inspection.problems.front();
+}
+
+TEST(DataFileTest, BlocksMayLieBackToBack) {
+  auto blocks = demo_blocks();
+  blocks.mod.resize(layout::kModBlockLimit, 0);
+  const auto file = kypdat::assemble_data_file(blocks);
+  EXPECT_TRUE(holds_at(file, layout::kFontBlockPosition, blocks.font));
+}
+
+struct Refusal {
+  const char* what;
+  std::function<void(kypdat::Blocks&)> spoil;
+  const char* message;
+};
+
+class DataFileRefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(DataFileRefusalTest, NamesTheBlockAndTheSizes) {
+  auto blocks = demo_blocks();
+  GetParam().spoil(blocks);
+  try {
+    kypdat::assemble_data_file(blocks);
+    FAIL() << "accepted";
+  } catch (const kypdat::BuildError& error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam().message), std::string::npos) << error.what();
+  }
+}
+
+void set_font_header(kypdat::Blocks& blocks, std::uint8_t width, std::uint8_t height, std::uint8_t count) {
+  blocks.font[layout::kFontWidthByte] = width;
+  blocks.font[layout::kFontHeightByte] = height;
+  blocks.font[layout::kFontCountByte] = count;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DataFileRefusalTest,
+    testing::Values(
+        Refusal{"mod", [](kypdat::Blocks& b) { b.mod.resize(54'835); },
+                "MOD block is 54,835 bytes, 1 more than the 54,834 bytes up to the font block"},
+        Refusal{"font_room", [](kypdat::Blocks& b) { b.font.resize(17'680); },
+                "font block is 17,680 bytes, 1 more than the 17,679 bytes up to the palette block"},
+        Refusal{"wide", [](kypdat::Blocks& b) { set_font_header(b, 15, 20, 59); },
+                "glyphs of 15 x 20 pixels"},
+        Refusal{"tall", [](kypdat::Blocks& b) { set_font_header(b, 14, 21, 59); },
+                "glyphs of 14 x 21 pixels"},
+        Refusal{"store", [](kypdat::Blocks& b) { set_font_header(b, 14, 20, 115); },
+                "take 32,200 bytes, more than the 32,000 of the glyph store"},
+        Refusal{"length", [](kypdat::Blocks& b) { b.font.pop_back(); }, "but its header asks for 9 + 16,520"},
+        Refusal{"coverage",
+                [](kypdat::Blocks& b) {
+                  set_font_header(b, 14, 20, 58);
+                  b.font.resize(9 + 14 * 20 * 58);
+                },
+                "uses the character 90, which has no glyph among the font's 58"},
+        Refusal{"palette_value", [](kypdat::Blocks& b) { b.palette[3 * 5 + 1] = 64; },
+                "colour 5 has the value 64, above 63"},
+        Refusal{"palette_size", [](kypdat::Blocks& b) { b.palette.pop_back(); },
+                "palette block is 767 bytes"},
+        Refusal{"picture_read", [](kypdat::Blocks& b) { b.picture.resize(65'536); },
+                "picture block is 65,536 bytes, 1 more than the 65,535 bytes that the picture loader reads"},
+        Refusal{"picture_header", [](kypdat::Blocks& b) { b.picture.resize(775); },
+                "shorter than its 776-byte header"}),
+    [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.what); });
+
+}  // namespace
