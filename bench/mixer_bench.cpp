@@ -15,7 +15,8 @@ void BM_MixOneRow(benchmark::State& state) {
   emu::HeadlessHost host({}, 1);
   emu::Pc pc(host, {});
   emu::Platform platform(pc);
-  const auto memory = kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
+  const auto memory =
+      kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
   kyp::MusicState music;
   music.rate_index = 1;
   kyp::setup_rate(music);

@@ -42,7 +42,8 @@ void trigger_note(MusicState& music, ChannelState& channel) {
 std::array<std::int8_t, 256> scaled_bytes(std::uint16_t volume) {
   std::array<std::int8_t, 256> scaled{};
   for (int byte = 0; byte < 256; ++byte) {
-    scaled[static_cast<std::size_t>(byte)] = static_cast<std::int8_t>(static_cast<std::int8_t>(byte) * volume / 256);
+    scaled[static_cast<std::size_t>(byte)] =
+        static_cast<std::int8_t>(static_cast<std::int8_t>(byte) * volume / 256);
   }
   return scaled;
 }
@@ -126,8 +127,8 @@ std::uint8_t* mix_run(Voice& voice, std::uint8_t* target, std::uint8_t* run_end)
 // each output but the row's last the slide tick counts down and the
 // position steps on, so the next row begins with the same source byte once
 // more. The samples between two ticks are mixed in one run at one step.
-void mix_channel(ChannelState& channel, std::uint8_t* target, std::uint16_t row_length, const std::uint8_t* sample,
-                 std::uint16_t tick_length) {
+void mix_channel(ChannelState& channel, std::uint8_t* target, std::uint16_t row_length,
+                 const std::uint8_t* sample, std::uint16_t tick_length) {
   if (row_length == 0) return;
   Voice voice(channel, sample);
   std::uint8_t* const last = target + (row_length - 1);
@@ -135,7 +136,8 @@ void mix_channel(ChannelState& channel, std::uint8_t* target, std::uint16_t row_
     // Before the output after which the tick comes: tick_count - 1 steps.
     // (A channel that falls silent within the run is started again with a
     // fresh count.)
-    const auto until_tick = static_cast<std::uint32_t>(channel.tick_count == 0 ? 0xFFFF : channel.tick_count - 1);
+    const auto until_tick =
+        static_cast<std::uint32_t>(channel.tick_count == 0 ? 0xFFFF : channel.tick_count - 1);
     const auto run = std::min<std::uint32_t>(until_tick, static_cast<std::uint32_t>(last - target));
     channel.tick_count = static_cast<std::uint16_t>(channel.tick_count - run);
     target = voice.small_step() ? mix_run<true>(voice, target, target + run)

@@ -37,7 +37,8 @@ constexpr std::uint32_t round_up_16(std::uint32_t length) { return (length + 15u
 
 // Reads `size` bytes into emulated memory at `address`, in requests of at
 // most 65,535 bytes.
-void read_into_memory(emu::Platform& platform, std::uint16_t handle, std::uint32_t address, std::uint32_t size) {
+void read_into_memory(emu::Platform& platform, std::uint16_t handle, std::uint32_t address,
+                      std::uint32_t size) {
   while (size > 0) {
     const std::uint32_t part = std::min(size, kLargestRead);
     platform.read_bytes(handle, platform.memory().span(address, part));
@@ -69,7 +70,8 @@ void read_song(emu::Platform& platform, std::uint16_t handle, SongState& song) {
 // always counts, also for a song of length 0.
 std::uint32_t pattern_count(const SongState& song) {
   const auto positions = std::max<std::size_t>(song.song_length, 1);
-  return *std::max_element(song.orders.begin(), song.orders.begin() + static_cast<std::ptrdiff_t>(positions)) +
+  return *std::max_element(song.orders.begin(),
+                           song.orders.begin() + static_cast<std::ptrdiff_t>(positions)) +
          1u;
 }
 

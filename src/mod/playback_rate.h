@@ -10,7 +10,7 @@ namespace kyp {
 // rate; the 8000 Hz entry is 116,608).
 inline constexpr std::array<std::uint16_t, 7> kRateTable{8000, 10000, 12000, 14000, 16000, 18000, 22000};
 inline constexpr std::array<std::uint32_t, 7> kStepNumeratorTable{116'608, 93'312, 77'760, 66'651,
-                                                                   58'320,  51'840, 42'414};
+                                                                  58'320,  51'840, 42'414};
 
 // Row durations in 1/10,000 s for the set-speed values 0-31: 336 + 164 x
 // speed up to 15, the default 1320 from 16 on.

@@ -44,8 +44,8 @@ struct Cell {
 
 Cell decode_cell(std::span<const std::uint8_t> bytes) {
   return {static_cast<std::uint8_t>((bytes[0] & 0xF0) | (bytes[2] >> 4)),
-          static_cast<std::uint16_t>(((bytes[0] & 0x0F) << 8) | bytes[1]), static_cast<std::uint8_t>(bytes[2] & 0x0F),
-          bytes[3]};
+          static_cast<std::uint16_t>(((bytes[0] & 0x0F) << 8) | bytes[1]),
+          static_cast<std::uint8_t>(bytes[2] & 0x0F), bytes[3]};
 }
 
 // The row's 16 bytes: from PatternStore, or zeros for a pattern it does
@@ -54,8 +54,8 @@ std::array<std::uint8_t, kRowSize> fetch_row(const SongState& song, emu::Platfor
                                              const MemoryPlan& memory) {
   std::array<std::uint8_t, kRowSize> row{};
   if (song.pattern < kPatternCapacity) {
-    const auto bytes =
-        platform.memory().span(memory.pattern_store.address + kPatternSize * song.pattern + kRowSize * song.row, kRowSize);
+    const auto bytes = platform.memory().span(
+        memory.pattern_store.address + kPatternSize * song.pattern + kRowSize * song.row, kRowSize);
     std::copy(bytes.begin(), bytes.end(), row.begin());
   }
   return row;
@@ -99,7 +99,8 @@ void apply_effect(MusicState& music, ChannelState& channel, const Cell& cell) {
 
 void decode_cell_into(MusicState& music, ChannelState& channel, const Cell& cell) {
   if (cell.sample != 0 && cell.sample <= kSampleCount) channel.note = cell.sample;
-  if (cell.period >= kLowestPeriod) channel.step = static_cast<std::uint16_t>(music.step_numerator / cell.period);
+  if (cell.period >= kLowestPeriod)
+    channel.step = static_cast<std::uint16_t>(music.step_numerator / cell.period);
   channel.volume_set = 0;
   apply_effect(music, channel, cell);
 }

@@ -57,7 +57,8 @@ TEST(Mixer, ProductsAreDividedTowardZero) {
     int s;
     std::uint8_t volume_effect;  // channel volume + 1
     int added;
-  } cases[] = {{-1, 64, 0}, {-128, 64, -31}, {127, 64, 31}, {-5, 64, -1}, {-4, 64, 0}, {100, 33, 12}, {-100, 33, -12}};
+  } cases[] = {{-1, 64, 0}, {-128, 64, -31}, {127, 64, 31},  {-5, 64, -1},
+               {-4, 64, 0}, {100, 33, 12},   {-100, 33, -12}};
   for (const auto& c : cases) {
     ModFixture mod;
     mod.samples[0] = sample_of(constant(2000, static_cast<std::int8_t>(c.s)));
@@ -78,7 +79,8 @@ TEST(Mixer, FourLoudChannelsStayWithin4And252) {
 }
 
 TEST(Mixer, DefaultVolumeOfTheSample) {
-  for (const auto& [volume, channel] : {std::pair{0, 0}, std::pair{64, 63}, std::pair{33, 32}, std::pair{1, 0}}) {
+  for (const auto& [volume, channel] :
+       {std::pair{0, 0}, std::pair{64, 63}, std::pair{33, 32}, std::pair{1, 0}}) {
     ModFixture mod;
     mod.samples[0] = sample_of(constant(2000, 64), static_cast<std::uint8_t>(volume));
     Started player(mod);
@@ -131,8 +133,8 @@ TEST(Mixer, SampleWithoutLoopEndsInTheRowAndStaysSilent) {
 
 // The bytes of a sample whose every byte is three times its index, as the channel
 // plays it at one byte per sample, for the first `count` samples.
-std::vector<std::uint8_t> played_indexes(std::uint16_t length, std::uint16_t loop_start, std::uint16_t loop_length,
-                                         std::size_t count) {
+std::vector<std::uint8_t> played_indexes(std::uint16_t length, std::uint16_t loop_start,
+                                         std::uint16_t loop_length, std::size_t count) {
   std::vector<std::uint8_t> data(length);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(3 * i);
   ModFixture mod;

@@ -75,7 +75,8 @@ TEST(ModLoader, ReadsHeadersOrdersPatternsAndPlacesSamplesOn16ByteBoundaries) {
 
 TEST(ModLoader, MissingDataFileLoadsNothing) {
   test::TestMachine machine("", 10, emu::FileLookup{"/nonexistent/kypsnow.dat", {}});
-  const auto memory = kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
+  const auto memory =
+      kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
   kyp::MusicState music;
   music.song.song_length = 77;
   EXPECT_EQ(kyp::load_mod(music, machine.platform, memory), 0);
@@ -167,7 +168,8 @@ TEST(ModLoader, SamplesAreCutToTheRoomLeftInTheSampleStore) {
   mod.samples[0] = sample_of(std::vector<std::uint8_t>(200, 0x11));
   mod.samples[1] = sample_of(std::vector<std::uint8_t>(200, 0x22));  // 56 bytes fit
   mod.samples[2] = sample_of(std::vector<std::uint8_t>(20, 0x33));
-  const std::uint32_t store = kyp::lay_out_memory(emu::memory_map::kProgramSegment, 0xA0000).sample_store.address;
+  const std::uint32_t store =
+      kyp::lay_out_memory(emu::memory_map::kProgramSegment, 0xA0000).sample_store.address;
   const std::uint32_t store_end = store + 264;
   Player player(mod, store_end);
   const auto& table = player.music.sample_table;

@@ -66,7 +66,8 @@ TEST(Sequencer, SampleNumberRestartsTheNoteAndAPeriodAloneOnlyChangesTheStep) {
 }
 
 TEST(Sequencer, SetVolume) {
-  const std::pair<std::uint8_t, std::uint16_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {64, 63}, {65, 0}, {255, 62}};
+  const std::pair<std::uint8_t, std::uint16_t> cases[] = {{0, 0},   {1, 0},  {2, 1},
+                                                          {64, 63}, {65, 0}, {255, 62}};
   for (const auto& [parameter, volume] : cases) {
     ModFixture mod = one_pattern();
     mod.put(0, 0, 3, ModFixture::cell(0, 0, kVolume, parameter));

@@ -31,12 +31,13 @@ struct ModFixture {
   static std::array<std::uint8_t, 4> cell(std::uint8_t sample, std::uint16_t period, std::uint8_t effect = 0,
                                           std::uint8_t parameter = 0) {
     return {static_cast<std::uint8_t>((sample & 0xF0) | ((period >> 8) & 0x0F)),
-            static_cast<std::uint8_t>(period & 0xFF), static_cast<std::uint8_t>(((sample & 0x0F) << 4) | effect),
-            parameter};
+            static_cast<std::uint8_t>(period & 0xFF),
+            static_cast<std::uint8_t>(((sample & 0x0F) << 4) | effect), parameter};
   }
   void put(std::size_t pattern, std::size_t row, std::size_t channel, std::array<std::uint8_t, 4> bytes) {
     if (patterns.size() <= pattern) patterns.resize(pattern + 1);
-    std::copy(bytes.begin(), bytes.end(), patterns[pattern].begin() + static_cast<long>(row * 16 + channel * 4));
+    std::copy(bytes.begin(), bytes.end(),
+              patterns[pattern].begin() + static_cast<long>(row * 16 + channel * 4));
   }
 
   [[nodiscard]] std::vector<std::uint8_t> bytes() const {
@@ -68,8 +69,8 @@ class TemporaryDataFile {
  public:
   TemporaryDataFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
       : path_(std::filesystem::temp_directory_path() / ("kypsnow-" + name + ".dat")) {
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   ~TemporaryDataFile() { std::filesystem::remove(path_); }
   TemporaryDataFile(const TemporaryDataFile&) = delete;
