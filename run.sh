@@ -18,7 +18,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 export DEBIAN_FRONTEND=noninteractive
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-  libbenchmark-dev console-setup-linux)
+  libbenchmark-dev console-setup-linux libsndfile1-dev)
 TEST_PACKAGES=(xvfb xdotool imagemagick x11-utils)
 FORMAT_PACKAGES=(clang-format)
 

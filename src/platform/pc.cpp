@@ -9,12 +9,43 @@
 
 namespace emu {
 
-Pc::Pc(Host& host, FileLookup lookup)
-    : cpu(memory, pic), vga(memory), keyboard(memory), files(std::move(lookup)), host_(host) {
+Pc::Pc(Host& host, FileLookup lookup, SoundCardSetup sound_card)
+    : cpu(memory, pic),
+      vga(memory),
+      keyboard(memory),
+      files(std::move(lookup)),
+      dma(memory),
+      sound_blaster(dma, pic),
+      host_(host),
+      sound_card_kind_(sound_card.kind) {
   ports.attach(InterruptController::kCommandPort, InterruptController::kMaskPort, pic);
   ports.attach(Vga::kDacReadIndex, Vga::kDacData, vga);
   ports.attach(Vga::kInputStatus, Vga::kInputStatus, vga);
+  ports.attach(DmaController::kFirstPort, DmaController::kLastPort, dma);
+  ports.attach(DmaController::kFirstPagePort, DmaController::kLastPagePort, dma);
+  sound_blaster.set_sink(sound_card.sink);
+  sound_blaster.set_timing(sound_card.kind == SoundCardKind::slow ? SoundBlaster::kSlowTiming
+                                                                  : SoundBlaster::kPromptTiming);
+  attach_device(sound_blaster);
   define_bios_routines();
+}
+
+void Pc::place_sound_card(std::uint16_t port, int irq) {
+  ports.detach(sound_blaster);
+  ports.detach(zero_ports_);
+  const auto last = static_cast<std::uint16_t>(port + SoundBlaster::kPortSpan - 1);
+  switch (sound_card_kind_) {
+    case SoundCardKind::present:
+    case SoundCardKind::slow:
+      sound_blaster.set_irq(irq);
+      ports.attach(port, last, sound_blaster);
+      break;
+    case SoundCardKind::zeros:
+      ports.attach(port, last, zero_ports_);
+      break;
+    case SoundCardKind::absent:
+      break;
+  }
 }
 
 // The BIOS's routine for a hardware interrupt that nobody claimed: it masks

@@ -5,6 +5,7 @@
 
 #include "platform/bios_keyboard.h"
 #include "platform/cpu.h"
+#include "platform/dma_controller.h"
 #include "platform/dos_files.h"
 #include "platform/emu_time.h"
 #include "platform/host.h"
@@ -12,9 +13,17 @@
 #include "platform/physical_memory.h"
 #include "platform/port_bus.h"
 #include "platform/scheduled_device.h"
+#include "platform/sound_blaster.h"
 #include "platform/vga.h"
 
 namespace emu {
+
+// The sound card that the host gives the machine, and where its output goes.
+// No audio output on the host: no card.
+struct SoundCardSetup {
+  SoundCardKind kind = SoundCardKind::absent;
+  AudioSink* sink = nullptr;
+};
 
 // The emulated PC: memory, I/O ports, interrupt controller, CPU interrupt
 // logic, VGA, BIOS keyboard buffer and DOS files, on one clock of emulated
@@ -24,7 +33,7 @@ namespace emu {
 // pending interrupts delivered.
 class Pc {
  public:
-  Pc(Host& host, FileLookup lookup);
+  Pc(Host& host, FileLookup lookup, SoundCardSetup sound_card = {});
   Pc(const Pc&) = delete;
   Pc& operator=(const Pc&) = delete;
 
@@ -53,6 +62,12 @@ class Pc {
 
   void attach_device(ScheduledDevice& device);
 
+  // The sound card's jumpers: it answers at ports `port` to `port` + 0Fh and
+  // pulls line `irq`. The user's setup answers say where their card is, so
+  // the machine puts it there.
+  void place_sound_card(std::uint16_t port, int irq);
+  [[nodiscard]] SoundCardKind sound_card_kind() const { return sound_card_kind_; }
+
   PhysicalMemory memory;
   PortBus ports;
   InterruptController pic;
@@ -60,6 +75,8 @@ class Pc {
   Vga vga;
   BiosKeyboard keyboard;
   DosFiles files;
+  DmaController dma;
+  SoundBlaster sound_blaster;
 
  private:
   static constexpr std::size_t kMaxDevices = 8;
@@ -80,6 +97,8 @@ class Pc {
   std::array<ScheduledDevice*, kMaxDevices> devices_{};
   std::size_t device_count_ = 0;
   std::array<BiosIrqLine, 8> bios_irq_lines_{};
+  SoundCardKind sound_card_kind_;
+  ZeroPorts zero_ports_;
 };
 
 }  // namespace emu

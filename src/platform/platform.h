@@ -53,6 +53,14 @@ class Platform {
   void enable_interrupts();
   [[nodiscard]] FarPointer read_vector(std::uint8_t number) const { return pc_.cpu.vector(number); }
   void write_vector(std::uint8_t number, FarPointer address) { pc_.cpu.set_vector(number, address); }
+  // The program's own code at `address`: a vector that holds the address
+  // runs `routine` with `context`.
+  void place_routine(FarPointer address, Routine routine, void* context) {
+    pc_.cpu.define_routine(address, routine, context);
+  }
+  // Where the user's answers say the sound card is: the machine's card is
+  // put there, its jumpers set as the user said.
+  void place_sound_card(std::uint16_t port, std::uint8_t irq) { pc_.place_sound_card(port, irq); }
   // A busy delay of `count` memory reads.
   void memory_read_delay(int count);
 

@@ -10,6 +10,8 @@
 
 namespace kyp {
 
+inline constexpr std::uint16_t kMusicNotStarted = 0xFFFF;
+
 // Loads the tune and starts playback on the Sound Blaster: 0 when playing,
 // 0xFFFF when it could not be started.
 std::uint16_t music_start(SoundState& sound, MusicState& music, const Settings& settings,
@@ -20,5 +22,7 @@ void music_stop(SoundState& sound, emu::Platform& platform);
 // restored the interrupt vector, at most a bounded time should the card stay
 // silent, so that the program never exits with its handler in place.
 void music_await_end(SoundState& sound, emu::Platform& platform);
+// `count` times: waits for a retrace, then 1000 memory reads.
+void wait_retraces(emu::Platform& platform, int count);
 
 }  // namespace kyp

@@ -6,6 +6,10 @@
 #include "platform/physical_memory.h"
 #include "shell/memory_plan.h"
 
+namespace emu {
+class Platform;
+}
+
 namespace kyp {
 
 // One DMA transfer: a 64 KiB page of the 20-bit address and a length in bytes.
@@ -34,9 +38,22 @@ struct SoundState {
   std::array<BufferTransfer, 2> transfers{};
   std::uint8_t stop_requested = 0;
   emu::FarPointer saved_vector{};
+
+  // The card's base port and IRQ, from the setup answers.
+  std::uint16_t port = 0;
+  std::uint8_t irq = 0;
+  // What the last installation of a completion handler found in the vector.
+  emu::FarPointer replaced_vector{};
+  // 1 while a completion handler is in the interrupt vector.
+  std::uint8_t chain_installed = 0;
+  // Where the four completion handlers lie in the program's code.
+  std::array<emu::FarPointer, 4> handler_addresses{};
+  // The machine, as the handlers reach it; set by music_start.
+  emu::Platform* platform = nullptr;
 };
 
-// Recomputes both buffers' DMA transfers from their addresses and lengths.
+// Recomputes both buffers' DMA transfers from their addresses and lengths,
+// with interrupts disabled throughout once music_start has run.
 void compute_transfer_parts(SoundState& sound, const MemoryPlan& memory);
 
 }  // namespace kyp

@@ -32,6 +32,7 @@ MemoryPlan lay_out_memory(std::uint16_t psp_segment, std::uint32_t memory_end) {
   const std::uint32_t data_segment = image + kPspSize + kCodeSize;
 
   MemoryPlan plan;
+  plan.code_segment = static_cast<std::uint16_t>(psp_segment + kPspSize / 16);
   Allocator data(data_segment);
   plan.mix_buffer_1 = data.take(kMixBufferSize);
   plan.mix_buffer_2 = data.take(kMixBufferSize);

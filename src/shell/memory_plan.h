@@ -24,6 +24,9 @@ struct MemoryArea {
 // follow one another, each on a 16-byte boundary, up to the end of
 // conventional memory.
 struct MemoryPlan {
+  // The segment of the program's code, right behind the PSP; interrupt
+  // handlers have their addresses in it.
+  std::uint16_t code_segment = 0;
   MemoryArea mix_buffer_1;
   MemoryArea mix_buffer_2;
   MemoryArea picture_buffer;

@@ -23,6 +23,8 @@ SnowPicture snow_picture(Program& program) {
 void Subsystems::load_picture() { kyp::load_picture(program_.picture, program_.platform, program_.memory); }
 void Subsystems::text_init() { kyp::text_init(program_.text); }
 std::uint16_t Subsystems::music_start() {
+  // The user answered where their card is, and the machine's card is there.
+  program_.platform.place_sound_card(program_.settings.port, program_.settings.irq);
   return kyp::music_start(program_.sound, program_.music, program_.settings, program_.platform,
                           program_.memory);
 }

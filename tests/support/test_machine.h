@@ -12,8 +12,8 @@ namespace test {
 // A headless PC with a key script, that keeps what the program printed.
 struct TestMachine {
   explicit TestMachine(std::string_view keys = "", std::uint64_t frame_limit = 100'000,
-                       emu::FileLookup lookup = {})
-      : host(parse(keys), frame_limit), pc(host, std::move(lookup)), platform(pc) {
+                       emu::FileLookup lookup = {}, emu::SoundCardSetup sound_card = {})
+      : host(parse(keys), frame_limit), pc(host, std::move(lookup), sound_card), platform(pc) {
     host.set_console_sink([this](std::string_view text) { console.append(text); });
   }
 

@@ -55,4 +55,40 @@ set +e
 "$record" --keys "n n" --frames 5 --png-at 2 --out /nonexistent/dir >/dev/null 2>err.txt; rc=$?
 set -e
 [ "$rc" = 1 ] || fail "unwritable PNG folder gave exit code $rc"
+# Sound: the card's samples as a WAV file, 8-bit mono, the same on every run.
+le32() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+le16() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
+"$record" --keys "y 7 2 n" --frames 140 --wav music1.wav >/dev/null
+[ "$(head -c 4 music1.wav)" = RIFF ] && [ "$(head -c 12 music1.wav | tail -c 4)" = WAVE ] || fail "not a WAV file"
+[ "$(le16 music1.wav 22)" = 1 ] && [ "$(le16 music1.wav 34)" = 8 ] || fail "WAV is not 8-bit mono"
+rate=$(le32 music1.wav 24)
+samples=$(le32 music1.wav 40)
+# 140 retraces are two seconds; the first transfer starts within the first.
+[ "$samples" -ge $((rate * 3 / 2)) ] && [ "$samples" -le $((rate * 2)) ] ||
+  fail "$samples samples at $rate Hz in two seconds"
+"$record" --keys "y 7 2 n" --frames 140 --wav music2.wav >/dev/null
+cmp music1.wav music2.wav || fail "two runs with sound differ"
+
+# Sound answered no: a WAV without samples.
+"$record" --keys "n n" --frames 20 --wav quiet.wav >/dev/null
+[ "$(le32 quiet.wav 40)" = 0 ] || fail "a run without sound wrote samples"
+
+# A card that does not answer: the music's failure message, nothing played.
+for card in absent zeros; do
+  "$record" --keys "y 5 4 n" --frames 20 --card $card --wav none.wav >out.txt
+  grep -q "soundblaster isn't responding" out.txt || fail "no failure message with the card $card"
+  [ "$(le32 none.wav 40)" = 0 ] || fail "the card $card played"
+done
+"$record" --keys "y 5 4 n" --frames 70 --card slow --wav slow.wav >out.txt
+! grep -q "isn't responding" out.txt || fail "the slow card was not found"
+[ "$(le32 slow.wav 40)" -gt 0 ] || fail "the slow card played nothing"
+
+set +e
+"$record" --card broken >/dev/null 2>err.txt; rc=$?
+set -e
+[ "$rc" = 2 ] && grep -q -- '--card needs' err.txt || fail "a bad --card gave exit code $rc"
+set +e
+"$record" --keys "n n" --frames 5 --wav /nonexistent/dir/a.wav >/dev/null 2>err.txt; rc=$?
+set -e
+[ "$rc" = 1 ] || fail "unwritable WAV gave exit code $rc"
 echo "record_cli: all checks passed"

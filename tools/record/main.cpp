@@ -12,6 +12,7 @@
 #include "platform/headless/display_dump.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/png_writer.h"
+#include "platform/headless/wav_writer.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "shell/start_up.h"
@@ -72,7 +73,7 @@ int run(const record::Options& options) {
   emu::FileLookup lookup = emu::default_file_lookup();
   lookup.data_file_override = options.data_file;
   emu::HeadlessHost host(options.keys, options.frame_limit);
-  emu::Pc pc(host, lookup);
+  emu::Pc pc(host, lookup, {options.card, &host});
   emu::Platform platform(pc);
   emu::show_command_at_prompt(pc.vga, "kypsnow");
 
@@ -84,6 +85,17 @@ int run(const record::Options& options) {
   host.set_retrace_observer(
       [&recorder](std::uint64_t retrace, emu::Pc& machine) { recorder.on_retrace(retrace, machine); });
   host.set_console_sink(print_console);
+  emu::WavWriter wav;
+  if (!options.wav_file.empty()) {
+    if (!wav.open(options.wav_file, recorder.error)) {
+      std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
+      return kExitOutputFailed;
+    }
+    host.add_audio_observer([&wav, &recorder, &options](const emu::AudioBlock& block) {
+      if (!wav.append(block) && recorder.error.empty())
+        recorder.error = "cannot write " + options.wav_file.string();
+    });
+  }
   const auto last_png = std::max_element(options.png_at.begin(), options.png_at.end());
   host.hold_until_retrace(options.frame_limit_given ? options.frame_limit
                                                     : (last_png != options.png_at.end() ? *last_png : 0));
@@ -110,6 +122,7 @@ int run(const record::Options& options) {
   }
   if (!recorder.dump.close() && recorder.error.empty())
     recorder.error = "cannot write " + options.dump_file.string();
+  if (!wav.close() && recorder.error.empty()) recorder.error = "cannot write " + options.wav_file.string();
   if (!recorder.error.empty()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return kExitOutputFailed;

@@ -16,6 +16,14 @@ std::optional<std::uint64_t> parse_count(std::string_view text) {
   return value;
 }
 
+std::optional<emu::SoundCardKind> parse_card(std::string_view text) {
+  if (text == "present") return emu::SoundCardKind::present;
+  if (text == "absent") return emu::SoundCardKind::absent;
+  if (text == "zeros") return emu::SoundCardKind::zeros;
+  if (text == "slow") return emu::SoundCardKind::slow;
+  return std::nullopt;
+}
+
 std::optional<std::vector<std::uint64_t>> parse_list(std::string_view text) {
   std::vector<std::uint64_t> values;
   for (;;) {
@@ -39,7 +47,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       continue;
     }
     const bool takes_value = arg == "--keys" || arg == "--frames" || arg == "--png-at" || arg == "--out" ||
-                             arg == "--dump" || arg == "--data";
+                             arg == "--dump" || arg == "--data" || arg == "--wav" || arg == "--card";
     if (!takes_value) {
       error = "unknown option '" + arg + "'";
       return std::nullopt;
@@ -72,6 +80,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       options.out_dir = value;
     } else if (arg == "--dump") {
       options.dump_file = value;
+    } else if (arg == "--wav") {
+      options.wav_file = value;
+    } else if (arg == "--card") {
+      const auto card = parse_card(value);
+      if (!card) {
+        error = "--card needs present, absent, zeros or slow, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.card = *card;
     } else {
       options.data_file = value;
     }
@@ -88,7 +105,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 
 const char* usage() {
   return R"(usage: kypsnow-record [options]
-Runs the kypsnow demo without window or sound on a virtual clock, and prints
+Runs the kypsnow demo without window or speaker on a virtual clock, and prints
 what the program printed on its console.
 
   --keys "KEYS"     keys to type, separated by blanks: a printable character
@@ -107,6 +124,14 @@ what the program printed on its console.
                     the screen bytes (4000 or 64000), then the 768 DAC bytes
   --data FILE       use FILE as kypsnow.dat (default: kypsnow.dat in the
                     current folder, then beside the executable)
+  --wav FILE        write the samples the sound card played as a WAV file,
+                    8-bit unsigned mono at the card's rate (10,000 Hz); when
+                    nothing was played (sound answered no) the file holds no
+                    samples
+  --card KIND       what answers at the sound card's ports: present (default),
+                    slow (answers late and is busy after each byte), absent
+                    (nothing: every port reads FFh) or zeros (every port
+                    reads 0); absent and zeros make the music fail to start
   --help            show this text
 
 Retraces count from 1, at 70.086 a second; each image is taken at the start

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/headless/key_script.h"
+#include "platform/sound_blaster.h"
 
 namespace record {
 
@@ -21,6 +22,8 @@ struct Options {
   std::filesystem::path out_dir = ".";
   std::filesystem::path dump_file;
   std::filesystem::path data_file;
+  std::filesystem::path wav_file;
+  emu::SoundCardKind card = emu::SoundCardKind::present;
   bool help = false;
 };
 

@@ -36,4 +36,8 @@ void HeadlessHost::console_output(std::string_view text) {
   if (console_sink_) console_sink_(text);
 }
 
+void HeadlessHost::play(const AudioBlock& block) {
+  for (const AudioObserver& observer : audio_observers_) observer(block);
+}
+
 }  // namespace emu

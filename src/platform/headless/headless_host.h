@@ -3,24 +3,31 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/audio_sink.h"
 #include "platform/headless/key_script.h"
 #include "platform/host.h"
 
 namespace emu {
 
 // A host without window or sound on a virtual clock: waits take no time,
-// keys come from a script, and the run stops at a retrace limit.
-class HeadlessHost final : public Host {
+// keys come from a script, and the run stops at a retrace limit. As the
+// machine's AudioSink it hands every block the sound card played to its
+// audio observers (a WAV file, a video's sound track).
+class HeadlessHost final : public Host, public AudioSink {
  public:
   using RetraceObserver = std::function<void(std::uint64_t retrace, Pc& pc)>;
   using ConsoleSink = std::function<void(std::string_view text)>;
+  using AudioObserver = std::function<void(const AudioBlock& block)>;
 
   HeadlessHost(KeyScript script, std::uint64_t frame_limit);
 
   // Called at the start of every retrace, before the limit is checked.
   void set_retrace_observer(RetraceObserver observer) { retrace_observer_ = std::move(observer); }
   void set_console_sink(ConsoleSink sink) { console_sink_ = std::move(sink); }
+  // Called with each block of samples the card played, in order.
+  void add_audio_observer(AudioObserver observer) { audio_observers_.push_back(std::move(observer)); }
   // Until this retrace, a program waiting for a key when the script has run
   // out keeps waiting (so that the screen can still be captured) instead of
   // stopping the run at once.
@@ -33,6 +40,7 @@ class HeadlessHost final : public Host {
   [[nodiscard]] bool keys_exhausted() const override;
   [[nodiscard]] bool quit_requested() const override { return false; }
   void console_output(std::string_view text) override;
+  void play(const AudioBlock& block) override;
 
  private:
   KeyScript script_;
@@ -42,6 +50,7 @@ class HeadlessHost final : public Host {
   std::uint64_t hold_until_ = 0;
   RetraceObserver retrace_observer_;
   ConsoleSink console_sink_;
+  std::vector<AudioObserver> audio_observers_;
 };
 
 }  // namespace emu

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/emu_time.h"
+
+namespace emu {
+
+// Samples that the sound card has just played: 8-bit unsigned mono, 80h
+// being silence, the first one begun at `start`, one every `period`.
+struct AudioBlock {
+  std::span<const std::uint8_t> samples;
+  EmuTime start = 0;
+  EmuTime period = 0;
+};
+
+// The sample rate of a period, in whole hertz (rounded): 10,000 for the
+// 100 us of a time constant of 156.
+[[nodiscard]] constexpr std::uint32_t sample_rate(EmuTime period) {
+  return period > 0 ? static_cast<std::uint32_t>((kSecond + period / 2) / period) : 0;
+}
+
+// Where a host takes the card's output. Called on the emulated PC's thread,
+// in the order the samples were played, each block as soon as its last
+// sample has been played (blocks of at most 5 ms of sound).
+class AudioSink {
+ public:
+  virtual ~AudioSink() = default;
+  virtual void play(const AudioBlock& block) = 0;
+};
+
+}  // namespace emu

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio_sink.h"
+
+namespace test {
+
+// Keeps every sample the sound card played, and when each block began.
+struct AudioRecorder final : emu::AudioSink {
+  void play(const emu::AudioBlock& block) override {
+    blocks.push_back({block.start, block.period, block.samples.size()});
+    samples.insert(samples.end(), block.samples.begin(), block.samples.end());
+  }
+
+  struct Block {
+    emu::EmuTime start;
+    emu::EmuTime period;
+    std::size_t size;
+  };
+  std::vector<Block> blocks;
+  std::vector<std::uint8_t> samples;
+};
+
+}  // namespace test
