@@ -34,7 +34,7 @@ std::optional<std::uint8_t> DmaController::read_for_device(int channel_number) {
       (static_cast<std::uint32_t>(channel.page & kPageBits) << 16) | channel.address;
   const std::uint8_t value = memory_.read8(physical);
   channel.address = static_cast<std::uint16_t>((channel.mode & kDecrementBit) != 0 ? channel.address - 1
-                                                                                    : channel.address + 1);
+                                                                                   : channel.address + 1);
   if (channel.count-- == 0) {
     terminal_counts_ |= static_cast<std::uint8_t>(1u << (channel_number & 3));
     if ((channel.mode & kAutoInitBit) != 0) {

@@ -7,7 +7,7 @@ namespace kyp {
 // up rather than the whole program hanging in this loop.
 void dsp_write(emu::Platform& platform, std::uint16_t base, std::uint8_t value) {
   const auto port = static_cast<std::uint16_t>(base + kDspWritePort);
-  for (int reads = 0; (platform.in(port) & kDspBusyBit) != 0; ++reads) {
+  for (int reads = 0; (platform.in(port)&kDspBusyBit) != 0; ++reads) {
     if (reads + 1 == kWriteBusyReads) return;
   }
   platform.out(port, value);
@@ -21,7 +21,7 @@ std::uint8_t dsp_reset(emu::Platform& platform, std::uint16_t base) {
 
   const auto status = static_cast<std::uint16_t>(base + kDspStatusPort);
   int reads = 0;
-  while ((platform.in(status) & kDspDataWaitingBit) == 0) {
+  while ((platform.in(status)&kDspDataWaitingBit) == 0) {
     if (++reads == kResetStatusReads) return 1;
   }
   // The data port is read again and again without a look at the status.
@@ -35,7 +35,9 @@ std::uint8_t dsp_reset(emu::Platform& platform, std::uint16_t base) {
 
 void dsp_speaker_on(emu::Platform& platform, std::uint16_t base) { dsp_write(platform, base, kDspSpeakerOn); }
 
-void dsp_speaker_off(emu::Platform& platform, std::uint16_t base) { dsp_write(platform, base, kDspSpeakerOff); }
+void dsp_speaker_off(emu::Platform& platform, std::uint16_t base) {
+  dsp_write(platform, base, kDspSpeakerOff);
+}
 
 void dsp_halt_dma(emu::Platform& platform, std::uint16_t base) { dsp_write(platform, base, kDspHaltDma); }
 

@@ -53,7 +53,8 @@ void complete_part(SoundState& sound, int buffer, bool second_part) {
     restore_interrupt(sound);
   } else if (buffer_sent) {
     const int other = 1 - buffer;
-    program_transfer(sound, sound.transfers[static_cast<std::size_t>(other)].first, first_part_handler(other));
+    program_transfer(sound, sound.transfers[static_cast<std::size_t>(other)].first,
+                     first_part_handler(other));
   } else {
     program_transfer(sound, own.second, second_part_handler(buffer));
   }
@@ -76,8 +77,9 @@ void compute_transfer_parts(SoundState& sound, const MemoryPlan& memory) {
 }
 
 void place_completion_handlers(SoundState& sound, const MemoryPlan& memory, emu::Platform& platform) {
-  constexpr emu::Routine kRoutines[] = {handler_routine<buffer1_first_done>, handler_routine<buffer1_second_done>,
-                                        handler_routine<buffer2_first_done>, handler_routine<buffer2_second_done>};
+  constexpr emu::Routine kRoutines[] = {
+      handler_routine<buffer1_first_done>, handler_routine<buffer1_second_done>,
+      handler_routine<buffer2_first_done>, handler_routine<buffer2_second_done>};
   for (std::size_t i = 0; i < sound.handler_addresses.size(); ++i) {
     sound.handler_addresses[i] = {memory.code_segment,
                                   static_cast<std::uint16_t>(kHandlerCodeOffset + kHandlerCodeSpacing * i)};

@@ -19,7 +19,8 @@ class SoundBlasterTest : public ::testing::Test {
   explicit SoundBlasterTest(SoundCardKind kind = SoundCardKind::present)
       : machine("", 100'000, {}, {kind, &recorder}) {
     machine.pc.place_sound_card(kBase, 7);
-    for (std::uint32_t i = 0; i < 4096; ++i) machine.pc.memory.write8(kBuffer + i, static_cast<std::uint8_t>(i * 7));
+    for (std::uint32_t i = 0; i < 4096; ++i)
+      machine.pc.memory.write8(kBuffer + i, static_cast<std::uint8_t>(i * 7));
   }
 
   emu::SoundBlaster& card() { return machine.pc.sound_blaster; }
@@ -78,7 +79,8 @@ TEST_F(SoundBlasterTest, OutputPlaysTheDmaBytesAtItsRateAndInterruptsAfterTheLas
   run_until(start + 1000 * 100 * kMicrosecond);
   EXPECT_TRUE(irq7_requested());
   ASSERT_EQ(recorder.samples.size(), 1000u);
-  for (std::size_t i = 0; i < 1000; ++i) ASSERT_EQ(recorder.samples[i], static_cast<std::uint8_t>(i * 7)) << i;
+  for (std::size_t i = 0; i < 1000; ++i)
+    ASSERT_EQ(recorder.samples[i], static_cast<std::uint8_t>(i * 7)) << i;
   EXPECT_EQ(recorder.blocks.front().start, start);
   EXPECT_EQ(recorder.blocks.front().period, 100 * kMicrosecond);
   EXPECT_EQ(recorder.blocks[1].start, start + 50 * 100 * kMicrosecond);  // blocks of 5 ms
@@ -148,7 +150,8 @@ TEST_F(SlowSoundBlasterTest, ByteWrittenWhileBusyIsNotSeen) {
 }
 
 TEST(SoundCardKindTest, AbsentCardReadsFfAndZerosReadsZeroAtEveryPort) {
-  for (const auto& [kind, expected] : {std::pair{SoundCardKind::absent, 0xFF}, std::pair{SoundCardKind::zeros, 0x00}}) {
+  for (const auto& [kind, expected] :
+       {std::pair{SoundCardKind::absent, 0xFF}, std::pair{SoundCardKind::zeros, 0x00}}) {
     test::TestMachine machine("", 100, {}, {kind, nullptr});
     machine.pc.place_sound_card(0x240, 5);
     for (std::uint16_t port = 0x240; port < 0x250; ++port) EXPECT_EQ(machine.pc.in(port), expected) << port;

@@ -73,7 +73,8 @@ class SoundChain {
     return -1;
   }
   // The bytes of a buffer as the card should play them.
-  [[nodiscard]] std::vector<std::uint8_t> bytes_of(const kyp::MemoryArea& buffer, std::uint32_t length) const {
+  [[nodiscard]] std::vector<std::uint8_t> bytes_of(const kyp::MemoryArea& buffer,
+                                                   std::uint32_t length) const {
     const auto span = machine.pc.memory.span(buffer.address, length);
     return {span.begin(), span.end()};
   }

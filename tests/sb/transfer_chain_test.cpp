@@ -134,8 +134,9 @@ TEST(TransferChainTest, BothBuffersCrossingGiveFourHandlersInTurn) {
   SoundChain chain(kBothCross);
   chain.start();
   chain.run_for(2 * 2640 * kSample + 10 * kMillisecond);
-  const std::vector<std::pair<int, std::uint16_t>> expected = {
-      {kB1Second, 0}, {kB2First, 3}, {3, 3}, {kB1First, 4}, {kB1Second, 4}, {kB2First, 3}, {3, 3}, {kB1First, 4}};
+  const std::vector<std::pair<int, std::uint16_t>> expected = {{kB1Second, 0}, {kB2First, 3},  {3, 3},
+                                                               {kB1First, 4},  {kB1Second, 4}, {kB2First, 3},
+                                                               {3, 3},         {kB1First, 4}};
   ASSERT_GE(chain.log.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(chain.log[i].handler, expected[i].first) << i;
