@@ -15,17 +15,17 @@ constexpr std::uint8_t kSky = 1;  // 32, top of the sky to the horizon
 constexpr int kSkyCount = 32;
 constexpr std::uint8_t kMoon = 33;  // 8
 constexpr int kMoonCount = 8;
-constexpr std::uint8_t kStar = 41;  // 4
-constexpr std::uint8_t kFarHill = 45;  // 4
+constexpr std::uint8_t kStar = 41;      // 4
+constexpr std::uint8_t kFarHill = 45;   // 4
 constexpr std::uint8_t kNearHill = 49;  // 4
-constexpr std::uint8_t kSnow = 53;  // 16, shadow to moonlit white
+constexpr std::uint8_t kSnow = 53;      // 16, shadow to moonlit white
 constexpr int kSnowCount = 16;
 constexpr std::uint8_t kPine = 69;  // 8
 constexpr int kPineCount = 8;
-constexpr std::uint8_t kTrunk = 77;  // 4
-constexpr std::uint8_t kWood = 81;  // 4, red-brown planks
-constexpr std::uint8_t kStone = 85;  // 4
-constexpr std::uint8_t kRoof = 89;  // 4
+constexpr std::uint8_t kTrunk = 77;   // 4
+constexpr std::uint8_t kWood = 81;    // 4, red-brown planks
+constexpr std::uint8_t kStone = 85;   // 4
+constexpr std::uint8_t kRoof = 89;    // 4
 constexpr std::uint8_t kWindow = 93;  // 8, deep orange to pale yellow
 constexpr int kWindowCount = 8;
 constexpr std::uint8_t kFrame = 101;
@@ -37,11 +37,11 @@ constexpr std::uint8_t kCoal = 113;
 constexpr std::uint8_t kCarrot = 114;
 constexpr std::uint8_t kScarf = 115;  // 3
 constexpr std::uint8_t kHat = 118;
-constexpr std::uint8_t kPresent = 119;  // 12: three boxes of two shades and their ribbons of two
-constexpr std::uint8_t kHalo = 131;  // 3, the star's rays
-constexpr std::uint8_t kSmoke = 134;  // 4
+constexpr std::uint8_t kPresent = 119;   // 12: three boxes of two shades and their ribbons of two
+constexpr std::uint8_t kHalo = 131;      // 3, the star's rays
+constexpr std::uint8_t kSmoke = 134;     // 4
 constexpr std::uint8_t kWarmSnow = 138;  // 4, snow in the light of a window
-constexpr std::uint8_t kHolly = 142;  // 2, the wreath
+constexpr std::uint8_t kHolly = 142;     // 2, the wreath
 constexpr std::uint8_t kBerry = 144;
 constexpr std::uint8_t kLights = 240;  // 15, rotated by the closing
 constexpr int kLightsCount = 15;
@@ -181,7 +181,8 @@ void draw_moon(IndexedImage& image) {
       // Lit from the upper left; the rim a little darker.
       double light = 0.75 - 0.25 * (dx + dy) - 0.25 * r2 * r2;
       // The moon's seas.
-      const double seas[][3] = {{-0.3, -0.2, 0.32}, {0.25, 0.15, 0.3}, {-0.05, 0.45, 0.22}, {0.4, -0.35, 0.16}};
+      const double seas[][3] = {
+          {-0.3, -0.2, 0.32}, {0.25, 0.15, 0.3}, {-0.05, 0.45, 0.22}, {0.4, -0.35, 0.16}};
       for (const auto& sea : seas) {
         const double sx = (dx - sea[0]) / sea[2];
         const double sy = (dy - sea[1]) / sea[2];
@@ -208,7 +209,8 @@ double hill_top(const std::array<Hump, N>& humps, double base, double x) {
 
 constexpr std::array<Hump, 6> kFarHumps = {
     {{10, 70, 14}, {95, 60, 9}, {160, 80, 16}, {240, 60, 10}, {300, 70, 18}, {200, 30, 5}}};
-constexpr std::array<Hump, 5> kNearHumps = {{{40, 90, 14}, {140, 70, 6}, {215, 90, 12}, {300, 60, 8}, {110, 30, 3}}};
+constexpr std::array<Hump, 5> kNearHumps = {
+    {{40, 90, 14}, {140, 70, 6}, {215, 90, 12}, {300, 60, 8}, {110, 30, 3}}};
 
 void draw_hills(IndexedImage& image) {
   for (int x = 0; x < image.width(); ++x) {
@@ -425,7 +427,9 @@ constexpr std::array<Tier, 5> kTiers = {
 constexpr double kScallop = 9;
 
 // How far the bottom of a tier droops at x: scallops of needles.
-double droop(double x) { return 3.0 * bump(std::fmod(x - kTreeX + 20 * kScallop, kScallop) / (kScallop / 2) - 1); }
+double droop(double x) {
+  return 3.0 * bump(std::fmod(x - kTreeX + 20 * kScallop, kScallop) / (kScallop / 2) - 1);
+}
 
 double tier_half_width(const Tier& t, double y) {
   const double u = std::clamp((y - t.apex) / (t.bottom - t.apex), 0.0, 1.0);
@@ -444,8 +448,10 @@ int tier_at(double x, double y) {
 }
 
 void draw_tree(IndexedImage& image) {
-  image.fill_rect(static_cast<int>(kTreeX) - 6, 176, static_cast<int>(kTreeX) + 6, 190, c8(colour::kTrunk + 1));
-  image.fill_rect(static_cast<int>(kTreeX) - 6, 176, static_cast<int>(kTreeX) - 3, 190, c8(colour::kTrunk + 2));
+  image.fill_rect(static_cast<int>(kTreeX) - 6, 176, static_cast<int>(kTreeX) + 6, 190,
+                  c8(colour::kTrunk + 1));
+  image.fill_rect(static_cast<int>(kTreeX) - 6, 176, static_cast<int>(kTreeX) - 3, 190,
+                  c8(colour::kTrunk + 2));
   darken_snow(image, kTreeX + 34, 191, 44, 6, 5);
   Lcg random(4242);
   for (int y = static_cast<int>(kTreeTop); y < 184; ++y) {
@@ -615,7 +621,8 @@ void draw_letter(IndexedImage& image, char letter, int x0, int y0, int scale, bo
       for (int dy = 0; dy < scale; ++dy) {
         const int y = y0 + row * scale + dy;
         const std::uint8_t c =
-            shadow ? colour::kTextShadow : c8(colour::kText + (row * scale + dy) * colour::kTextCount / (7 * scale));
+            shadow ? colour::kTextShadow
+                   : c8(colour::kText + (row * scale + dy) * colour::kTextCount / (7 * scale));
         image.fill_rect(x0 + column * scale, y, x0 + (column + 1) * scale, y + 1, c);
       }
     }
@@ -632,7 +639,8 @@ void draw_greeting(IndexedImage& image) {
   for (const bool shadow : {true, false}) {
     for (std::size_t i = 0; i < kGreeting.size(); ++i) {
       const int offset = shadow ? 1 : 0;
-      draw_letter(image, kGreeting[i], x0 + static_cast<int>(i) * kAdvance + offset, y0 + offset, kScale, shadow);
+      draw_letter(image, kGreeting[i], x0 + static_cast<int>(i) * kAdvance + offset, y0 + offset, kScale,
+                  shadow);
     }
   }
 }

@@ -94,7 +94,8 @@ void IndexedImage::ramp(std::uint8_t first, int count, std::array<int, 3> from, 
   for (int i = 0; i < count; ++i) {
     const double t = count == 1 ? 0.0 : static_cast<double>(i) / (count - 1);
     const auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
-    set_colour(static_cast<std::uint8_t>(first + i), mix(from[0], to[0]), mix(from[1], to[1]), mix(from[2], to[2]));
+    set_colour(static_cast<std::uint8_t>(first + i), mix(from[0], to[0]), mix(from[1], to[1]),
+               mix(from[2], to[2]));
   }
 }
 

@@ -23,7 +23,8 @@ void put_word(std::vector<std::uint8_t>& out, std::uint16_t value) {
 
 // `length` pixels of one colour, as runs of at most 257 and, where they
 // cost less, literals.
-void put_pixels(std::vector<std::uint8_t>& out, std::uint8_t colour, std::size_t length, std::uint8_t marker) {
+void put_pixels(std::vector<std::uint8_t>& out, std::uint8_t colour, std::size_t length,
+                std::uint8_t marker) {
   while (length > 0) {
     std::size_t take = length > kLongestRun ? kLongestRun : length;
     // Never leave a lone marker pixel behind the run.

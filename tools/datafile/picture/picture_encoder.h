@@ -20,8 +20,8 @@ namespace kypdat {
 // Runs go on across row ends. Only runs of three or more pixels, and every
 // pixel of the marker's colour, are coded as runs. `marker` must never stand
 // alone in `pixels`.
-[[nodiscard]] std::vector<std::uint8_t> encode_picture(std::span<const std::uint8_t> pixels, std::uint16_t width,
-                                                       std::uint16_t height,
+[[nodiscard]] std::vector<std::uint8_t> encode_picture(std::span<const std::uint8_t> pixels,
+                                                       std::uint16_t width, std::uint16_t height,
                                                        const std::array<std::uint8_t, 768>& palette,
                                                        std::uint8_t marker);
 

@@ -1,3 +1,5 @@
+#include "tools/datafile/picture/closing_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "assets/picture.h"
-#include "tools/datafile/picture/closing_picture.h"
 #include "tools/datafile/picture/closing_scene.h"
 #include "tools/datafile/picture/picture_encoder.h"
 
