@@ -6,6 +6,8 @@ namespace kyp {
 
 namespace {
 
+using data_file::kPictureHeaderSize;
+
 std::uint16_t read_u16(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
@@ -77,12 +79,13 @@ void decode_picture(std::span<const std::uint8_t> block, std::span<std::uint8_t>
 void load_picture(PictureState& picture, emu::Platform& platform, const MemoryPlan& memory) {
   const auto handle = platform.open_data_file();
   if (!handle) return;
-  const auto block = memory.render_buffer.bytes(platform.memory()).first(kPictureBlockReadSize);
-  platform.seek_file(*handle, kPictureBlockPosition);
+  const auto block = memory.render_buffer.bytes(platform.memory()).first(data_file::kPictureBytesRead);
+  platform.seek_file(*handle, data_file::kPictureBlockPosition);
   platform.read_bytes(*handle, block);
   platform.close_file(*handle);
   decode_picture(block, memory.picture_buffer.bytes(platform.memory()));
-  std::copy_n(block.begin() + kPicturePaletteOffset, kPaletteBytes, picture.closing_palette.begin());
+  std::copy_n(block.begin() + kPicturePaletteOffset, picture.closing_palette.size(),
+              picture.closing_palette.begin());
 }
 
 }  // namespace kyp

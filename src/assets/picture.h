@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "assets/data_file_layout.h"
 #include "assets/palette.h"
 #include "platform/platform.h"
 #include "shell/memory_plan.h"
@@ -16,9 +17,6 @@ struct PictureState {
 
 // The picture block: a 776-byte header (bytes 0-2 unused, the run marker,
 // width and height, the palette), then the run-length encoded pixels.
-inline constexpr std::uint32_t kPictureBlockPosition = 73'281;
-inline constexpr std::uint16_t kPictureBlockReadSize = 65'535;
-inline constexpr std::size_t kPictureHeaderSize = 776;
 inline constexpr std::size_t kPictureRunMarkerOffset = 3;
 inline constexpr std::size_t kPictureWidthOffset = 4;
 inline constexpr std::size_t kPictureHeightOffset = 6;

@@ -20,13 +20,14 @@ constexpr std::size_t kBufferSize = 65'536;
 // (mod 64), then the pixel data.
 std::vector<std::uint8_t> picture_block(std::uint8_t marker, std::uint16_t width, std::uint16_t height,
                                         const std::vector<std::uint8_t>& pixels) {
-  std::vector<std::uint8_t> block(kyp::kPictureHeaderSize);
+  std::vector<std::uint8_t> block(kyp::data_file::kPictureHeaderSize);
   block[3] = marker;
   block[4] = static_cast<std::uint8_t>(width);
   block[5] = static_cast<std::uint8_t>(width >> 8);
   block[6] = static_cast<std::uint8_t>(height);
   block[7] = static_cast<std::uint8_t>(height >> 8);
-  for (std::size_t i = 0; i < kyp::kPaletteBytes; ++i) block[8 + i] = static_cast<std::uint8_t>(i % 64);
+  for (std::size_t i = 0; i < kyp::data_file::kPaletteSize; ++i)
+    block[8 + i] = static_cast<std::uint8_t>(i % 64);
   block.insert(block.end(), pixels.begin(), pixels.end());
   return block;
 }
@@ -183,7 +184,7 @@ struct LoadedPicture {
              ("kypsnow-picture-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dat");
       std::ofstream file(path, std::ios::binary);
-      const std::vector<char> before(kyp::kPictureBlockPosition, 1);
+      const std::vector<char> before(kyp::data_file::kPictureBlockPosition, 1);
       file.write(before.data(), static_cast<std::streamsize>(before.size()));
       file.write(reinterpret_cast<const char*>(block->data()), static_cast<std::streamsize>(block->size()));
     } else {
