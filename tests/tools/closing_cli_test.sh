@@ -40,6 +40,15 @@ check "twelve keys, then Escape" "$(keys a 12) esc" "$first" "$escape"
 check "eighteen keys" "$(keys x 18)" "$first" "$second"
 check "keys without a character" "$(keys f1 6) $(keys up 6) $(keys f10 6)" "$first" "$second"
 
+# Without a card answering, the music cannot start: its message, one key,
+# then the credits, which count the keys from there.
+rc=0
+"$record" "${data[@]}" --card absent --keys "y 5 2 n x $(keys a 11) esc" >"$work/out.txt" 2>"$work/err.txt" || rc=$?
+[ "$rc" = 0 ] || fail "music failure path: exit code $rc: $(cat "$work/err.txt")"
+out=$(tr -d '\r' <"$work/out.txt")
+[[ $out == *"Hit any key to abort. "$'\n'"KYP  Christmas Demo"* ]] || fail "music failure path: no credits after the key"
+[[ $out == *"Abort, Retry, Fail?"$'\n'"$escape" ]] || fail "music failure path: the keys are not counted from the credits"
+
 # The last text screen is captured in text mode, 720x400.
 "$record" "${data[@]}" --keys "n n space@5 x@20 esc@30" --frames 40 --png-at 25 --out "$work" >/dev/null
 [ "$(head -c 24 "$work/frame-000025.png" | tail -c 8 | od -An -tx1 | tr -d ' \n')" = 000002d000000190 ] ||
