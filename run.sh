@@ -5,6 +5,8 @@
 #   ./run.sh test [ARGS...]   install the build and test packages, build, run ctest ARGS
 #   ./run.sh sanitize [ARGS...]  the same with AddressSanitizer and UBSan, in build-asan
 #   ./run.sh tsan [ARGS...]   the live program and its thread hand-off tests under ThreadSanitizer, in build-tsan
+#   ./run.sh web              install Emscripten, build the demo's web page into build-web/
+#   ./run.sh test-web         build the web page and test it in headless Chromium
 #   ./run.sh format [--fix]   check that every C++ file is clang-format clean (--fix: format them)
 #   ./run.sh deps [demo|test|format]  only install the packages
 #
@@ -21,6 +23,8 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev li
   libbenchmark-dev console-setup-linux libsndfile1-dev)
 TEST_PACKAGES=(xvfb xdotool imagemagick x11-utils)
 FORMAT_PACKAGES=(clang-format)
+WEB_PACKAGES=(emscripten)
+WEB_TEST_PACKAGES=(chromium python3)
 
 say() { printf '==> %s\n' "$*" >&2; }
 die() {
@@ -69,6 +73,39 @@ build() {
   cmake --build "$dir" -j"$(nproc)"
 }
 
+# The web page: Emscripten cannot run the programs it builds, so the font
+# converter (and the data file builder) come from the native build in build/.
+build_web() {
+  # Emscripten's JavaScript tools need Debian's node modules (node-acorn);
+  # Debian's node looks there itself, a node from elsewhere may not.
+  export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+  local native_targets=(font_embed)
+  build_native_tools "${native_targets[@]}"
+  local extra=()
+  read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
+  say "Configuring build-web"
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
+    -DKYPSNOW_LIVE=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF "${extra[@]}"
+  say "Building build-web"
+  cmake --build build-web -j"$(nproc)"
+  if [[ -f build/kypsnow.dat ]]; then
+    cp build/kypsnow.dat build-web/kypsnow.dat
+  else
+    rm -f build-web/kypsnow.dat
+    say "No build/kypsnow.dat: the page will show the program's own file error"
+  fi
+}
+
+# build_native_tools TARGET...: builds only these targets of the native build.
+build_native_tools() {
+  if [[ ! -f build/CMakeCache.txt ]]; then
+    say "Configuring build"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  fi
+  say "Building $* in build"
+  cmake --build build -j"$(nproc)" --target "$@"
+}
+
 cpp_files() {
   if command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -- '*.cpp' '*.cc' '*.h' '*.hpp'
@@ -108,6 +145,18 @@ case $command in
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     ctest --test-dir build-tsan --output-on-failure --no-tests=error -L 'live|system' "$@"
     ;;
+  web)
+    install_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    build_web
+    say "Built build-web/; serve it with: python3 -m http.server -d build-web"
+    ;;
+  test-web)
+    install_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+    build_web
+    build_native_tools kypsnow-record
+    say "Testing the web page in headless Chromium"
+    python3 tests/web/web_page_test.py --page build-web --record build/kypsnow-record "$@"
+    ;;
   format)
     install_packages "${FORMAT_PACKAGES[@]}"
     mapfile -t files < <(cpp_files)
@@ -130,7 +179,7 @@ case $command in
     esac
     ;;
   *)
-    sed -n '2,14s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+    sed -n '2,16s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
     [[ $command == help || $command == -h || $command == --help ]] || exit 2
     ;;
 esac

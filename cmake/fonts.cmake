@@ -1,14 +1,22 @@
 # The emulated video BIOS draws characters with Debian's VGA console faces,
 # converted at build time into code page 437 tables.
-find_file(KYPSNOW_FONT_8X16 Uni2-VGA16.psf.gz PATHS /usr/share/consolefonts NO_DEFAULT_PATH)
-find_file(KYPSNOW_FONT_8X8 Uni2-VGA8.psf.gz PATHS /usr/share/consolefonts NO_DEFAULT_PATH)
+find_file(KYPSNOW_FONT_8X16 Uni2-VGA16.psf.gz PATHS /usr/share/consolefonts NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_file(KYPSNOW_FONT_8X8 Uni2-VGA8.psf.gz PATHS /usr/share/consolefonts NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT KYPSNOW_FONT_8X16 OR NOT KYPSNOW_FONT_8X8)
   message(FATAL_ERROR "The VGA console fonts are missing: install Debian's console-setup-linux package.")
 endif()
 find_program(GZIP_PROGRAM gzip REQUIRED)
 
-add_executable(font_embed tools/font_embed/font_embed.cpp)
-target_include_directories(font_embed PRIVATE src)
+# A cross build (the web page) cannot run what it builds: it is given the
+# native build's converter instead.
+set(KYPSNOW_FONT_EMBED "" CACHE FILEPATH "A native font_embed program, for cross builds")
+if(KYPSNOW_FONT_EMBED)
+  set(KYPSNOW_FONT_EMBED_COMMAND ${KYPSNOW_FONT_EMBED})
+else()
+  add_executable(font_embed tools/font_embed/font_embed.cpp)
+  target_include_directories(font_embed PRIVATE src)
+  set(KYPSNOW_FONT_EMBED_COMMAND font_embed)
+endif()
 
 set(KYPSNOW_FONT_DIR ${CMAKE_CURRENT_BINARY_DIR}/fonts)
 set(KYPSNOW_FONT_SOURCE ${KYPSNOW_FONT_DIR}/bios_fonts.cpp)
@@ -17,7 +25,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KYPSNOW_FONT_DIR}
   COMMAND ${GZIP_PROGRAM} -dc ${KYPSNOW_FONT_8X16} > ${KYPSNOW_FONT_DIR}/vga8x16.psf
   COMMAND ${GZIP_PROGRAM} -dc ${KYPSNOW_FONT_8X8} > ${KYPSNOW_FONT_DIR}/vga8x8.psf
-  COMMAND font_embed ${KYPSNOW_FONT_DIR}/vga8x16.psf ${KYPSNOW_FONT_DIR}/vga8x8.psf ${KYPSNOW_FONT_SOURCE}
-  DEPENDS font_embed ${KYPSNOW_FONT_8X16} ${KYPSNOW_FONT_8X8}
+  COMMAND ${KYPSNOW_FONT_EMBED_COMMAND} ${KYPSNOW_FONT_DIR}/vga8x16.psf ${KYPSNOW_FONT_DIR}/vga8x8.psf ${KYPSNOW_FONT_SOURCE}
+  DEPENDS ${KYPSNOW_FONT_EMBED_COMMAND} ${KYPSNOW_FONT_8X16} ${KYPSNOW_FONT_8X8}
   COMMENT "Converting the VGA console fonts"
   VERBATIM)

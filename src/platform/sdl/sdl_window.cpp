@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/sdl/same_picture.h"
+#include "platform/same_picture.h"
 
 namespace emu {
 

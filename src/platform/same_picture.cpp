@@ -1,4 +1,4 @@
-#include "platform/sdl/same_picture.h"
+#include "platform/same_picture.h"
 
 #include <algorithm>
 

@@ -1,0 +1,28 @@
+# The demo in a web page, built with Emscripten: kypsnow.js and kypsnow.wasm,
+# with the page (web/) beside them in the build folder.
+#
+# Idle waits give control back to the browser through Asyncify's sleep: the
+# program's stack is unwound to the browser's event loop and rewound when the
+# timer fires, so the demo's blocking loops run unchanged on the page's one
+# thread (see docs/architecture.md).
+add_executable(kypsnow_web src/platform/web/web_main.cpp)
+target_link_libraries(kypsnow_web PRIVATE kypsnow_demo kypsnow_web_core)
+set_target_properties(kypsnow_web PROPERTIES OUTPUT_NAME kypsnow SUFFIX .js)
+
+set(KYPSNOW_WEB_EXPORTS _kypsnow_run,_kypsnow_key_text,_kypsnow_key_down,_kypsnow_picture,_kypsnow_stat)
+target_link_options(kypsnow_web PRIVATE
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createKypsnow
+  -sENVIRONMENT=web
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sINITIAL_MEMORY=33554432
+  -sALLOW_MEMORY_GROWTH=0
+  -sEXPORTED_FUNCTIONS=${KYPSNOW_WEB_EXPORTS}
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS
+  -sDISABLE_EXCEPTION_CATCHING=0)
+
+set(KYPSNOW_WEB_PAGE_FILES index.html page.js page.css)
+foreach(file IN LISTS KYPSNOW_WEB_PAGE_FILES)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${file} ${CMAKE_CURRENT_BINARY_DIR}/${file} COPYONLY)
+endforeach()

@@ -1,0 +1,98 @@
+#include "platform/web/web_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/bios_keyboard.h"
+#include "platform/pc.h"
+#include "platform/vga.h"
+
+namespace emu {
+
+namespace {
+
+// Emulated time may run this far ahead of the clock before the machine is
+// held back.
+constexpr EmuTime kLeadAllowed = 2 * kMillisecond;
+// The clock is looked at no more often than this much emulated time.
+constexpr EmuTime kPaceCheckStep = kMillisecond / 2;
+// A lag this long means the tab was hidden (browsers then run its timers
+// once a second) or the machine overloaded: the lost time is dropped rather
+// than run through as a burst of frames.
+constexpr EmuTime kLagForgiven = 250 * kMillisecond;
+// The browser gets control back at least this often, even while the
+// machine catches up, so that the page keeps drawing and taking keys.
+constexpr double kLongestBusyMs = 50.0;
+// The longest single sleep.
+constexpr EmuTime kLongestSleep = kSecond;
+
+constexpr double kNanosecondsPerMs = 1e6;
+
+}  // namespace
+
+WebHost::WebHost(BrowserClock& clock) : clock_(clock), origin_ms_(clock.now_ms()), last_yield_ms_(origin_ms_) {}
+
+EmuTime WebHost::emulated_now() const {
+  return static_cast<EmuTime>((clock_.now_ms() - origin_ms_) * kNanosecondsPerMs);
+}
+
+void WebHost::sleep_until(EmuTime t) {
+  const double ms = static_cast<double>(t - emulated_now()) / kNanosecondsPerMs;
+  // Browser timers fire in whole milliseconds, never early.
+  clock_.sleep_ms(ms > 0 ? static_cast<unsigned>(std::ceil(ms)) : 0U);
+  last_yield_ms_ = clock_.now_ms();
+}
+
+void WebHost::push_key(std::uint16_t code) {
+  if (key_count_ == kKeyQueueSize) return;  // as a keyboard controller drops what it cannot hold
+  keys_[(first_key_ + key_count_) % kKeyQueueSize] = code;
+  ++key_count_;
+}
+
+const DisplayFrame* WebHost::frame_if_newer(std::uint64_t seen) const {
+  return latest_.retrace > seen ? &latest_ : nullptr;
+}
+
+EmuTime WebHost::wait_until(EmuTime now, EmuTime target) {
+  const EmuTime deadline = std::min(target, now + kLongestSleep);
+  // A key typed meanwhile is taken at the next service point; a wait lasts
+  // at most until the next retrace, so no key waits longer than a frame.
+  if (emulated_now() < deadline) sleep_until(deadline);
+  return std::clamp(emulated_now(), now, target);
+}
+
+void WebHost::keep_pace(EmuTime now) {
+  if (now - last_pace_check_ < kPaceCheckStep) return;
+  last_pace_check_ = now;
+  const EmuTime clock = emulated_now();
+  if (now - clock > kLeadAllowed) {
+    sleep_until(now);
+  } else if (clock - now > kLagForgiven) {
+    origin_ms_ += static_cast<double>(clock - now) / kNanosecondsPerMs;
+  }
+  if (clock_.now_ms() - last_yield_ms_ > kLongestBusyMs) sleep_until(0);
+}
+
+void WebHost::retrace_began(std::uint64_t number, Pc& pc) {
+  stats_.retraces = number;
+  graphics_mode_ = pc.vga.mode() == Vga::kGraphicsMode;
+  capture_display(pc, latest_);
+}
+
+void WebHost::feed_keys(BiosKeyboard& keyboard, bool program_asks) {
+  if (program_asks && graphics_mode_) count_graphics_poll();
+  for (; key_count_ > 0; --key_count_) {
+    keyboard.type(keys_[first_key_]);  // a full BIOS buffer drops the key, as the BIOS does
+    first_key_ = (first_key_ + 1) % kKeyQueueSize;
+    if (stats_.keys_taken < stats_.key_retraces.size()) stats_.key_retraces[stats_.keys_taken] = stats_.retraces;
+    ++stats_.keys_taken;
+  }
+}
+
+void WebHost::count_graphics_poll() {
+  const double t = clock_.now_ms();
+  if (stats_.graphics_polls++ == 0) first_graphics_poll_ms_ = t;
+  stats_.graphics_span_ms = t - first_graphics_poll_ms_;
+}
+
+}  // namespace emu
