@@ -41,6 +41,8 @@
     startedAt: 0,
     firstPictureAt: 0,
     shownRetrace: 0,
+    pictureWidth: 0,
+    pictureHeight: 0,
     stat: (which) => (program ? program._kypsnow_stat(which) : -1),
   };
   window.kypsnowPage = page;
@@ -92,6 +94,8 @@
     const pixels = new Uint8ClampedArray(program.HEAPU8.buffer, address, width * height * 4);
     sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0);
     enlarge();
+    page.pictureWidth = width;
+    page.pictureHeight = height;
   }
 
   // Takes the newest picture, if the program has made one since the last.
@@ -178,6 +182,8 @@
     page.state = 'running';
     page.exitCode = null;
     page.startedAt = performance.now();
+    page.firstPictureAt = 0;
+    page.shownRetrace = 0;
     requestAnimationFrame(refresh);
     program.ccall('kypsnow_run', 'number', [], [], { async: true }).then(ended, failed);
   }

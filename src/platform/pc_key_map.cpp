@@ -21,10 +21,10 @@ constexpr std::uint8_t kGrey = 0xE0;
 
 // In the order of FixedKey.
 constexpr std::array<std::uint16_t, 16> kFixedCodes = {
-    pc_keys::kEnter, pc_keys::kKeypadEnter, pc_keys::kEscape, pc_keys::kBackspace,
-    pc_keys::kSpace, pc_keys::kTab,         pc_keys::kUp,     pc_keys::kDown,
-    pc_keys::kLeft,  pc_keys::kRight,       0x47 << 8 | kGrey, 0x4F << 8 | kGrey,
-    0x49 << 8 | kGrey, 0x51 << 8 | kGrey,   0x52 << 8 | kGrey, 0x53 << 8 | kGrey,
+    pc_keys::kEnter,   pc_keys::kKeypadEnter, pc_keys::kEscape,  pc_keys::kBackspace,
+    pc_keys::kSpace,   pc_keys::kTab,         pc_keys::kUp,      pc_keys::kDown,
+    pc_keys::kLeft,    pc_keys::kRight,       0x47 << 8 | kGrey, 0x4F << 8 | kGrey,
+    0x49 << 8 | kGrey, 0x51 << 8 | kGrey,     0x52 << 8 | kGrey, 0x53 << 8 | kGrey,
 };
 
 struct KeypadCap {

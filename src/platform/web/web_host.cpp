@@ -30,7 +30,8 @@ constexpr double kNanosecondsPerMs = 1e6;
 
 }  // namespace
 
-WebHost::WebHost(BrowserClock& clock) : clock_(clock), origin_ms_(clock.now_ms()), last_yield_ms_(origin_ms_) {}
+WebHost::WebHost(BrowserClock& clock)
+    : clock_(clock), origin_ms_(clock.now_ms()), last_yield_ms_(origin_ms_) {}
 
 EmuTime WebHost::emulated_now() const {
   return static_cast<EmuTime>((clock_.now_ms() - origin_ms_) * kNanosecondsPerMs);
@@ -77,6 +78,7 @@ void WebHost::retrace_began(std::uint64_t number, Pc& pc) {
   stats_.retraces = number;
   graphics_mode_ = pc.vga.mode() == Vga::kGraphicsMode;
   capture_display(pc, latest_);
+  latest_.retrace = number;
 }
 
 void WebHost::feed_keys(BiosKeyboard& keyboard, bool program_asks) {
@@ -84,7 +86,8 @@ void WebHost::feed_keys(BiosKeyboard& keyboard, bool program_asks) {
   for (; key_count_ > 0; --key_count_) {
     keyboard.type(keys_[first_key_]);  // a full BIOS buffer drops the key, as the BIOS does
     first_key_ = (first_key_ + 1) % kKeyQueueSize;
-    if (stats_.keys_taken < stats_.key_retraces.size()) stats_.key_retraces[stats_.keys_taken] = stats_.retraces;
+    if (stats_.keys_taken < stats_.key_retraces.size())
+      stats_.key_retraces[stats_.keys_taken] = stats_.retraces;
     ++stats_.keys_taken;
   }
 }

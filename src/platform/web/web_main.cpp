@@ -70,6 +70,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int kypsnow_run() {
   auto run = std::make_unique<Run>();
   current_run = run.get();
+  picture = emu::WebPicture{};
   picture_retrace = 0;
   int status = kExitFailure;
   try {
@@ -94,7 +95,8 @@ EMSCRIPTEN_KEEPALIVE char* kypsnow_key_text() { return key_text.data(); }
 EMSCRIPTEN_KEEPALIVE int kypsnow_key_down(int modifiers) {
   const auto result =
       emu::web_keys::for_key_event(key_text_half(0), key_text_half(1), static_cast<std::uint8_t>(modifiers));
-  if (result.action == emu::web_keys::Action::demo && current_run != nullptr) current_run->host.push_key(result.code);
+  if (result.action == emu::web_keys::Action::demo && current_run != nullptr)
+    current_run->host.push_key(result.code);
   return static_cast<int>(result.action);
 }
 

@@ -1,0 +1,137 @@
+#include "platform/web/web_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/bios_keyboard.h"
+#include "platform/pc.h"
+#include "platform/vga_timing.h"
+
+namespace {
+
+using emu::EmuTime;
+using emu::kMillisecond;
+
+// The page's clock as the browser keeps it: a sleep returns control after
+// the time asked for, plus however late the timer fires.
+class FakeClock final : public emu::BrowserClock {
+ public:
+  [[nodiscard]] double now_ms() const override { return now; }
+  void sleep_ms(unsigned ms) override {
+    sleeps.push_back(ms);
+    now += ms + timer_lateness_ms;
+  }
+
+  double now = 1000.0;  // the page has been open for a while
+  double timer_lateness_ms = 0;
+  std::vector<unsigned> sleeps;
+};
+
+double ms_of(EmuTime t) { return static_cast<double>(t) / static_cast<double>(kMillisecond); }
+
+TEST(WebHostTest, AWaitSleepsWholeMillisecondsToItsTargetAndReachesIt) {
+  FakeClock clock;
+  emu::WebHost host(clock);
+  const EmuTime target = 14 * kMillisecond + kMillisecond / 4;
+  EXPECT_EQ(host.wait_until(0, target), target);
+  EXPECT_EQ(clock.sleeps, std::vector<unsigned>{15});
+}
+
+TEST(WebHostTest, AWaitWhoseTargetHasPassedDoesNotSleep) {
+  FakeClock clock;
+  emu::WebHost host(clock);
+  clock.now += 20;
+  EXPECT_EQ(host.wait_until(0, 10 * kMillisecond), 10 * kMillisecond);
+  EXPECT_TRUE(clock.sleeps.empty());
+}
+
+// Browser timers fire late, by 4 ms and more; the frames must still come at
+// the display's rate on average, not at a rate slowed by every late timer.
+TEST(WebHostTest, LateTimersDoNotSlowEmulatedTime) {
+  FakeClock clock;
+  clock.timer_lateness_ms = 4;
+  const double start = clock.now;
+  emu::WebHost host(clock);
+  EmuTime now = 0;
+  constexpr std::uint64_t kFrames = 700;
+  for (std::uint64_t frame = 1; frame <= kFrames; ++frame) {
+    const EmuTime retrace = emu::vga_timing::retrace_start(frame);
+    while (now < retrace) now = host.wait_until(now, retrace);
+    host.keep_pace(now);
+  }
+  const double clock_span = clock.now - start;
+  EXPECT_NEAR(clock_span, ms_of(now), 1.0 + clock.timer_lateness_ms);
+}
+
+TEST(WebHostTest, AMachineAheadOfTheClockIsHeldBack) {
+  FakeClock clock;
+  emu::WebHost host(clock);
+  host.keep_pace(kMillisecond);  // within the lead allowed
+  EXPECT_TRUE(clock.sleeps.empty());
+  host.keep_pace(6 * kMillisecond);
+  ASSERT_EQ(clock.sleeps.size(), 1U);
+  EXPECT_GE(clock.now - 1000.0, 6.0);
+}
+
+// A long stretch without waits must not freeze the page: the browser gets
+// control back now and then, to draw and to take keys.
+TEST(WebHostTest, ABusyMachineGivesTheBrowserControlBackOften) {
+  FakeClock clock;
+  emu::WebHost host(clock);
+  double last_sleep_at = clock.now;
+  double longest_busy = 0;
+  for (EmuTime now = 0; now < 1000 * kMillisecond; now += kMillisecond) {
+    clock.now += 1.0;  // the machine works as fast as the clock goes
+    const std::size_t sleeps = clock.sleeps.size();
+    host.keep_pace(now);
+    if (clock.sleeps.size() != sleeps) {
+      longest_busy = std::max(longest_busy, clock.now - last_sleep_at);
+      last_sleep_at = clock.now;
+    }
+  }
+  EXPECT_GT(clock.sleeps.size(), 10U);
+  EXPECT_LE(longest_busy, 60.0);
+}
+
+// A hidden tab runs its timers once a second: when it comes back, emulated
+// time goes on from where it stood instead of running through the lost time.
+TEST(WebHostTest, ALongStallIsForgivenNotCaughtUp) {
+  FakeClock clock;
+  emu::WebHost host(clock);
+  clock.now += 1000;
+  host.keep_pace(kMillisecond);
+  const EmuTime retrace = 15 * kMillisecond;
+  host.wait_until(kMillisecond, retrace);
+  ASSERT_FALSE(clock.sleeps.empty());
+  EXPECT_GE(clock.sleeps.back(), 13U);
+}
+
+TEST(WebHostTest, KeysReachTheBiosInTheirOrderAndTheirRetracesAreKept) {
+  FakeClock clock;
+  emu::WebHost host(clock);
+  emu::Pc pc(host, emu::FileLookup{});
+  host.retrace_began(7, pc);
+  host.push_key(0x1E61);
+  host.push_key(0x3920);
+  host.feed_keys(pc.keyboard, true);
+  EXPECT_EQ(pc.keyboard.take_enhanced(), 0x1E61);
+  EXPECT_EQ(pc.keyboard.take_enhanced(), 0x3920);
+  EXPECT_EQ(host.stats().keys_taken, 2U);
+  EXPECT_EQ(host.stats().key_retraces[0], 7U);
+  EXPECT_EQ(host.stats().key_retraces[1], 7U);
+}
+
+TEST(WebHostTest, TheNewestFrameIsOfferedOnceForEachRetrace) {
+  FakeClock clock;
+  emu::WebHost host(clock);
+  emu::Pc pc(host, emu::FileLookup{});
+  EXPECT_EQ(host.frame_if_newer(0), nullptr);
+  host.retrace_began(3, pc);
+  ASSERT_NE(host.frame_if_newer(2), nullptr);
+  EXPECT_EQ(host.frame_if_newer(2)->retrace, 3U);
+  EXPECT_EQ(host.frame_if_newer(3), nullptr);
+}
+
+}  // namespace
