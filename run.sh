@@ -74,12 +74,12 @@ build() {
 }
 
 # The web page: Emscripten cannot run the programs it builds, so the font
-# converter (and the data file builder) come from the native build in build/.
+# converter and the data file (build/kypsnow.dat) come from the native build in build/.
 build_web() {
   # Emscripten's JavaScript tools need Debian's node modules (node-acorn);
   # Debian's node looks there itself, a node from elsewhere may not.
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-  local native_targets=(font_embed)
+  local native_targets=(font_embed kypsnow_data_file)
   build_native_tools "${native_targets[@]}"
   local extra=()
   read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
