@@ -475,9 +475,9 @@ void draw_tree(IndexedImage& image) {
   // Snow on the tips of the drooping branches, more on the moonlit side,
   // and flakes caught in the needles.
   for (const Tier& t : kTiers) {
-    const double first = kTreeX - std::fmod(t.half_width, kScallop);
-    for (double x = first - kScallop * std::floor(t.half_width / kScallop); x <= kTreeX + t.half_width;
-         x += kScallop) {
+    // One lump on the middle of each scallop.
+    const double first = kTreeX + kScallop / 2 - kScallop * std::ceil(t.half_width / kScallop);
+    for (double x = first; x <= kTreeX + t.half_width; x += kScallop) {
       const double side = (x - kTreeX) / t.half_width;
       if (random.unit() < 0.1 + 0.5 * side) continue;
       image.fill_ellipse(x, t.bottom + 1.5, 3.2, 1.2, c8(colour::kSnow + (side < 0 ? 15 : 12)));
