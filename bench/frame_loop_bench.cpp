@@ -17,7 +17,9 @@ void BM_HeadlessFrameLoop(benchmark::State& state) {
   const auto keys = emu::parse_key_script("n n", error);
   for (auto _ : state) {
     emu::HeadlessHost host(*keys, frames);
-    emu::Pc pc(host, {});
+    emu::FileLookup files;
+    files.data_file_override = KYPSNOW_BENCH_DATA_FILE;
+    emu::Pc pc(host, files);
     emu::Platform platform(pc);
     try {
       kyp::run_demo(platform);

@@ -130,6 +130,26 @@ void Pc::out(std::uint16_t port, std::uint8_t value) {
   cpu.deliver_pending();
 }
 
+void Pc::out_string(std::uint16_t port, std::span<const std::uint8_t> values) {
+  settle();
+  EmuTime due = next_due();
+  for (const std::uint8_t value : values) {
+    if (now_ >= due) {
+      settle();
+      due = next_due();
+    }
+    ports.write(port, value, now_);
+    advance(kPortAccessCost);
+  }
+  cpu.deliver_pending();
+}
+
+EmuTime Pc::next_due() const {
+  EmuTime device_time = kNever;
+  static_cast<void>(next_device(device_time));
+  return std::min(device_time, vga_timing::retrace_start(retraces_begun_ + 1));
+}
+
 void Pc::service_call() {
   settle();
   advance(kServiceCallCost);

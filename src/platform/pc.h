@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/bios_keyboard.h"
 #include "platform/cpu.h"
@@ -46,6 +47,11 @@ class Pc {
   // A port access by the program, with its cost.
   std::uint8_t in(std::uint16_t port);
   void out(std::uint16_t port, std::uint8_t value);
+  // REP OUTSB: each byte to `port` in turn, each write with its cost; what
+  // falls due between two writes (a retrace, a device's event, an interrupt)
+  // is run there, as the CPU takes interrupts between the repetitions. For
+  // ports of devices that raise no interrupt on a write.
+  void out_string(std::uint16_t port, std::span<const std::uint8_t> values);
 
   // A BIOS or DOS call's fixed cost.
   void service_call();
@@ -89,6 +95,8 @@ class Pc {
 
   void define_bios_routines();
   [[nodiscard]] ScheduledDevice* next_device(EmuTime& when) const;
+  // When the next retrace or device event is due.
+  [[nodiscard]] EmuTime next_due() const;
   void advance(EmuTime cost);
 
   Host& host_;

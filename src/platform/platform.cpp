@@ -21,7 +21,7 @@ void Platform::load_dac_block(std::span<const std::uint8_t, 768> palette) {
 
 void Platform::write_dac_entries(std::uint8_t first, std::span<const std::uint8_t> colours) {
   pc_.out(Vga::kDacWriteIndex, first);
-  for (const std::uint8_t value : colours) pc_.out(Vga::kDacData, value);
+  pc_.out_string(Vga::kDacData, colours);
 }
 
 void Platform::wait_retrace() {

@@ -21,7 +21,7 @@ SnowPicture snow_picture(Program& program) {
 }  // namespace
 
 void Subsystems::load_picture() { kyp::load_picture(program_.picture, program_.platform, program_.memory); }
-void Subsystems::text_init() { kyp::text_init(program_.text); }
+void Subsystems::text_init() { kyp::text_init(program_.text, program_.platform, program_.memory); }
 std::uint16_t Subsystems::music_start() {
   // The user answered where their card is, and the machine's card is there.
   program_.platform.place_sound_card(program_.settings.port, program_.settings.irq);
@@ -38,7 +38,7 @@ void Subsystems::copy_logo_rows() {
   kyp::copy_logo_rows(program_.logo, logo_memory(program_.platform.memory(), program_.memory));
 }
 void Subsystems::snow_update() { kyp::snow_update(program_.snow, snow_picture(program_)); }
-void Subsystems::text_tick() { kyp::text_tick(program_.text); }
+void Subsystems::text_tick() { kyp::text_tick(program_.text, program_.platform, program_.memory); }
 void Subsystems::snow_spawn() { kyp::snow_spawn(program_.snow, screen_pixels(program_.platform)); }
 void Subsystems::music_stop() { kyp::music_stop(program_.sound, program_.platform); }
 void Subsystems::music_await_end() { kyp::music_await_end(program_.sound, program_.platform); }

@@ -9,10 +9,21 @@
 
 namespace test {
 
-// A headless PC with a key script, that keeps what the program printed.
+// The demo's own data file, as the build makes it.
+inline emu::FileLookup demo_data_file() {
+  emu::FileLookup lookup;
+  lookup.data_file_override = KYPSNOW_TEST_DATA_FILE;
+  return lookup;
+}
+
+// A data file name that is never found.
+inline emu::FileLookup no_data_file() { return {}; }
+
+// A headless PC with a key script, that keeps what the program printed; its
+// DOS finds the demo's data file unless told otherwise.
 struct TestMachine {
   explicit TestMachine(std::string_view keys = "", std::uint64_t frame_limit = 100'000,
-                       emu::FileLookup lookup = {}, emu::SoundCardSetup sound_card = {})
+                       emu::FileLookup lookup = demo_data_file(), emu::SoundCardSetup sound_card = {})
       : host(parse(keys), frame_limit), pc(host, std::move(lookup), sound_card), platform(pc) {
     host.set_console_sink([this](std::string_view text) { console.append(text); });
   }

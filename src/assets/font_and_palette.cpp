@@ -1,0 +1,70 @@
+#include "assets/font_and_palette.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "assets/data_file_layout.h"
+
+namespace kyp {
+
+namespace {
+
+namespace layout = data_file;
+
+constexpr std::string_view kFileError = "File Error.  Program Aborted.\r\n$";
+
+[[noreturn]] void abort_on_file_error(emu::Platform& platform) {
+  platform.print_text(kFileError);
+  platform.exit_program(kFileErrorExitCode);
+}
+
+std::uint16_t open_or_abort(emu::Platform& platform) {
+  const auto handle = platform.open_data_file();
+  if (!handle) abort_on_file_error(platform);
+  return *handle;
+}
+
+void read_palette(emu::Platform& platform, Palette& base_palette) {
+  const std::uint16_t handle = open_or_abort(platform);
+  platform.seek_file(handle, layout::kPaletteBlockPosition);
+  platform.read_bytes(handle, base_palette);
+  platform.close_file(handle);
+}
+
+// The header's bytes are read over the fields as they stand, so that a file
+// that ends early leaves the rest as it was.
+void read_font_header(emu::Platform& platform, std::uint16_t handle, FontHeader& font) {
+  std::array<std::uint8_t, layout::kFontHeaderSize> bytes{};
+  std::copy(font.tag.begin(), font.tag.end(), bytes.begin());
+  bytes[layout::kFontWidthByte] = font.glyph_width;
+  bytes[layout::kFontHeightByte] = font.glyph_height;
+  bytes[layout::kFontCountByte] = font.glyph_count;
+  platform.read_bytes(handle, bytes);
+  std::copy(bytes.begin(), bytes.begin() + font.tag.size(), font.tag.begin());
+  font.glyph_width = bytes[layout::kFontWidthByte];
+  font.glyph_height = bytes[layout::kFontHeightByte];
+  font.glyph_count = bytes[layout::kFontCountByte];
+}
+
+}  // namespace
+
+void load_font_and_palette(emu::Platform& platform, const MemoryPlan& memory, FontHeader& font,
+                           Palette& base_palette) {
+  read_palette(platform, base_palette);
+
+  const std::uint16_t handle = open_or_abort(platform);
+  platform.seek_file(handle, layout::kFontBlockPosition);
+  read_font_header(platform, handle, font);
+  font.glyph_size = static_cast<std::uint16_t>(font.glyph_width * font.glyph_height);
+  // Worked out in full, so that no header can make the length wrap round
+  // to something that seems to fit.
+  const std::uint32_t glyph_bytes = std::uint32_t{font.glyph_size} * font.glyph_count;
+  if (glyph_bytes > memory.glyph_store.size) {
+    platform.close_file(handle);
+    abort_on_file_error(platform);
+  }
+  platform.read_bytes(handle, memory.glyph_store.bytes(platform.memory()).first(glyph_bytes));
+  platform.close_file(handle);
+}
+
+}  // namespace kyp

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "assets/data_file_layout.h"
+#include "platform/memory_map.h"
+#include "shell/start_up.h"
+#include "support/temp_data_file.h"
+#include "support/test_machine.h"
+#include "tools/datafile/data_file.h"
+
+namespace {
+
+std::span<const std::uint8_t> text_area(test::TestMachine& machine) {
+  return machine.pc.memory.span(emu::memory_map::kGraphicsMemory + 57'600, 6400);
+}
+
+TEST(TextInDemoTest, WithoutTheDataFileTheDemoEndsWithTheFileErrorOnTheGraphicsScreen) {
+  test::TestMachine machine("n n", 1000, test::no_data_file());
+  EXPECT_EQ(kyp::run_demo(machine.platform), 1);
+  EXPECT_TRUE(machine.console.ends_with("File Error.  Program Aborted.\r\n")) << machine.console;
+  EXPECT_EQ(machine.pc.vga.mode(), emu::Vga::kGraphicsMode);
+}
+
+TEST(TextInDemoTest, TheFirstLineAppearsInTheTextAreaOnly) {
+  test::TestMachine machine("n n", /*frame_limit=*/80);
+  EXPECT_THROW(kyp::run_demo(machine.platform), emu::RunStopped);
+  const auto area = text_area(machine);
+  EXPECT_GT(std::count_if(area.begin(), area.end(), [](auto c) { return c > 176; }), 500) << "glyph pixels";
+  EXPECT_TRUE(std::all_of(area.begin(), area.end(), [](auto c) { return c >= 176 && c <= 247; }));
+}
+
+// Files that are not the demo's: whatever they hold, the demo neither
+// crashes nor reads or writes outside its areas (the sanitizer build checks
+// the host side of that); a font too large for the glyph store is refused.
+TEST(TextInDemoTest, BadDataFilesDoNotBreakTheDemo) {
+  namespace layout = kyp::data_file;
+  const auto demo = kypdat::read_file(KYPSNOW_TEST_DATA_FILE);
+  auto bright = demo;  // palette values above 63
+  std::fill_n(bright.begin() + layout::kPaletteBlockPosition, layout::kPaletteSize, std::uint8_t{0xFF});
+  std::vector<std::uint8_t> truncated(demo.begin(), demo.begin() + layout::kFontBlockPosition + 2000);
+  auto tall = demo;  // a font taller and wider than the text area
+  tall[layout::kFontBlockPosition + 6] = 100;
+  tall[layout::kFontBlockPosition + 7] = 100;
+  tall[layout::kFontBlockPosition + 8] = 3;
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool refused;
+  } cases[] = {
+      {"zeros", std::vector<std::uint8_t>(80'000, 0), false},
+      {"ones", std::vector<std::uint8_t>(80'000, 0xFF), true},
+      {"bright palette", bright, false},
+      {"truncated", truncated, false},
+      {"tall font", tall, false},
+  };
+  for (const auto& c : cases) {
+    test::TempDataFile file(c.bytes);
+    test::TestMachine machine("n n", /*frame_limit=*/200, file.lookup());
+    if (c.refused) {
+      EXPECT_EQ(kyp::run_demo(machine.platform), kyp::kFileErrorExitCode) << c.what;
+    } else {
+      EXPECT_THROW(kyp::run_demo(machine.platform), emu::RunStopped) << c.what << " runs to the frame limit";
+    }
+  }
+}
+
+}  // namespace
