@@ -3,10 +3,13 @@
 # the demo and the one that ends the picture, the credits answer every
 # further key, and the program ends with exit code 0 on a text screen.
 #
-# usage: closing_cli_test.sh path/to/kypsnow-record [data-file]
+# usage: closing_cli_test.sh path/to/kypsnow-record path/to/kypsnow-datafile
+# (the data file is the one beside kypsnow-record)
 set -euo pipefail
 record=$1
-data=(${2:+--data "$2"})
+datafile_tool=$2
+data_file=$(dirname "$record")/kypsnow.dat
+data=(--data "$data_file")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -53,4 +56,11 @@ out=$(tr -d '\r' <"$work/out.txt")
 "$record" "${data[@]}" --keys "n n space@5 x@20 esc@30" --frames 40 --png-at 25 --out "$work" >/dev/null
 [ "$(head -c 24 "$work/frame-000025.png" | tail -c 8 | od -An -tx1 | tr -d ' \n')" = 000002d000000190 ] ||
   fail "the credits are not a 720x400 text screen"
+# The inspector shows the closing picture as the demo does: at its first
+# frame, before the first colour step, and three steps later.
+"$record" "${data[@]}" --keys "n n space@5 x@50 esc" --png-at 6,36 --out "$work" >/dev/null
+"$datafile_tool" --inspect "$data_file" --picture-png "$work/inspected-0.png" >/dev/null
+"$datafile_tool" --inspect "$data_file" --picture-png "$work/inspected-3.png" --picture-step 3 >/dev/null
+cmp -s "$work/frame-000006.png" "$work/inspected-0.png" || fail "the inspector's picture differs from the screen"
+cmp -s "$work/frame-000036.png" "$work/inspected-3.png" || fail "the inspector's third step differs from the screen"
 echo "closing_cli: all checks passed"
