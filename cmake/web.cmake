@@ -9,7 +9,7 @@ add_executable(kypsnow_web src/platform/web/web_main.cpp)
 target_link_libraries(kypsnow_web PRIVATE kypsnow_demo kypsnow_web_core)
 set_target_properties(kypsnow_web PROPERTIES OUTPUT_NAME kypsnow SUFFIX .js)
 
-set(KYPSNOW_WEB_EXPORTS _kypsnow_run,_kypsnow_key_text,_kypsnow_key_down,_kypsnow_picture,_kypsnow_stat)
+set(KYPSNOW_WEB_EXPORTS _kypsnow_run,_kypsnow_key_text,_kypsnow_key_down,_kypsnow_picture,_kypsnow_sound_take,_kypsnow_stat)
 target_link_options(kypsnow_web PRIVATE
   -sMODULARIZE=1
   -sEXPORT_NAME=createKypsnow
@@ -22,7 +22,7 @@ target_link_options(kypsnow_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,FS
   -sDISABLE_EXCEPTION_CATCHING=0)
 
-set(KYPSNOW_WEB_PAGE_FILES index.html page.js page.css)
+set(KYPSNOW_WEB_PAGE_FILES index.html page.js page.css sound_queue.js)
 foreach(file IN LISTS KYPSNOW_WEB_PAGE_FILES)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${file} ${CMAKE_CURRENT_BINARY_DIR}/${file} COPYONLY)
 endforeach()

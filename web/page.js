@@ -28,6 +28,13 @@
   const kCapsLock = 8;
   const kMeta = 16;
 
+  // The card's rate; the sound context runs at it where the browser allows,
+  // and the browser resamples to the device.
+  const kCardRate = 10000;
+  // How long the browser may take to let the sound start before the demo
+  // runs without a card.
+  const kSoundStartMs = 1000;
+
   let program = null;
   let dataFile = null; // the bytes of kypsnow.dat, or null when it could not be fetched
   let running = false;
@@ -44,6 +51,14 @@
     pictureWidth: 0,
     pictureHeight: 0,
     stat: (which) => (program ? program._kypsnow_stat(which) : -1),
+    // The sound: whether the machine has a card, the samples handed to Web
+    // Audio, those of them not silence, and how far the sound lags the
+    // picture (what waits to be played, and the output's own latency).
+    soundOn: false,
+    soundSamples: 0,
+    soundNonSilent: 0,
+    soundLagMs: () => (sound ? 1000 * (sound.waitingSeconds() + sound.outputLatency()) : -1),
+    soundOutputLatencyMs: () => (sound ? 1000 * sound.outputLatency() : -1),
   };
   window.kypsnowPage = page;
 
@@ -110,9 +125,27 @@
     page.shownRetrace = retrace;
   }
 
+  // Hands what the card played since the last refresh to Web Audio.
+  function takeSound() {
+    const info = program._kypsnow_sound_take();
+    if (info === 0 || !sound) return;
+    const [count, rate, address] = program.HEAPU32.subarray(info >> 2, (info >> 2) + 3);
+    const played = program.HEAPU8.subarray(address, address + count);
+    const samples = new Float32Array(count);
+    let nonSilent = 0;
+    for (let i = 0; i < count; ++i) {
+      samples[i] = (played[i] - 128) / 128;
+      if (played[i] !== 128) nonSilent += 1;
+    }
+    page.soundSamples += count;
+    page.soundNonSilent += nonSilent;
+    sound.feed(samples, rate);
+  }
+
   function refresh() {
     if (!running) return;
     takePicture();
+    takeSound();
     requestAnimationFrame(refresh);
   }
 
@@ -174,18 +207,97 @@
     }
   }
 
+  // Made in the start gesture, since browsers start sound only from one; a
+  // context that the browser keeps suspended counts as no sound.
+  function createSoundContext() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return null;
+    try {
+      return new Context({ sampleRate: kCardRate, latencyHint: 'interactive' });
+    } catch (error) {
+      try {
+        return new Context({ latencyHint: 'interactive' });
+      } catch (again) {
+        return null;
+      }
+    }
+  }
+
+  function within(promise, ms) {
+    return Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
+  }
+
+  // The sound output on an AudioWorklet, or on a ScriptProcessorNode where
+  // the page has no worklets (they need a secure page: https or localhost).
+  async function openSound(context) {
+    let waiting = () => 0;
+    let feed;
+    if (context.audioWorklet && window.AudioWorkletNode) {
+      await context.audioWorklet.addModule('sound_queue.js');
+      const node = new AudioWorkletNode(context, 'kypsnow-sound', { numberOfInputs: 0, outputChannelCount: [1] });
+      let reported = 0;
+      node.port.onmessage = (event) => {
+        reported = event.data.waitingSeconds;
+      };
+      node.connect(context.destination);
+      feed = (samples, rate) => node.port.postMessage({ samples, rate }, [samples.buffer]);
+      waiting = () => reported;
+    } else {
+      const queue = new SoundQueue(context.sampleRate);
+      const node = context.createScriptProcessor(256, 0, 1);
+      node.onaudioprocess = (event) => queue.pull(event.outputBuffer.getChannelData(0));
+      node.connect(context.destination);
+      feed = (samples, rate) => queue.push(samples, rate);
+      waiting = () => queue.waitingSeconds();
+    }
+    await within(context.resume(), kSoundStartMs);
+    if (context.state !== 'running') throw new Error('the browser keeps the sound off');
+    return {
+      context,
+      feed,
+      waitingSeconds: waiting,
+      outputLatency: () => (context.baseLatency || 0) + (context.outputLatency || 0),
+    };
+  }
+
+  let soundContext = null;
+  let sound = null;
+
+  async function prepareSound() {
+    if (sound) {
+      await within(sound.context.resume(), kSoundStartMs);
+      if (sound.context.state === 'running') return;
+      sound = null;
+    }
+    if (!soundContext) soundContext = createSoundContext();
+    if (!soundContext) return;
+    try {
+      sound = await openSound(soundContext);
+    } catch (error) {
+      console.warn(`kypsnow: no sound (${error}); the demo runs without a sound card`);
+      sound = null;
+    }
+  }
+
   function start() {
     if (running || !program) return;
     notice.hidden = true;
-    placeDataFile();
     running = true;
+    page.state = 'starting';
+    if (!soundContext) soundContext = createSoundContext(); // in the gesture itself
+    prepareSound().then(run);
+  }
+
+  function run() {
+    placeDataFile();
+    page.soundOn = sound !== null;
     page.state = 'running';
     page.exitCode = null;
     page.startedAt = performance.now();
     page.firstPictureAt = 0;
     page.shownRetrace = 0;
     requestAnimationFrame(refresh);
-    program.ccall('kypsnow_run', 'number', [], [], { async: true }).then(ended, failed);
+    program.ccall('kypsnow_run', 'number', ['number'], [sound ? 1 : 0], { async: true }).then(ended, failed);
   }
 
   function ended(code) {

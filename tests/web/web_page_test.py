@@ -69,14 +69,16 @@ class PageServer:
 class Recorder:
     """kypsnow-record's pictures of given retraces, for given keys."""
 
-    def __init__(self, program, data_file=None):
+    def __init__(self, program, data_file=None, card="present"):
         self.program = program
         self.data_file = data_file
+        self.card = card
         self.folder = tempfile.mkdtemp(prefix="kypsnow-web-record-")
 
     def pictures(self, keys, retraces):
         out = tempfile.mkdtemp(dir=self.folder)
         command = [self.program, "--keys", " ".join(keys), "--png-at", ",".join(map(str, retraces)), "--out", out]
+        command += ["--card", self.card]
         if self.data_file:
             command += ["--data", self.data_file]
         run = subprocess.run(command, capture_output=True, text=True, timeout=60)
@@ -205,16 +207,63 @@ def check_layout(browser, checks):
                   "Alt+Enter is not a key for the demo")
 
 
+def answer(browser, keys):
+    """Types the answers one by one, each once the program has taken the one before."""
+    for i, key in enumerate(keys):
+        press(browser, key)
+        browser.wait_for(f"kypsnowPage.stat(3) >= {i + 1}")
+
+
+def test_sound(browser, server, recorder, checks):
+    print("With sound: the card's output through Web Audio")
+    start_page(browser, f"{server.url}/index.html")
+    press(browser, "space")
+    wait_for_mode(browser, 720)
+    checks.expect(browser.evaluate("kypsnowPage.soundOn"), "the page has sound, so the machine has a card")
+    answer(browser, ["y", "7", "2", "n"])
+    wait_for_mode(browser, 320)
+    time.sleep(3.0)
+    samples, non_silent = browser.evaluate("[kypsnowPage.soundSamples, kypsnowPage.soundNonSilent]")
+    checks.expect(samples > 20000, f"the card's samples reach Web Audio: {samples} in about 3 s")
+    checks.expect(non_silent > samples // 10, f"and the tune is in them: {non_silent} not silence")
+    # What waits to be played swings with the page's refreshes; its mean over
+    # a second, with the output's own latency, is the sound's lag.
+    lags = []
+    for _ in range(10):
+        lags.append(browser.evaluate("kypsnowPage.soundLagMs()"))
+        time.sleep(0.1)
+    mean = sum(lags) / len(lags)
+    output = browser.evaluate("kypsnowPage.soundOutputLatencyMs()")
+    checks.expect(0 <= mean <= 100, f"the sound is at most 100 ms behind the picture: {mean:.0f} ms on average, "
+                  f"{max(lags):.0f} at most, {output:.0f} of it the output's own latency")
+    matches_recorder(checks, browser, recorder, ["y", "7", "2", "n"], "the display with music", wide=2)
+
+
+def test_no_sound_device(browser, server, record_program, data_file, checks):
+    print("No sound device: the machine has no card")
+    recorder = Recorder(record_program, data_file, card="absent")
+    script = browser.call(
+        "Page.addScriptToEvaluateOnNewDocument", {"source": "delete window.AudioContext; delete window.webkitAudioContext;"}
+    )["identifier"]
+    try:
+        start_page(browser, f"{server.url}/index.html")
+        press(browser, "space")
+        wait_for_mode(browser, 720)
+        checks.expect(not browser.evaluate("kypsnowPage.soundOn"), "the page has no sound")
+        answer(browser, ["y", "7", "2", "n"])
+        time.sleep(0.5)
+        matches_recorder(checks, browser, recorder, ["y", "7", "2", "n"], "the music's failure message", wide=2)
+    finally:
+        browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
+
+
 def test_missing_data_file(browser, server, record_program, checks):
     print("No data file: the program's own file error, on the page")
     recorder = Recorder(record_program, data_file="/nonexistent/kypsnow.dat")
     start_page(browser, f"{server.url}/without-data/index.html")
     press(browser, "space")
     wait_for_mode(browser, 720)
-    press(browser, "n")
-    browser.wait_for("kypsnowPage.stat(3) >= 1")
-    press(browser, "n")
-    browser.wait_for("kypsnowPage.stat(3) >= 2")
+    answer(browser, ["n", "n"])
     time.sleep(0.5)
     matches_recorder(checks, browser, recorder, ["n", "n"], "the file error", wide=2)
 
@@ -293,6 +342,12 @@ def main():
         test_whole_run(browser, server, recorder, checks, has_data)
         # Without a data file in the build, the browser reports its 404.
         errors = [e for e in browser.console_errors() if has_data or "/kypsnow.dat" not in e]
+        checks.expect(not errors, f"no errors on the page's console: {errors}")
+        browser.events.clear()
+        if has_data:
+            test_sound(browser, server, recorder, checks)
+        test_no_sound_device(browser, server, options.record, data_file if has_data else None, checks)
+        errors = browser.console_errors()
         checks.expect(not errors, f"no errors on the page's console: {errors}")
         browser.events.clear()
         test_missing_data_file(browser, server, options.record, checks)

@@ -17,6 +17,7 @@
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 #include "platform/web/web_picture.h"
+#include "platform/web/web_sound.h"
 #include "shell/start_up.h"
 
 namespace {
@@ -40,16 +41,26 @@ struct PictureInfo {
   std::uint32_t pixels;   // address of width * height RGBA pixels
 };
 
+// What the page reads of the sound taken, three 32-bit words.
+struct SoundInfo {
+  std::uint32_t count;
+  std::uint32_t rate;
+  std::uint32_t samples;  // address of `count` 8-bit unsigned samples
+};
+
 // One run at a time; it lives while kypsnow_run has not returned.
 struct Run {
   PageClock clock;
   emu::WebHost host{clock};
+  emu::WebSound sound;
 };
 
 Run* current_run = nullptr;
 emu::WebPicture picture;
 std::uint64_t picture_retrace = 0;
 PictureInfo picture_info{};
+std::array<std::uint8_t, emu::WebSound::kCapacity> sound_taken{};
+SoundInfo sound_info{};
 
 // A key event's `key` and `code`, each NUL-terminated in its half.
 constexpr std::size_t kKeyTextHalf = 32;
@@ -67,7 +78,9 @@ std::string_view key_text_half(std::size_t half) {
 extern "C" {
 
 // Runs the demo from the DOS prompt to its exit; returns the exit code.
-EMSCRIPTEN_KEEPALIVE int kypsnow_run() {
+// Without `with_sound` (no sound device, or the browser blocked it) the
+// machine has no sound card, as a PC without one.
+EMSCRIPTEN_KEEPALIVE int kypsnow_run(int with_sound) {
   auto run = std::make_unique<Run>();
   current_run = run.get();
   picture = emu::WebPicture{};
@@ -76,7 +89,9 @@ EMSCRIPTEN_KEEPALIVE int kypsnow_run() {
   try {
     emu::FileLookup lookup;
     lookup.folders.emplace_back(kDataFolder);
-    auto pc = std::make_unique<emu::Pc>(run->host, lookup);
+    emu::SoundCardSetup card;
+    if (with_sound != 0) card = {emu::SoundCardKind::present, &run->sound};
+    auto pc = std::make_unique<emu::Pc>(run->host, lookup, card);
     emu::Platform platform(*pc);
     emu::show_command_at_prompt(pc->vga, "kypsnow");
     status = kyp::run_demo(platform);
@@ -111,6 +126,16 @@ EMSCRIPTEN_KEEPALIVE const PictureInfo* kypsnow_picture() {
                   static_cast<std::uint32_t>(frame->retrace), changed ? 1U : 0U,
                   static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(picture.rgba()))};
   return &picture_info;
+}
+
+// The samples the card played since the last call, or 0 when there are none.
+EMSCRIPTEN_KEEPALIVE const SoundInfo* kypsnow_sound_take() {
+  if (current_run == nullptr) return nullptr;
+  const std::size_t count = current_run->sound.take(sound_taken);
+  if (count == 0) return nullptr;
+  sound_info = {static_cast<std::uint32_t>(count), current_run->sound.rate(),
+                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(sound_taken.data()))};
+  return &sound_info;
 }
 
 // The run's pacing figures: 0 retraces, 1 passes of the frame loop (key
