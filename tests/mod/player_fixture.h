@@ -27,7 +27,10 @@ inline std::string current_test_name() {
 // samples a second, as music_start leaves it before the first transfer.
 struct Player {
   explicit Player(const ModFixture& mod, std::uint32_t memory_end = emu::memory_map::kConventionalMemoryEnd)
-      : file(current_test_name(), mod.bytes()),
+      : Player(mod.bytes(), memory_end) {}
+  explicit Player(const std::vector<std::uint8_t>& module,
+                  std::uint32_t memory_end = emu::memory_map::kConventionalMemoryEnd)
+      : file(current_test_name(), module),
         machine("", 100'000, emu::FileLookup{file.path(), {}}),
         memory(kyp::lay_out_memory(emu::memory_map::kProgramSegment, memory_end)) {
     music.rate_index = 1;

@@ -56,7 +56,7 @@ void place(std::vector<std::uint8_t>& file, std::uint32_t position, const std::v
 Blocks build_blocks(const std::filesystem::path& data_dir) {
   const std::filesystem::path glyphs = data_dir / "font" / "glyphs.txt";
   const std::vector<std::uint8_t> art = read_file(glyphs);
-  return {build_mod_block(),
+  return {build_mod_block(data_dir),
           build_font_block(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
                            glyphs.string()),
           build_palette_block(), build_picture_block()};
