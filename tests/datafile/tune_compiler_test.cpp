@@ -58,7 +58,8 @@ TEST(TuneCompiler, MistakesAreReportedWithTheirLine) {
       {"part a\n 0 lead: c9/2\nend\nsong a\n", "test.txt:6: no sample \"c9\""},
       {"part a\n 0 lead: c7/2\nend\nsong a\n", "test.txt:6: c7 is outside the tracker's three octaves"},
       {"part a\n 0 flute: c4/2\nend\nsong a\n", "test.txt:6: no sample \"flute\""},
-      {"part a\n 0 lead: c4/2\n 1 low: c2/4\nend\nsong a\n", "test.txt:8: part \"a\": its channels have different"},
+      {"part a\n 0 lead: c4/2\n 1 low: c2/4\nend\nsong a\n",
+       "test.txt:8: part \"a\": its channels have different"},
       {"part a\n 0 lead: ( c4/16 )*5\nend\nsong a\n", "test.txt:6: channel 0 is longer than 64 rows"},
       {"part a\n 0 lead: kick/2 c4/2\n 0: lead/2\nend\nsong a\n", "test.txt:7: \"lead\" is pitched"},
       {"part a\n 0: kick/2\nend\npart b\n 0: kick/2\nend\nsong a\n", "part \"b\" is never played"},
@@ -82,7 +83,8 @@ TEST(TuneCompiler, MistakesAreReportedWithTheirLine) {
 // Every recipe gives a usable sample: whole words, a loop inside it that
 // joins without a jump, and a level well above silence.
 TEST(Instruments, RecipesMakeSamplesThatLoopSmoothly) {
-  for (const char* recipe : {"musicbox", "glockenspiel", "flute", "bass", "kick", "snare", "hihat", "sleighbells"}) {
+  for (const char* recipe :
+       {"musicbox", "glockenspiel", "flute", "bass", "kick", "snare", "hihat", "sleighbells"}) {
     const auto made = kypdat::tune::synthesize(recipe);
     ASSERT_TRUE(made) << recipe;
     const auto& data = made->data;

@@ -2,9 +2,8 @@
 // what the demo's loader reads: a second opinion on the file format.
 #include <gtest/gtest.h>
 
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <algorithm>
+#include <libopenmpt/libopenmpt.hpp>
 
 #include "mod/player_fixture.h"
 #include "tools/datafile/mod_block.h"
@@ -14,7 +13,9 @@ namespace {
 
 class TuneOpenmptTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { bytes_ = new std::vector<std::uint8_t>(kypdat::build_mod_block(KYPSNOW_DATA_DIR)); }
+  static void SetUpTestSuite() {
+    bytes_ = new std::vector<std::uint8_t>(kypdat::build_mod_block(KYPSNOW_DATA_DIR));
+  }
   static void TearDownTestSuite() { delete bytes_; }
 
   static std::vector<std::uint8_t>* bytes_;
@@ -23,10 +24,10 @@ std::vector<std::uint8_t>* TuneOpenmptTest::bytes_ = nullptr;
 
 // The 4 bytes of a cell in PatternStore, as our loader placed them.
 std::array<std::uint8_t, 4> cell_of(test::Player& player, int pattern, int row, int channel) {
-  const auto bytes = player.machine.pc.memory.span(player.memory.pattern_store.address +
-                                                       1024u * static_cast<unsigned>(pattern) +
-                                                       16u * static_cast<unsigned>(row) + 4u * static_cast<unsigned>(channel),
-                                                   4);
+  const auto bytes = player.machine.pc.memory.span(
+      player.memory.pattern_store.address + 1024u * static_cast<unsigned>(pattern) +
+          16u * static_cast<unsigned>(row) + 4u * static_cast<unsigned>(channel),
+      4);
   return {bytes[0], bytes[1], bytes[2], bytes[3]};
 }
 
@@ -48,7 +49,8 @@ TEST_F(TuneOpenmptTest, LibopenmptReadsTheSameChannelsSamplesOrdersAndPatterns) 
   ASSERT_EQ(theirs.get_num_orders(), song.song_length);
   int highest = 0;
   for (int order = 0; order < song.song_length; ++order) {
-    EXPECT_EQ(theirs.get_order_pattern(order), song.orders[static_cast<std::size_t>(order)]) << "order " << order;
+    EXPECT_EQ(theirs.get_order_pattern(order), song.orders[static_cast<std::size_t>(order)])
+        << "order " << order;
     highest = std::max<int>(highest, song.orders[static_cast<std::size_t>(order)]);
   }
   EXPECT_EQ(theirs.get_num_patterns(), highest + 1);
@@ -74,8 +76,8 @@ TEST_F(TuneOpenmptTest, LibopenmptReadsTheSameChannelsSamplesOrdersAndPatterns) 
         const int sample = (cell[0] & 0xF0) | (cell[2] >> 4);
         const auto period = static_cast<std::uint16_t>(((cell[0] & 0x0F) << 8) | cell[1]);
         const int effect = cell[2] & 0x0F;
-        const auto where = "pattern " + std::to_string(pattern) + " row " + std::to_string(row) + " channel " +
-                           std::to_string(channel);
+        const auto where = "pattern " + std::to_string(pattern) + " row " + std::to_string(row) +
+                           " channel " + std::to_string(channel);
         const auto command = [&](int which) {
           return theirs.get_pattern_row_channel_command(pattern, row, channel, which);
         };
@@ -88,8 +90,8 @@ TEST_F(TuneOpenmptTest, LibopenmptReadsTheSameChannelsSamplesOrdersAndPatterns) 
         }
         // A set-volume effect stays one, or moves to libopenmpt's volume
         // column; the other effects keep their letter and parameter.
-        const auto letter = theirs.format_pattern_row_channel_command(pattern, row, channel,
-                                                                      openmpt::module::command_effect);
+        const auto letter =
+            theirs.format_pattern_row_channel_command(pattern, row, channel, openmpt::module::command_effect);
         if (effect == 0xC && letter != "C") {
           EXPECT_EQ(command(openmpt::module::command_volume), std::min<int>(cell[3], 64)) << where;
         } else if (effect != 0) {
@@ -101,8 +103,8 @@ TEST_F(TuneOpenmptTest, LibopenmptReadsTheSameChannelsSamplesOrdersAndPatterns) 
   }
   EXPECT_GT(notes, 300);
   std::printf("libopenmpt: %d channels, %d samples, %d orders, %d patterns, %d notes, %.1f s\n",
-              theirs.get_num_channels(), with_sound, theirs.get_num_orders(), theirs.get_num_patterns(), notes,
-              theirs.get_duration_seconds());
+              theirs.get_num_channels(), with_sound, theirs.get_num_orders(), theirs.get_num_patterns(),
+              notes, theirs.get_duration_seconds());
 }
 
 TEST_F(TuneOpenmptTest, OurPlayerPlaysAtLeastAMinuteBeforeTheSongStartsAgain) {

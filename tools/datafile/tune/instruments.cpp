@@ -15,14 +15,14 @@ namespace {
 
 constexpr double kRate = 3'645'000.0 / 428.0;  // bytes a second at the reference note
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr std::size_t kCycle = 32;        // bytes per cycle: the reference note sounds as C4
-constexpr std::size_t kBassCycle = 128;   // two octaves lower: C2
+constexpr std::size_t kCycle = 32;       // bytes per cycle: the reference note sounds as C4
+constexpr std::size_t kBassCycle = 128;  // two octaves lower: C2
 constexpr double kPeak = 118.0;
 
 struct Partial {
-  double ratio;      // frequency as a multiple of the fundamental
+  double ratio;  // frequency as a multiple of the fundamental
   double amplitude;
-  double decay;      // seconds to fall to 1/e
+  double decay;  // seconds to fall to 1/e
 };
 
 // A small deterministic noise source (a linear congruential generator), so
@@ -110,10 +110,12 @@ Instrument flute() {
   double breath = 0.0;
   for (std::size_t i = 0; i < wave.size(); ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const double swing = i < loop_start ? 0.0 : std::sin(kTwoPi * static_cast<double>(i - loop_start) / loop_length);
+    const double swing =
+        i < loop_start ? 0.0 : std::sin(kTwoPi * static_cast<double>(i - loop_start) / loop_length);
     const double phase = kTwoPi * static_cast<double>(i) / kCycle + kDepth * swing;
     breath = 0.7 * breath + 0.3 * noise.next();
-    const double noise_part = i < loop_start ? 0.25 * breath * (1.0 - t / (static_cast<double>(loop_start) / kRate)) : 0.0;
+    const double noise_part =
+        i < loop_start ? 0.25 * breath * (1.0 - t / (static_cast<double>(loop_start) / kRate)) : 0.0;
     wave[i] = (std::sin(phase) + 0.22 * std::sin(2 * phase) + 0.06 * std::sin(3 * phase) + noise_part) *
               attack(t, 0.02);
   }
@@ -122,8 +124,8 @@ Instrument flute() {
 
 // A plucked string: the overtones fade fast and leave a warm tone.
 Instrument bass() {
-  static constexpr Partial kPartials[] = {{1, 1.0, 0.9},   {2, 0.6, 0.35},  {3, 0.35, 0.18},
-                                          {4, 0.2, 0.1},   {5, 0.14, 0.06}, {6, 0.1, 0.04}};
+  static constexpr Partial kPartials[] = {{1, 1.0, 0.9}, {2, 0.6, 0.35},  {3, 0.35, 0.18},
+                                          {4, 0.2, 0.1}, {5, 0.14, 0.06}, {6, 0.1, 0.04}};
   return looped(partials_wave(kPartials, kBassCycle, 28, 0.003, true), kBassCycle, 36);
 }
 
@@ -183,7 +185,8 @@ Instrument sleigh_bells() {
     const double t = static_cast<double>(i) / kRate;
     double envelope = 0.0;
     for (std::size_t s = 0; s < std::size(kStrikes); ++s) {
-      if (t >= kStrikes[s]) envelope += (1.0 - 0.25 * static_cast<double>(s)) * std::exp(-(t - kStrikes[s]) / 0.03);
+      if (t >= kStrikes[s])
+        envelope += (1.0 - 0.25 * static_cast<double>(s)) * std::exp(-(t - kStrikes[s]) / 0.03);
     }
     double v = 0.35 * noise.next();
     for (std::size_t k = 0; k < std::size(kTones); ++k) {

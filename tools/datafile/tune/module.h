@@ -27,7 +27,7 @@ struct Sample {
   std::string name;
   std::vector<std::int8_t> data;  // an even number of bytes
   std::uint8_t volume = 64;
-  std::size_t loop_start = 0;  // bytes, even
+  std::size_t loop_start = 0;   // bytes, even
   std::size_t loop_length = 0;  // bytes, even; 0: no loop
 };
 

@@ -4,13 +4,12 @@
 // the sound card would get it, at 10,000 Hz.
 //
 //   kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--ours]
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <libopenmpt/libopenmpt.hpp>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,8 @@ std::vector<std::int16_t> play_with_openmpt(const std::vector<std::uint8_t>& mod
   std::vector<std::int16_t> samples(count);
   std::size_t done = 0;
   while (done < samples.size()) {
-    const auto got = player.read(rate, std::min<std::size_t>(4096, samples.size() - done), samples.data() + done);
+    const auto got =
+        player.read(rate, std::min<std::size_t>(4096, samples.size() - done), samples.data() + done);
     if (got == 0) break;
     done += got;
   }
@@ -76,7 +76,8 @@ std::vector<std::int16_t> play_with_ours(const std::vector<std::uint8_t>& mod, s
   emu::HeadlessHost host({}, 1);
   emu::Pc pc(host, emu::FileLookup{file, {}});
   emu::Platform platform(pc);
-  const auto memory = kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
+  const auto memory =
+      kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
   kyp::MusicState music;
   kyp::SoundState sound;
   music.rate_index = 1;

@@ -35,7 +35,8 @@ std::vector<std::string> split_words(std::string_view line) {
 // A comment starts with a "#" at the start of a word ("f#4" is a pitch).
 std::string_view without_comment(std::string_view line) {
   for (std::size_t at = 0; at < line.size(); ++at) {
-    if (line[at] == '#' && (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t')) return line.substr(0, at);
+    if (line[at] == '#' && (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t'))
+      return line.substr(0, at);
   }
   return line;
 }
@@ -161,7 +162,8 @@ class Compiler {
       const std::string& token = tokens[at++];
       if (token == "(") {
         const auto group = expand(tokens, at, true);
-        if (at == 0 || at > tokens.size() || tokens[at - 1].rfind(")*", 0) != 0) fail("\"(\" without \")*N\"");
+        if (at == 0 || at > tokens.size() || tokens[at - 1].rfind(")*", 0) != 0)
+          fail("\"(\" without \")*N\"");
         const int times = number(tokens[at - 1].substr(2), 1, 64);
         for (int t = 0; t < times; ++t) out.insert(out.end(), group.begin(), group.end());
       } else if (token.rfind(")*", 0) == 0) {
@@ -218,9 +220,10 @@ class Compiler {
     if (slash == std::string::npos || slash == 0) fail("\"" + token + "\" is not WHAT/ROWS");
     const auto bang = token.find('!', slash);
     const std::string what = token.substr(0, slash);
-    const int rows = number(token.substr(slash + 1, bang == std::string::npos ? std::string::npos : bang - slash - 1), 1,
-                            64);
-    if (row + static_cast<std::size_t>(rows) > kRows) fail("channel " + std::to_string(channel) + " is longer than 64 rows");
+    const int rows = number(
+        token.substr(slash + 1, bang == std::string::npos ? std::string::npos : bang - slash - 1), 1, 64);
+    if (row + static_cast<std::size_t>(rows) > kRows)
+      fail("channel " + std::to_string(channel) + " is longer than 64 rows");
     Cell& here = cell(channel, row);
     if (what == "-") {
       here = {0, 0, kSetVolume, 0};
