@@ -32,7 +32,10 @@ FileLookup default_file_lookup() {
   std::error_code error;
   lookup.folders.push_back(std::filesystem::current_path(error));
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) lookup.folders.push_back(executable.parent_path());
+  if (!error) {
+    lookup.folders.push_back(executable.parent_path());
+    lookup.folders.push_back(executable.parent_path().parent_path() / "share" / "kypsnow");
+  }
   return lookup;
 }
 
@@ -65,9 +68,11 @@ std::optional<std::uint16_t> DosFiles::open(std::string_view name) {
   const auto slot = std::find(files_.begin(), files_.end(), nullptr);
   if (slot == files_.end()) return std::nullopt;  // DOS: too many open files
   const auto path = find(name);
-  if (!path) return std::nullopt;
-  std::FILE* f = std::fopen(path->c_str(), "rb");
-  if (f == nullptr) return std::nullopt;
+  std::FILE* f = path ? std::fopen(path->c_str(), "rb") : nullptr;
+  if (f == nullptr) {
+    if (is_plain_name(name) && with_case(name, ::tolower) == kDataFileName) data_file_missing_ = true;
+    return std::nullopt;
+  }
   *slot = f;
   return static_cast<std::uint16_t>(kFirstHandle + (slot - files_.begin()));
 }
@@ -93,6 +98,16 @@ void DosFiles::close(std::uint16_t handle) {
     std::fclose(f);
     files_[handle - kFirstHandle] = nullptr;
   }
+}
+
+std::optional<std::string> DosFiles::missing_data_file() const {
+  if (!data_file_missing_) return std::nullopt;
+  if (!lookup_.data_file_override.empty()) {
+    return "cannot open the data file " + lookup_.data_file_override.string();
+  }
+  std::string where;
+  for (const auto& folder : lookup_.folders) where += (where.empty() ? "" : ", ") + folder.string();
+  return std::string(kDataFileName) + " not found in " + (where.empty() ? "any folder" : where);
 }
 
 int DosFiles::open_count() const {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,8 +21,9 @@ struct FileLookup {
   std::vector<std::filesystem::path> folders;
 };
 
-// The folders searched by default: the current one, then the one that holds
-// the running executable.
+// The folders searched by default: the current one, the one that holds the
+// running executable, and share/kypsnow beside that one, where an installed
+// data file lies.
 [[nodiscard]] FileLookup default_file_lookup();
 
 // DOS file handles (INT 21h AH=3Dh, 42h, 3Fh, 3Eh) for reading, on the host's
@@ -44,6 +46,10 @@ class DosFiles {
 
   [[nodiscard]] int open_count() const;
 
+  // Once an open of the data file has failed: which file was looked for
+  // where, in one line, for the host to tell the user.
+  [[nodiscard]] std::optional<std::string> missing_data_file() const;
+
  private:
   static constexpr std::uint16_t kFirstHandle = 5;
 
@@ -51,6 +57,7 @@ class DosFiles {
   [[nodiscard]] std::FILE* file(std::uint16_t handle) const;
 
   FileLookup lookup_;
+  bool data_file_missing_ = false;
   std::array<std::FILE*, 15> files_{};
 };
 

@@ -69,6 +69,18 @@ TEST_F(DosFilesTest, OpenFailsForMissingFilesFoldersAndNamesWithPaths) {
   EXPECT_EQ(files.open_count(), 0);
 }
 
+TEST_F(DosFilesTest, AMissingDataFileIsReportedWithWhereItWasLookedFor) {
+  DosFiles files(FileLookup{{}, {root / "first", root / "second"}});
+  EXPECT_FALSE(files.open("other.dat"));
+  EXPECT_FALSE(files.missing_data_file()) << "only the data file is reported";
+  EXPECT_FALSE(files.open(DosFiles::kDataFileName));
+  EXPECT_EQ(files.missing_data_file(),
+            "kypsnow.dat not found in " + (root / "first").string() + ", " + (root / "second").string());
+  DosFiles named(FileLookup{root / "nothing.bin", {}});
+  EXPECT_FALSE(named.open("KYPSNOW.DAT"));
+  EXPECT_EQ(named.missing_data_file(), "cannot open the data file " + (root / "nothing.bin").string());
+}
+
 TEST_F(DosFilesTest, SeekReadAndCloseWorkOnHandlesAndIgnoreBadOnes) {
   write(root / "first" / "kypsnow.dat", "0123456789");
   DosFiles files(FileLookup{{}, {root / "first"}});

@@ -132,6 +132,35 @@ status=$?
 app_pid=
 [[ $status -eq 0 ]] || fail "the program ended with $status: $(cat "$work/app.err")"
 
+# Without the data file the program ends with its message on the 256-colour
+# screen; the window keeps it until a key, stderr says where the file was
+# looked for, and the exit status is 1. A copy of the program in a folder of
+# its own finds no data file beside it.
+mkdir -p "$work/nodata"
+cp "$kypsnow" "$work/nodata/kypsnow"
+(cd "$work" && exec "$work/nodata/kypsnow") >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^kypsnow$' | head -1)
+[[ -n $window ]] || fail "no window appeared without the data file"
+wait_for 50 question_shown || fail "the first question is not on screen without the data file"
+xdotool key --window "$window" n
+xdotool key --window "$window" n
+file_error_shown() {
+  screenshot file-error || return 1
+  above "$(grey_share "$work/file-error.png" 50%x10%+0+0)" 0.02
+}
+wait_for 50 file_error_shown || fail "the file error is not on screen"
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "the window vanished with the file error"
+file_error_shown || fail "the file error did not stay on screen"
+grep -q "kypsnow.dat not found in $work" "$work/app.err" || fail "stderr does not say where: $(cat "$work/app.err")"
+xdotool key --window "$window" x 2>/dev/null
+wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end on a key after the file error"
+wait "$app_pid"
+status=$?
+app_pid=
+[[ $status -eq 1 ]] || fail "the file error ended the program with $status"
+
 # SIGTERM while the question waits ends the program at once, with 128 + 15.
 "$kypsnow" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!

@@ -29,8 +29,8 @@ struct RampStop {
   Rgb colour;
 };
 constexpr std::array<RampStop, 5> kRampStops = {{
-    {0, {10, 3, 6}},
-    {20, {32, 6, 8}},
+    {0, {14, 4, 8}},
+    {20, {38, 9, 10}},
     {40, {52, 22, 6}},
     {54, {61, 42, 12}},
     {64, {63, 60, 42}},

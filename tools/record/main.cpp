@@ -113,6 +113,8 @@ int run(const record::Options& options) {
     }
   }
   std::fflush(stdout);
+  if (const auto missing = pc.files.missing_data_file())
+    std::fprintf(stderr, "kypsnow-record: %s\n", missing->c_str());
   for (const std::uint64_t retrace : options.png_at) {
     if (retrace > pc.retraces_begun()) {
       std::fprintf(

@@ -92,6 +92,15 @@ void LiveHost::retrace_began(std::uint64_t number, Pc& pc) {
   if (frame_ready_) frame_ready_();
 }
 
+void LiveHost::show_final_picture(Pc& pc) {
+  {
+    const std::lock_guard lock(mutex_);
+    capture_display(pc, latest_);
+    latest_.retrace = pc.retraces_begun() + 1;
+  }
+  if (frame_ready_) frame_ready_();
+}
+
 void LiveHost::feed_keys(BiosKeyboard& keyboard, bool program_asks) {
   if (program_asks && graphics_mode_) count_graphics_poll();
   const std::lock_guard lock(mutex_);

@@ -43,6 +43,10 @@ class LiveHost final : public Host {
   // Copies the latest picture when it is newer than retrace `seen`.
   bool take_frame_if_newer(std::uint64_t seen, DisplayFrame& out) const;
 
+  // After the program has ended: the display as it stands, with what was
+  // drawn or printed since the last retrace, as the picture of the next one.
+  void show_final_picture(Pc& pc);
+
   // After the emulated PC has stopped.
   [[nodiscard]] Stats stats() const { return stats_; }
 

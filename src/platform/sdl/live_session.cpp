@@ -83,6 +83,9 @@ class DemoThread {
       Platform platform(pc);
       show_command_at_prompt(pc.vga, "kypsnow");
       exit_code_ = kyp::run_demo(platform);
+      host_.show_final_picture(pc);
+      if (const auto missing = pc.files.missing_data_file())
+        std::fprintf(stderr, "kypsnow: %s\n", missing->c_str());
     } catch (const RunStopped&) {
       // Stopped from the window side, which decides the exit code.
     } catch (const std::exception& failure) {
@@ -117,9 +120,30 @@ class EventLoop {
     }
   }
 
+  // After the program has ended with an error: its last screen, with the
+  // message, stays until a key is pressed or the window is closed.
+  Ending hold_last_picture(const std::atomic<int>& stop_signal) {
+    for (;;) {
+      if (stop_signal.load() != 0) return Ending::signalled;
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kSignalLookMs) == 0) continue;
+      do {
+        if (ends_hold(event)) return Ending::demo_ended;
+        static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
+      } while (SDL_PollEvent(&event) != 0);
+    }
+  }
+
   [[nodiscard]] std::optional<Clock::time_point> first_picture_time() const { return first_picture_; }
 
  private:
+  // A key held since before the end repeats; only a new press counts.
+  static bool ends_hold(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) return true;
+    return event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+           !sdl_keys::toggles_fullscreen(event.key.keysym);
+  }
+
   std::optional<Ending> handle(const SDL_Event& event) {
     if (event.type == waker_.event_type()) return handle_wake(event.user.code);
     switch (event.type) {
@@ -207,8 +231,9 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
     return kExitFailure;
   }
   EventLoop loop(*window, host, waker);
-  const Ending ending = loop.run(stop_signal, demo);
+  Ending ending = loop.run(stop_signal, demo);
   demo.stop();
+  if (ending == Ending::demo_ended && demo.exit_code() != 0) ending = loop.hold_last_picture(stop_signal);
 
   if (options.print_stats) print_stats(host.stats(), options, loop.first_picture_time());
   switch (ending) {
