@@ -58,7 +58,7 @@ class Inspector {
   explicit Inspector(std::span<const std::uint8_t> file) : file_(file) {}
 
   Inspection run() {
-    out_ << "data file: " << with_commas(file_.size()) << " bytes\n";
+    out_ << with_commas(file_.size()) << " bytes\n";
     mod_block();
     font_block();
     palette_block();
