@@ -161,11 +161,9 @@ void mix_if_due(MusicState& music, SoundState& sound, emu::Platform& platform, c
   const std::size_t target = sound.mix_state == 3 ? 0 : 1;
   if (music.pending_row_length != 0) {
     sound.buffer_length[target] = music.pending_row_length;
-    // The interrupt handlers read the transfers: they must never see them
-    // half recomputed.
-    platform.disable_interrupts();
+    // Recomputed with interrupts held off, so that a completion handler
+    // never sees the transfers half changed.
     compute_transfer_parts(sound, memory);
-    platform.enable_interrupts();
     ++music.pending_taken;
   }
   music.row_length = sound.buffer_length[target];

@@ -22,7 +22,7 @@ constexpr const char* kSamples =
 TEST(TuneCompiler, NotesDrumsRestsAndEffectsBecomeCells) {
   const auto module = compile_tune(std::string(kSamples) +
                                        "part a speed 4 bar 8   # a short part\n"
-                                       "  0 lead: c4/4!50 c5/4!40 | ~/4 -/2 f#4/2 |\n"
+                                       "  0 lead: c4/4!50 c5/4!40 | ~/2 ~/2!20 -/2 f#4/2 |\n"
                                        "  1 low: ( c2/4 )*4\n"
                                        "  2: kick/8 | @lead b3/8 |\n"
                                        "end\n"
@@ -37,6 +37,7 @@ TEST(TuneCompiler, NotesDrumsRestsAndEffectsBecomeCells) {
   EXPECT_EQ(p[0][0], (Cell{1, 428, 0xC, 50}));
   EXPECT_EQ(p[4][0], (Cell{1, 214, 0xC, 40}));
   EXPECT_EQ(p[8][0], Cell{});
+  EXPECT_EQ(p[10][0], (Cell{0, 0, 0xC, 20}));
   EXPECT_EQ(p[12][0], (Cell{0, 0, 0xC, 0}));
   EXPECT_EQ(p[14][0], (Cell{1, 302, 0, 0}));  // F#-2
   for (const int row : {4, 8, 12}) EXPECT_EQ(p[static_cast<std::size_t>(row)][1], (Cell{2, 428, 0, 0}));

@@ -88,10 +88,11 @@ Instrument music_box() {
 }
 
 // Metal bars: a clear fundamental over inharmonic overtones that die away
-// quickly.
+// quickly. The highest ones are kept faint: played high, they would fold
+// back below the 5 kHz that 10,000 samples a second can carry.
 Instrument glockenspiel() {
   static constexpr Partial kPartials[] = {
-      {1, 1.0, 0.55}, {2.76, 0.45, 0.22}, {5.40, 0.22, 0.09}, {8.93, 0.08, 0.04}};
+      {1, 1.0, 0.55}, {2.76, 0.45, 0.22}, {5.40, 0.12, 0.07}, {8.93, 0.04, 0.03}};
   auto wave = partials_wave(kPartials, kCycle, 190, 0.001, false);
   fade_out(wave, 0.08);
   return {to_bytes(wave), 0, 0, 60};

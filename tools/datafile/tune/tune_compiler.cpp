@@ -229,10 +229,11 @@ class Compiler {
       here = {0, 0, kSetVolume, 0};
     } else if (what != "~") {
       here = note_cell(channel, what);
-      if (bang != std::string::npos) {
-        here.effect = kSetVolume;
-        here.parameter = static_cast<std::uint8_t>(number(token.substr(bang + 1), 0, 64));
-      }
+    }
+    if (bang != std::string::npos) {
+      if (what == "-") fail("silence has no volume");
+      here.effect = kSetVolume;
+      here.parameter = static_cast<std::uint8_t>(number(token.substr(bang + 1), 0, 64));
     }
     row += static_cast<std::size_t>(rows);
   }

@@ -24,6 +24,7 @@ namespace kypdat::tune {
 //   -/4     silence for 4 rows (the sound is cut at once)
 //   ~/4     4 rows in which the sound goes on
 //   e5/4!40 a note at volume 40 instead of its sample's volume
+//   ~/4!20  the sound goes on at volume 20 (for fading it out)
 //   @glock  the channel's instrument from here on
 //   |       a bar line: the rows since the last one must make a whole bar
 //   ( ... )*3  the tokens in brackets, three times
