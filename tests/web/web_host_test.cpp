@@ -39,6 +39,19 @@ TEST(WebHostTest, AWaitSleepsWholeMillisecondsToItsTargetAndReachesIt) {
   EXPECT_EQ(clock.sleeps, std::vector<unsigned>{15});
 }
 
+// Browser timers may fire a little before the page's clock says they are
+// due; the wait must still end at its target, where the headless runner
+// would take a key, and not somewhere before it.
+TEST(WebHostTest, AnEarlyTimerDoesNotEndAWaitBeforeItsTarget) {
+  FakeClock clock;
+  clock.timer_lateness_ms = -0.5;
+  emu::WebHost host(clock);
+  const EmuTime target = 14 * kMillisecond + 9 * kMillisecond / 10;
+  EXPECT_EQ(host.wait_until(0, target), target);
+  EXPECT_GE(clock.now - 1000.0, ms_of(target));
+  EXPECT_EQ(clock.sleeps.size(), 2U);
+}
+
 TEST(WebHostTest, AWaitWhoseTargetHasPassedDoesNotSleep) {
   FakeClock clock;
   emu::WebHost host(clock);

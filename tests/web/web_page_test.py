@@ -82,8 +82,10 @@ class Recorder:
         if self.data_file:
             command += ["--data", self.data_file]
         run = subprocess.run(command, capture_output=True, text=True, timeout=60)
-        # 3: the program still waits for a key after the last picture.
-        if run.returncode not in (0, 3):
+        # 3: the program still waits for a key after the last picture; 1 with
+        # "ended": the program ended before some of the retraces asked for.
+        ended_early = run.returncode == 1 and "the run ended at retrace" in run.stderr
+        if run.returncode not in (0, 3) and not ended_early:
             raise AssertionError(f"{' '.join(command)} failed ({run.returncode}): {run.stderr}")
         found = {}
         for retrace in retraces:
@@ -264,8 +266,10 @@ def test_missing_data_file(browser, server, record_program, checks):
     press(browser, "space")
     wait_for_mode(browser, 720)
     answer(browser, ["n", "n"])
-    time.sleep(0.5)
+    browser.wait_for("kypsnowPage.state === 'ended'")
     matches_recorder(checks, browser, recorder, ["n", "n"], "the file error", wide=2)
+    notice = browser.evaluate("document.getElementById('notice-text').textContent")
+    checks.expect(notice == "The demo has ended (exit code 1).", f"and the page says it ended: {notice!r}")
 
 
 def process_tree_cpu_seconds(root):
@@ -293,13 +297,11 @@ def process_tree_cpu_seconds(root):
 
 
 def measure(browser, server, seconds):
-    print(f"Measuring for {seconds} s in the running demo")
+    print(f"Measuring for {seconds} s in the running demo, with sound and shading")
     start_page(browser, f"{server.url}/index.html")
     press(browser, "space")
     wait_for_mode(browser, 720)
-    press(browser, "n")
-    browser.wait_for("kypsnowPage.stat(3) >= 1")
-    press(browser, "n")
+    answer(browser, ["y", "7", "2", "y"])
     wait_for_mode(browser, 320)
     time.sleep(1.0)
     polls0, span0 = browser.evaluate("[kypsnowPage.stat(1), kypsnowPage.stat(2)]")
@@ -315,6 +317,7 @@ def measure(browser, server, seconds):
     task = metrics1.get("TaskDuration", 0) - metrics0.get("TaskDuration", 0)
     script = metrics1.get("ScriptDuration", 0) - metrics0.get("ScriptDuration", 0)
     print(f"  the page's main thread: busy {100.0 * task / (wall1 - wall0):.1f} %, in script {100.0 * script / (wall1 - wall0):.1f} %")
+    print(f"  sound behind the picture now: {browser.evaluate('kypsnowPage.soundLagMs()'):.0f} ms")
 
 
 def main():

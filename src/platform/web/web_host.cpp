@@ -56,9 +56,11 @@ const DisplayFrame* WebHost::frame_if_newer(std::uint64_t seen) const {
 
 EmuTime WebHost::wait_until(EmuTime now, EmuTime target) {
   const EmuTime deadline = std::min(target, now + kLongestSleep);
-  // A key typed meanwhile is taken at the next service point; a wait lasts
-  // at most until the next retrace, so no key waits longer than a frame.
-  if (emulated_now() < deadline) sleep_until(deadline);
+  // Nothing can end a browser's sleep early, so the wait goes on to its end
+  // even when a timer fires a little before it: a key typed meanwhile is
+  // taken there, at the next retrace at the latest, as the headless runner
+  // takes a key at a retrace.
+  while (emulated_now() < deadline) sleep_until(deadline);
   return std::clamp(emulated_now(), now, target);
 }
 

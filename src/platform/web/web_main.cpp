@@ -48,14 +48,17 @@ struct SoundInfo {
   std::uint32_t samples;  // address of `count` 8-bit unsigned samples
 };
 
-// One run at a time; it lives while kypsnow_run has not returned.
+// One run at a time. It is kept after the program has ended, so that the
+// page can still take its last picture and read its figures, until the next
+// run replaces it.
 struct Run {
   PageClock clock;
   emu::WebHost host{clock};
   emu::WebSound sound;
 };
 
-Run* current_run = nullptr;
+std::unique_ptr<Run> current_run;
+bool running = false;
 emu::WebPicture picture;
 std::uint64_t picture_retrace = 0;
 PictureInfo picture_info{};
@@ -81,8 +84,9 @@ extern "C" {
 // Without `with_sound` (no sound device, or the browser blocked it) the
 // machine has no sound card, as a PC without one.
 EMSCRIPTEN_KEEPALIVE int kypsnow_run(int with_sound) {
-  auto run = std::make_unique<Run>();
-  current_run = run.get();
+  current_run = std::make_unique<Run>();
+  Run* run = current_run.get();
+  running = true;
   picture = emu::WebPicture{};
   picture_retrace = 0;
   int status = kExitFailure;
@@ -98,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE int kypsnow_run(int with_sound) {
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "kypsnow: %s\n", failure.what());
   }
-  current_run = nullptr;
+  running = false;
   return status;
 }
 
@@ -110,8 +114,7 @@ EMSCRIPTEN_KEEPALIVE char* kypsnow_key_text() { return key_text.data(); }
 EMSCRIPTEN_KEEPALIVE int kypsnow_key_down(int modifiers) {
   const auto result =
       emu::web_keys::for_key_event(key_text_half(0), key_text_half(1), static_cast<std::uint8_t>(modifiers));
-  if (result.action == emu::web_keys::Action::demo && current_run != nullptr)
-    current_run->host.push_key(result.code);
+  if (result.action == emu::web_keys::Action::demo && running) current_run->host.push_key(result.code);
   return static_cast<int>(result.action);
 }
 
