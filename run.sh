@@ -20,7 +20,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 export DEBIAN_FRONTEND=noninteractive
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libopenmpt-dev console-setup-linux libsndfile1-dev)
+  libbenchmark-dev libopenmpt-dev console-setup-linux libsndfile1-dev libsamplerate0-dev)
 TEST_PACKAGES=(xvfb xdotool imagemagick x11-utils)
 FORMAT_PACKAGES=(clang-format)
 WEB_PACKAGES=(emscripten)

@@ -22,8 +22,10 @@ struct AudioBlock {
 }
 
 // Where a host takes the card's output. Called on the emulated PC's thread,
-// in the order the samples were played, each block as soon as its last
-// sample has been played (blocks of at most 5 ms of sound).
+// in the order the samples were played, at the machine's service points (at
+// least once a retrace while the card plays): each block holds samples that
+// have been played by then, at most 20 ms of them, and follows the one
+// before it without a gap within one transfer.
 class AudioSink {
  public:
   virtual ~AudioSink() = default;

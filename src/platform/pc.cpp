@@ -105,6 +105,7 @@ void Pc::settle() {
       device->run_event(now_);
     }
   }
+  for (std::size_t i = 0; i < device_count_; ++i) devices_[i]->catch_up(now_);
   host_.feed_keys(keyboard, false);
   cpu.deliver_pending();
   host_.keep_pace(now_);

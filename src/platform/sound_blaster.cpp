@@ -72,7 +72,7 @@ void SoundBlaster::write_port(std::uint16_t port, std::uint8_t value, EmuTime no
 void SoundBlaster::write_reset(std::uint8_t value, EmuTime now) {
   const bool entering = (value & 1) != 0;
   if (entering) {
-    catch_up(now);
+    play_until(now);
     flush_block();
     in_reset_ = true;
     playing_ = false;
@@ -90,7 +90,7 @@ void SoundBlaster::write_reset(std::uint8_t value, EmuTime now) {
 }
 
 void SoundBlaster::take_byte(std::uint8_t value, EmuTime now) {
-  catch_up(now);
+  play_until(now);
   if (arguments_taken_ < arguments_needed_) {
     arguments_[arguments_taken_++] = value;
   } else {
@@ -136,14 +136,17 @@ void SoundBlaster::start_output(std::uint32_t length, EmuTime now) {
 }
 
 EmuTime SoundBlaster::next_event() const {
-  if (!playing_) return kNever;
-  const std::uint32_t block_full = played_ + (block_samples() - static_cast<std::uint32_t>(block_size_));
-  return output_start_ + static_cast<EmuTime>(std::min(block_full, length_)) * output_period_;
+  return playing_ ? output_start_ + static_cast<EmuTime>(length_) * output_period_ : kNever;
 }
 
-void SoundBlaster::run_event(EmuTime now) { catch_up(now); }
+void SoundBlaster::run_event(EmuTime now) { play_until(now); }
 
 void SoundBlaster::catch_up(EmuTime now) {
+  play_until(now);
+  if (static_cast<EmuTime>(block_size_) * output_period_ >= kLeastDelivery) flush_block();
+}
+
+void SoundBlaster::play_until(EmuTime now) {
   if (!playing_) return;
   const auto due = static_cast<std::uint32_t>(
       std::min<EmuTime>(length_, std::max<EmuTime>(0, now - output_start_) / output_period_));

@@ -38,7 +38,10 @@ struct SoundCardTiming {
 // Each byte of an output is taken from the DMA channel as it is played, one
 // every (256 - tc) us from the moment the command's last byte arrived; when
 // the last one has been played the card raises its IRQ, once until it is
-// acknowledged. A byte that the DMA channel does not give stalls the output
+// acknowledged. The card's only event is that end: the bytes played before
+// it are fetched and handed on at the machine's service points (at least
+// once a retrace), in blocks of at most 20 ms, so that playing wakes an idle
+// machine no more often than it wakes anyway. A byte that the DMA channel does not give stalls the output
 // for good: no more bytes and no interrupt, as a DSP waiting for a DMA
 // acknowledge that never comes. Played samples go to the AudioSink; those
 // played while the speaker is off go as silence (80h).
@@ -76,17 +79,21 @@ class SoundBlaster final : public PortDevice, public ScheduledDevice {
   void write_port(std::uint16_t port, std::uint8_t value, EmuTime now) override;
   [[nodiscard]] EmuTime next_event() const override;
   void run_event(EmuTime now) override;
+  void catch_up(EmuTime now) override;
 
  private:
-  static constexpr std::size_t kMaxBlock = 256;
-  static constexpr EmuTime kBlockDuration = 5 * kMillisecond;
+  static constexpr std::size_t kMaxBlock = 512;
+  static constexpr EmuTime kBlockDuration = 20 * kMillisecond;
+  // A part block is handed on at a service point once it holds this much,
+  // rather than in slivers at every port access.
+  static constexpr EmuTime kLeastDelivery = 2'500 * kMicrosecond;
 
   void write_reset(std::uint8_t value, EmuTime now);
   void take_byte(std::uint8_t value, EmuTime now);
   void run_command(EmuTime now);
   void start_output(std::uint32_t length, EmuTime now);
   // Plays every byte whose time has passed by `now`.
-  void catch_up(EmuTime now);
+  void play_until(EmuTime now);
   void flush_block();
   [[nodiscard]] EmuTime period() const;
   [[nodiscard]] std::uint32_t block_samples() const;

@@ -81,9 +81,14 @@ TEST_F(SoundBlasterTest, OutputPlaysTheDmaBytesAtItsRateAndInterruptsAfterTheLas
   ASSERT_EQ(recorder.samples.size(), 1000u);
   for (std::size_t i = 0; i < 1000; ++i)
     ASSERT_EQ(recorder.samples[i], static_cast<std::uint8_t>(i * 7)) << i;
-  EXPECT_EQ(recorder.blocks.front().start, start);
-  EXPECT_EQ(recorder.blocks.front().period, 100 * kMicrosecond);
-  EXPECT_EQ(recorder.blocks[1].start, start + 50 * 100 * kMicrosecond);  // blocks of 5 ms
+  // Blocks of at most 20 ms that follow each other without a gap.
+  EmuTime next_start = start;
+  for (const auto& block : recorder.blocks) {
+    EXPECT_EQ(block.start, next_start);
+    EXPECT_EQ(block.period, 100 * kMicrosecond);
+    EXPECT_LE(block.size, 200u);
+    next_start += static_cast<EmuTime>(block.size) * block.period;
+  }
   EXPECT_FALSE(card().playing());
 }
 

@@ -161,6 +161,58 @@ status=$?
 app_pid=
 [[ $status -eq 1 ]] || fail "the file error ended the program with $status"
 
+# Starts the program with the environment in the arguments and waits for
+# its window and first question.
+start_program() {
+  env "$@" "$kypsnow" >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  window=$(timeout 10 xdotool search --sync --name '^kypsnow$' | head -1)
+  [[ -n $window ]] || fail "no window appeared with $*"
+  wait_for 50 question_shown || fail "the first question is not on screen with $*"
+}
+# Escape on the credits ends the program with 0.
+end_at_credits() {
+  wait_for 50 credits_shown || fail "the credits are not on screen ($1)"
+  xdotool key --window "$window" Escape 2>/dev/null
+  wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end after Escape ($1)"
+  wait "$app_pid"
+  status=$?
+  app_pid=
+  [[ $status -eq 0 ]] || fail "the program ended with $status ($1): $(cat "$work/app.err")"
+}
+
+# Sound on SDL's dummy audio device, which counts as an output: the music
+# starts (no failure message, the graphics screen comes), and stops at the
+# closing picture.
+start_program SDL_AUDIODRIVER=dummy
+for key in y 7 2 n; do xdotool key --window "$window" $key; done
+wait_for 50 graphics_shown || fail "with sound on the dummy device the graphics screen did not come"
+sleep 1
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the music played"
+xdotool key --window "$window" space
+sleep 0.3
+xdotool key --window "$window" x
+end_at_credits "music on the dummy device"
+[[ ! -s $work/app.err ]] || fail "with the dummy device stderr was: $(cat "$work/app.err")"
+
+# No audio output at all: one line on stderr says why; the card is absent,
+# so the answer yes brings the music's failure message in text mode, and a
+# key the credits.
+start_program SDL_AUDIODRIVER=no-such-driver
+for key in y 5 4 n; do xdotool key --window "$window" $key; done
+# The message's first line is longer than any question: text reaches into
+# the right half of the top rows.
+failure_shown() {
+  screenshot failure || return 1
+  convert "$work/failure.png" -gravity northeast -crop 45%x10%+0+0 +repage "$work/failure-right.png"
+  above "$(grey_share "$work/failure-right.png" 100%x100%+0+0)" 0.01
+}
+wait_for 50 failure_shown || fail "no failure message without an audio output"
+xdotool key --window "$window" x
+end_at_credits "no audio output"
+[[ $(wc -l <"$work/app.err") -eq 1 ]] && grep -q 'no audio output' "$work/app.err" ||
+  fail "without an audio output stderr was: $(cat "$work/app.err")"
+
 # SIGTERM while the question waits ends the program at once, with 128 + 15.
 "$kypsnow" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/live_host.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "shell/start_up.h"
@@ -60,7 +62,8 @@ class Waker {
 // The emulated PC's thread: all of the machine lives and ends on it.
 class DemoThread {
  public:
-  DemoThread(LiveHost& host, Waker& waker) : host_(host), thread_(&DemoThread::run, this, std::ref(waker)) {}
+  DemoThread(LiveHost& host, Waker& waker, SoundCardSetup sound_card)
+      : host_(host), sound_card_(sound_card), thread_(&DemoThread::run, this, std::ref(waker)) {}
   DemoThread(const DemoThread&) = delete;
   DemoThread& operator=(const DemoThread&) = delete;
   ~DemoThread() { stop(); }
@@ -79,7 +82,7 @@ class DemoThread {
   void run(Waker& waker) {
     pthread_setname_np(pthread_self(), "kypsnow-demo");
     try {
-      Pc pc(host_, default_file_lookup());
+      Pc pc(host_, default_file_lookup(), sound_card_);
       Platform platform(pc);
       show_command_at_prompt(pc.vga, "kypsnow");
       exit_code_ = kyp::run_demo(platform);
@@ -97,6 +100,7 @@ class DemoThread {
   }
 
   LiveHost& host_;
+  SoundCardSetup sound_card_;
   int exit_code_ = 0;
   std::atomic<bool> finished_{false};
   std::thread thread_;
@@ -209,6 +213,27 @@ void print_stats(const LiveHost::Stats& stats, const LiveSessionOptions& options
                static_cast<unsigned long long>(stats.graphics_polls), span, passes_per_second);
 }
 
+void print_audio_stats(const SdlAudio& audio) {
+  const SdlAudio::Stats stats = audio.stats();
+  std::fprintf(
+      stderr,
+      "kypsnow: stats: audio %d Hz; %llu blocks; queued %.1f ms on average (%.1f to %.1f), device buffer "
+      "%.1f ms; %llu underruns, %llu resets; rate correction %+.5f to %+.5f, at the end %+.5f\n",
+      audio.spec().freq, static_cast<unsigned long long>(stats.blocks), stats.mean_queued_ms,
+      stats.min_queued_ms, stats.max_queued_ms, stats.device_buffer_ms,
+      static_cast<unsigned long long>(stats.underruns), static_cast<unsigned long long>(stats.resets),
+      -stats.max_correction, -stats.min_correction, -stats.last_correction);
+}
+
+// The host's audio output as the card's output; without one there is no card.
+std::unique_ptr<SdlAudio> open_audio() {
+  std::string error;
+  auto audio = SdlAudio::open(error);
+  if (!audio)
+    std::fprintf(stderr, "kypsnow: no audio output (%s): the Sound Blaster is absent\n", error.c_str());
+  return audio;
+}
+
 }  // namespace
 
 int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptions& options) {
@@ -220,9 +245,12 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   Waker waker(event_type);
   LiveHost host;
   host.set_frame_ready([&waker] { waker.frame_ready(); });
+  const std::unique_ptr<SdlAudio> audio = open_audio();
+  const SoundCardSetup sound_card = audio ? SoundCardSetup{SoundCardKind::present, audio.get()}
+                                          : SoundCardSetup{SoundCardKind::absent, nullptr};
   // The machine starts while the window is being made: on some systems that
   // takes longer than the machine needs for its first picture.
-  DemoThread demo(host, waker);
+  DemoThread demo(host, waker, sound_card);
 
   std::string error;
   const auto window = SdlWindow::open(error);
@@ -235,7 +263,10 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   demo.stop();
   if (ending == Ending::demo_ended && demo.exit_code() != 0) ending = loop.hold_last_picture(stop_signal);
 
-  if (options.print_stats) print_stats(host.stats(), options, loop.first_picture_time());
+  if (options.print_stats) {
+    print_stats(host.stats(), options, loop.first_picture_time());
+    if (audio) print_audio_stats(*audio);
+  }
   switch (ending) {
     case Ending::demo_ended:
       return demo.exit_code();
