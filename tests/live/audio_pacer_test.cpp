@@ -65,7 +65,8 @@ TEST_P(AudioPacerDriftTest, QueueStaysNearItsTargetWithoutUnderrunsForTenMinutes
   EXPECT_LE(run.max_queued_ms, 27.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(DeviceClocks, AudioPacerDriftTest, ::testing::Values(-1000.0, -300.0, 0.0, 300.0, 1000.0));
+INSTANTIATE_TEST_SUITE_P(DeviceClocks, AudioPacerDriftTest,
+                         ::testing::Values(-1000.0, -300.0, 0.0, 300.0, 1000.0));
 
 TEST(AudioPacerTest, PitchIsNeverBentByMoreThanAFewCents) {
   emu::AudioPacer pacer;

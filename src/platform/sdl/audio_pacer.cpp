@@ -6,8 +6,8 @@ namespace emu {
 
 void AudioPacer::observe(double queued_ms) {
   level_ms_ += settings_.smoothing * (queued_ms - level_ms_);
-  correction_ = std::clamp(settings_.gain_per_ms * (level_ms_ - settings_.target_ms), -settings_.max_correction,
-                           settings_.max_correction);
+  correction_ = std::clamp(settings_.gain_per_ms * (level_ms_ - settings_.target_ms),
+                           -settings_.max_correction, settings_.max_correction);
 }
 
 }  // namespace emu

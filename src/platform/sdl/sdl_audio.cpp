@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -142,7 +141,8 @@ void SdlAudio::resample(std::span<const std::uint8_t> samples) {
   data.input_frames = static_cast<long>(input_.size());
   data.output_frames = static_cast<long>(output_.size());
   data.src_ratio = ratio;
-  while (data.input_frames > 0 && src_process(resampler_, &data) == 0 && data.output_frames_gen + data.input_frames_used > 0) {
+  while (data.input_frames > 0 && src_process(resampler_, &data) == 0 &&
+         data.output_frames_gen + data.input_frames_used > 0) {
     SDL_QueueAudio(device_, output_.data(), static_cast<Uint32>(data.output_frames_gen * sizeof(float)));
     data.data_in += data.input_frames_used;
     data.input_frames -= data.input_frames_used;
