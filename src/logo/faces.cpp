@@ -1,5 +1,7 @@
 #include "logo/faces.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 
 namespace kyp {
@@ -44,11 +46,6 @@ std::uint8_t lambert_shade(const LogoState& logo, Vec3 normal, Vec3 to_light) {
   return static_cast<std::uint8_t>(logo.shade_base + (q * logo.shade_range) / den);
 }
 
-std::uint32_t error_of(std::uint32_t g, std::uint32_t v) {
-  const std::uint32_t square = g * g;
-  return square > v ? square - v : v - square;
-}
-
 }  // namespace
 
 void compute_normals(LogoState& logo) {
@@ -82,22 +79,27 @@ void shade_faces(LogoState& logo) {
   }
 }
 
-// From the first guess v >> (bits / 2), which lies within a factor of the
-// square root of 2 of the root, one unit at a time toward the root while the
-// error strictly shrinks. Ties cannot occur.
+// The answer is the one that walking one unit at a time from the guess
+// v >> (bits / 2) toward the root, while |g * g - v| strictly shrinks, ends
+// on: the integer nearest the root (ties cannot occur). For this model's
+// longest normals that walk takes hundreds of steps, so the root is taken
+// two bits of v at a time instead, without a division: first the whole root
+// r, then r + 1 when v - r * r is more than r, that is when (r + 1) * (r + 1)
+// lies nearer v than r * r does. Like the walk, whose squares are 32-bit,
+// it never goes past 65,535.
 std::uint16_t int_sqrt(std::uint32_t v) {
-  if (v <= 1) return static_cast<std::uint16_t>(v);
-  const int bits = std::bit_width(v);
-  std::uint32_t g = static_cast<std::uint16_t>(v >> (bits / 2));
-  std::uint32_t best = error_of(g, v);
-  for (;;) {
-    const std::uint32_t next = g * g < v ? g + 1 : g - 1;
-    const std::uint32_t e = error_of(next, v);
-    if (e >= best) break;
-    best = e;
-    g = next;
+  if (v == 0) return 0;
+  std::uint32_t root = 0;
+  std::uint32_t remainder = v;
+  std::uint32_t bit = 1u << ((std::bit_width(v) - 1) & ~1);
+  while (bit != 0) {
+    const std::uint32_t trial = root + bit;
+    const std::uint32_t fits = 0u - static_cast<std::uint32_t>(remainder >= trial);  // all ones or 0
+    remainder -= trial & fits;
+    root = (root >> 1) + (bit & fits);
+    bit >>= 2;
   }
-  return static_cast<std::uint16_t>(g);
+  return static_cast<std::uint16_t>(remainder > root && root < 0xFFFF ? root + 1 : root);
 }
 
 void sort_faces(LogoState& logo) {
@@ -107,19 +109,28 @@ void sort_faces(LogoState& logo) {
     for (std::size_t c = 0; c < model.face_sizes[f]; ++c) {
       sum = static_cast<std::uint16_t>(sum + logo.vertex_depth[model.faces[f][c]]);
     }
-    logo.face_depth[f] = static_cast<std::uint16_t>(sum / model.face_sizes[f]);
-    logo.draw_order[f] = static_cast<std::uint16_t>(f);
+    // Unsigned division by the corner count, 3 or 4.
+    logo.face_depth[f] = static_cast<std::uint16_t>(model.face_sizes[f] == 4 ? sum / 4 : sum / 3);
   }
+  // The order is the one a bubble sort of 0, 1, 2, ... gives that exchanges
+  // neighbours only when the later face is strictly deeper: deepest first,
+  // equal depths in ascending face order. A stable sort gives the same order
+  // at far less cost: two passes that distribute the faces by the low, then
+  // the high byte of their depth, larger bytes first.
+  std::array<std::uint16_t, kLogoFaceCount> spare{};
   auto& order = logo.draw_order;
-  bool exchanged = true;
-  while (exchanged) {
-    exchanged = false;
-    for (std::size_t k = 1; k < order.size(); ++k) {
-      if (logo.face_depth[order[k]] > logo.face_depth[order[k - 1]]) {
-        std::swap(order[k], order[k - 1]);
-        exchanged = true;
-      }
+  for (std::size_t f = 0; f < order.size(); ++f) order[f] = static_cast<std::uint16_t>(f);
+  for (const int shift : {0, 8}) {
+    std::array<std::uint16_t, 256> starts{};
+    for (const std::uint16_t f : order) ++starts[(logo.face_depth[f] >> shift) & 0xFF];
+    std::uint16_t next = 0;
+    for (std::size_t byte = starts.size(); byte-- > 0;) {
+      const std::uint16_t count = starts[byte];
+      starts[byte] = next;
+      next = static_cast<std::uint16_t>(next + count);
     }
+    for (const std::uint16_t f : order) spare[starts[(logo.face_depth[f] >> shift) & 0xFF]++] = f;
+    order = spare;
   }
 }
 

@@ -22,15 +22,6 @@ void lay_out_work_areas(Program& program) {
   std::fill(logo_frame.begin(), logo_frame.end(), std::uint8_t{0});
 }
 
-void give_logo_its_starting_values(Program& program) {
-  if (program.settings.shading_on == 1) program.logo.fixed_colours.fill(0);
-  program.logo.pitch_step = kPitchStep;
-  program.logo.roll_step = kRollStep;
-  program.logo.yaw_step = kYawStep;
-  program.logo.shade_range = kShadeRange;
-  program.logo.shade_base = kShadeBase;
-}
-
 [[noreturn]] void report_music_failure(Program& program, DemoParts& parts) {
   program.platform.set_display_mode(emu::Vga::kTextMode);
   program.platform.print_text(kMusicFailure);
@@ -40,11 +31,20 @@ void give_logo_its_starting_values(Program& program) {
 
 }  // namespace
 
+void give_logo_its_starting_values(LogoState& logo, std::uint8_t shading_on) {
+  if (shading_on == 1) logo.fixed_colours.fill(0);
+  logo.pitch_step = kPitchStep;
+  logo.roll_step = kRollStep;
+  logo.yaw_step = kYawStep;
+  logo.shade_range = kShadeRange;
+  logo.shade_base = kShadeBase;
+}
+
 void start_up(Program& program, DemoParts& parts) {
   lay_out_work_areas(program);
   program.music.rate_index = kStartRateIndex;
   run_setup_dialogue(program.platform, program.settings);
-  give_logo_its_starting_values(program);
+  give_logo_its_starting_values(program.logo, program.settings.shading_on);
   program.platform.set_display_mode(emu::Vga::kGraphicsMode);
   parts.load_picture();
   program.text.text_base_colour = kTextBaseColour;

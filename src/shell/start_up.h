@@ -13,6 +13,9 @@ inline constexpr std::uint16_t kShadeRange = 64;
 inline constexpr std::uint8_t kShadeBase = 64;
 inline constexpr std::uint8_t kTextBaseColour = 176;
 
+// The spin steps and shading values; with shading on, every face is shaded.
+void give_logo_its_starting_values(LogoState& logo, std::uint8_t shading_on);
+
 // The program's entry: lays out memory, asks the setup questions, gives the
 // subsystems their starting values, loads and starts everything, and hands
 // over to the frame loop (or, when the music fails, to the closing text).

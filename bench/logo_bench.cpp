@@ -1,0 +1,102 @@
+// One frame of the logo: render_logo and copy_logo_rows, beside the bare
+// memory traffic of the same frames (clearing the band of RenderBuffer,
+// composing it into LogoFrame and copying it to the Screen).
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "logo/logo.h"
+#include "platform/memory_map.h"
+#include "platform/physical_memory.h"
+#include "shell/memory_plan.h"
+#include "shell/start_up.h"
+
+namespace {
+
+std::atomic<std::int64_t> allocations{0};
+
+}  // namespace
+
+// Every heap allocation in this program is counted, so that a frame can show
+// that it makes none.
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// GCC takes these for a mismatch with the replaced operator new above.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr int kCycle = 256;  // frames after which the spin repeats
+
+struct LogoBench {
+  explicit LogoBench(bool shading) {
+    plan = kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
+    memory_view.emplace(kyp::logo_memory(memory, plan));
+    kyp::give_logo_its_starting_values(logo, shading ? 1 : 0);
+  }
+
+  emu::PhysicalMemory memory;
+  kyp::MemoryPlan plan;
+  std::optional<kyp::LogoMemory> memory_view;
+  kyp::LogoState logo;
+};
+
+void BM_LogoFrame(benchmark::State& state) {
+  LogoBench bench(state.range(0) == 1);
+  const std::int64_t before = allocations.load();
+  for (auto _ : state) {
+    kyp::render_logo(bench.logo, *bench.memory_view);
+    kyp::copy_logo_rows(bench.logo, *bench.memory_view);
+    benchmark::ClobberMemory();
+  }
+  state.counters["heap_allocations_per_frame"] =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  state.SetLabel(state.range(0) == 1 ? "shading on" : "shading off");
+}
+BENCHMARK(BM_LogoFrame)
+    ->Arg(1)
+    ->Arg(0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same frames' bands, moved without drawing anything.
+void BM_LogoFrameMemoryTraffic(benchmark::State& state) {
+  LogoBench bench(true);
+  std::array<std::pair<std::uint16_t, std::uint16_t>, kCycle> bands{};
+  for (auto& band : bands) {
+    kyp::render_logo(bench.logo, *bench.memory_view);
+    band = {bench.logo.band_start, bench.logo.band_rows};
+  }
+  const kyp::LogoMemory& m = *bench.memory_view;
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    const auto [start, rows] = bands[frame++ % kCycle];
+    std::memset(m.render_buffer.data() + start * 360u, 0, rows * 360u);
+    for (std::uint32_t r = start; r < start + std::uint32_t{rows}; ++r) {
+      std::memcpy(m.logo_frame.data() + r * 320, m.render_buffer.data() + r * 360 + 20, 320);
+    }
+    std::memcpy(m.screen.data() + start * 320u, m.logo_frame.data() + start * 320u, rows * 320u);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_LogoFrameMemoryTraffic)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "logo/logo.h"
+#include "platform/memory_map.h"
+#include "platform/physical_memory.h"
+#include "shell/memory_plan.h"
+#include "shell/start_up.h"
+
+namespace test {
+
+// The logo on a fresh emulated memory, with the values start-up gives it.
+struct LogoFixture {
+  explicit LogoFixture(bool shading = true)
+      : plan(kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd)),
+        view(kyp::logo_memory(memory, plan)) {
+    kyp::give_logo_its_starting_values(logo, shading ? 1 : 0);
+  }
+
+  void frame() {
+    kyp::render_logo(logo, view);
+    kyp::copy_logo_rows(logo, view);
+  }
+
+  // A copy of the whole memory image, to compare against after a step.
+  [[nodiscard]] std::vector<std::uint8_t> image() const {
+    const auto all = memory.span(0, emu::PhysicalMemory::kSize);
+    return {all.begin(), all.end()};
+  }
+
+  emu::PhysicalMemory memory;
+  kyp::MemoryPlan plan;
+  kyp::LogoMemory view;
+  kyp::LogoState logo;
+};
+
+}  // namespace test
