@@ -5,38 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <utility>
 
+#include "heap_count.h"
 #include "logo/logo.h"
 #include "platform/memory_map.h"
 #include "platform/physical_memory.h"
 #include "shell/memory_plan.h"
 #include "shell/start_up.h"
-
-namespace {
-
-std::atomic<std::int64_t> allocations{0};
-
-}  // namespace
-
-// Every heap allocation in this program is counted, so that a frame can show
-// that it makes none.
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// GCC takes these for a mismatch with the replaced operator new above.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -57,14 +35,14 @@ struct LogoBench {
 
 void BM_LogoFrame(benchmark::State& state) {
   LogoBench bench(state.range(0) == 1);
-  const std::int64_t before = allocations.load();
+  const std::size_t before = bench::heap_allocations();
   for (auto _ : state) {
     kyp::render_logo(bench.logo, *bench.memory_view);
     kyp::copy_logo_rows(bench.logo, *bench.memory_view);
     benchmark::ClobberMemory();
   }
   state.counters["heap_allocations_per_frame"] =
-      static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::heap_allocations() - before) / static_cast<double>(state.iterations());
   state.SetLabel(state.range(0) == 1 ? "shading on" : "shading off");
 }
 BENCHMARK(BM_LogoFrame)

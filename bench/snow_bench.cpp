@@ -4,33 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "heap_count.h"
 #include "snow/snow.h"
 #include "snow/spawn_sequences.h"
-
-namespace {
-
-std::atomic<std::size_t> heap_allocations{0};
-
-}  // namespace
-
-// Every heap allocation of the program is counted; the benchmark reports the
-// ones made while it runs the snow.
-void* operator new(std::size_t size) {
-  heap_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-// GCC takes the free() in a replaced operator delete for a mismatch with new.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -72,7 +50,7 @@ void BM_SnowFrameAllSlotsBusy(benchmark::State& state) {
       std::span<const std::uint8_t, kyp::kSnowPixels>(scene.logo_frame.data(), kyp::kSnowPixels)};
   int frame = 0;
   std::size_t busy_slots = 0;
-  const std::size_t allocations_before = heap_allocations.load();
+  const std::size_t allocations_before = bench::heap_allocations();
   for (auto _ : state) {
     kyp::snow_update(scene.snow, picture);
     kyp::snow_spawn(scene.snow, picture.screen);
@@ -86,7 +64,7 @@ void BM_SnowFrameAllSlotsBusy(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["heap_allocations"] = static_cast<double>(heap_allocations.load() - allocations_before);
+  state.counters["heap_allocations"] = static_cast<double>(bench::heap_allocations() - allocations_before);
   state.counters["busy_slots"] = static_cast<double>(busy_slots);
   state.SetLabel("one frame: snow_update + snow_spawn");
 }
