@@ -133,14 +133,18 @@ void Pc::out(std::uint16_t port, std::uint8_t value) {
 
 void Pc::out_string(std::uint16_t port, std::span<const std::uint8_t> values) {
   settle();
-  EmuTime due = next_due();
-  for (const std::uint8_t value : values) {
+  while (!values.empty()) {
+    const EmuTime due = next_due();
     if (now_ >= due) {
       settle();
-      due = next_due();
+      continue;
     }
-    ports.write(port, value, now_);
-    advance(kPortAccessCost);
+    // The bytes whose writes begin before anything falls due go out at once.
+    const auto free_writes = static_cast<std::size_t>((due - now_ + kPortAccessCost - 1) / kPortAccessCost);
+    const auto part = values.first(std::min(values.size(), free_writes));
+    ports.write_string(port, part, now_, kPortAccessCost);
+    advance(kPortAccessCost * static_cast<EmuTime>(part.size()));
+    values = values.subspan(part.size());
   }
   cpu.deliver_pending();
 }

@@ -42,4 +42,10 @@ void PortBus::write(std::uint16_t port, std::uint8_t value, EmuTime now) {
   if (device != nullptr) device->write_port(port, value, now);
 }
 
+void PortBus::write_string(std::uint16_t port, std::span<const std::uint8_t> values, EmuTime now,
+                           EmuTime step) {
+  PortDevice* device = devices_[owner_[port]];
+  if (device != nullptr) device->write_port_string(port, values, now, step);
+}
+
 }  // namespace emu

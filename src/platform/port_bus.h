@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "platform/emu_time.h"
 
@@ -14,6 +15,15 @@ class PortDevice {
   virtual ~PortDevice() = default;
   virtual std::uint8_t read_port(std::uint16_t port, EmuTime now) = 0;
   virtual void write_port(std::uint16_t port, std::uint8_t value, EmuTime now) = 0;
+  // The bytes of a string output to one port, written `step` apart from
+  // `now` on. A device may do this faster than byte by byte.
+  virtual void write_port_string(std::uint16_t port, std::span<const std::uint8_t> values, EmuTime now,
+                                 EmuTime step) {
+    for (const std::uint8_t value : values) {
+      write_port(port, value, now);
+      now += step;
+    }
+  }
 };
 
 // The ISA I/O space. A port that no device claims reads FFh (an open bus)
@@ -31,6 +41,7 @@ class PortBus {
 
   [[nodiscard]] std::uint8_t read(std::uint16_t port, EmuTime now);
   void write(std::uint16_t port, std::uint8_t value, EmuTime now);
+  void write_string(std::uint16_t port, std::span<const std::uint8_t> values, EmuTime now, EmuTime step);
 
  private:
   static constexpr std::uint8_t kNoDevice = 0;

@@ -166,4 +166,24 @@ void Vga::write_port(std::uint16_t port, std::uint8_t value, EmuTime /*now*/) {
   }
 }
 
+// Colour after colour into the DAC, as the byte writes would put them.
+void Vga::write_port_string(std::uint16_t port, std::span<const std::uint8_t> values, EmuTime now,
+                            EmuTime step) {
+  if (port != kDacData) {
+    PortDevice::write_port_string(port, values, now, step);
+    return;
+  }
+  int index = write_index_;
+  int component = write_component_;
+  for (const std::uint8_t value : values) {
+    dac_[static_cast<std::size_t>(3 * index + component)] = value & 0x3F;
+    if (++component == 3) {
+      component = 0;
+      index = (index + 1) & 0xFF;
+    }
+  }
+  write_index_ = index;
+  write_component_ = component;
+}
+
 }  // namespace emu

@@ -51,6 +51,8 @@ class Vga : public PortDevice {
 
   std::uint8_t read_port(std::uint16_t port, EmuTime now) override;
   void write_port(std::uint16_t port, std::uint8_t value, EmuTime now) override;
+  void write_port_string(std::uint16_t port, std::span<const std::uint8_t> values, EmuTime now,
+                         EmuTime step) override;
 
  private:
   [[nodiscard]] int columns() const;

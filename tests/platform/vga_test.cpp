@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/memory_map.h"
 #include "platform/vga_timing.h"
@@ -117,6 +119,36 @@ TEST_F(VgaTest, WaitRetraceReturnsAtTheStartOfTheNextRetraceOrAtOnceDuringOne) {
   machine.pc.spend(emu::vga_timing::kRetraceIndication);
   machine.platform.wait_retrace();
   EXPECT_EQ(machine.pc.retraces_begun(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Writing the DAC as one string output puts the colours where byte writes
+// would, costs a port access per byte, and a retrace that falls due in the
+// middle begins there, seeing the colours written before it.
+TEST(VgaDacStringTest, ColoursArriveInOrderAndARetraceComesBetweenTheRightBytes) {
+  test::TestMachine machine;
+  machine.platform.set_display_mode(Vga::kGraphicsMode);
+  machine.platform.load_dac_block(std::array<std::uint8_t, 768>{});
+  auto& pc = machine.pc;
+  pc.spend(pc.next_retrace_time() - pc.now() - 100 * emu::kMicrosecond - 500);  // 100.5 us before the retrace
+  int colours_at_retrace = -1;
+  machine.host.set_retrace_observer([&](std::uint64_t, emu::Pc& at) {
+    colours_at_retrace =
+        static_cast<int>(std::count(at.vga.dac().begin(), at.vga.dac().end(), std::uint8_t{5}));
+  });
+  std::vector<std::uint8_t> colours(240, 5 | 0x40);  // the DAC keeps six bits
+  const auto retraces = pc.retraces_begun();
+  const auto start = pc.now();
+  machine.platform.write_dac_entries(176, colours);
+  EXPECT_EQ(pc.retraces_begun(), retraces + 1);
+  EXPECT_EQ(colours_at_retrace, 100) << "the index write and 100 data writes went before it";
+  EXPECT_EQ(pc.now() - start, 241 * emu::kPortAccessCost);
+  const auto dac = pc.vga.dac();
+  EXPECT_TRUE(std::all_of(dac.begin() + 3 * 176, dac.end(), [](auto v) { return v == 5; }));
+  EXPECT_NE(dac[3 * 175 + 2], 5);
 }
 
 }  // namespace
