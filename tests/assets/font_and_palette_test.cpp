@@ -74,6 +74,14 @@ TEST(LoadFontAndPaletteTest, ReadsThePaletteByteForByteAndTheGlyphsIntoTheStore)
   EXPECT_EQ(loaded.rig.machine.pc.files.open_count(), 0) << "both opens are closed";
 }
 
+TEST(LoadFontAndPaletteTest, AFontBlockThatEndsWhereThePaletteBeginsIsReadWhole) {
+  Loaded loaded(data_file(10, 19, 93, 17'670, /*palette_offset=*/1));
+  EXPECT_FALSE(loaded.exit_code);
+  EXPECT_EQ(loaded.store_bytes_untouched(), 32'000u - 17'670);
+  EXPECT_EQ(loaded.rig.glyph_store()[17'669], 17'669 % 8);
+  EXPECT_EQ(loaded.rig.text.base_palette[0], 2) << "the palette follows the glyphs directly";
+}
+
 TEST(LoadFontAndPaletteTest, AFontThatFillsTheGlyphStoreExactlyIsRead) {
   Loaded loaded(data_file(10, 20, 160, 32'000));
   EXPECT_FALSE(loaded.exit_code);

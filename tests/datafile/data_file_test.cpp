@@ -41,8 +41,12 @@ TEST(DataFileTest, EachBlockLiesAtItsPositionAndTheInspectorFindsNoFault) {
 TEST(DataFileTest, BlocksMayLieBackToBack) {
   auto blocks = demo_blocks();
   blocks.mod.resize(layout::kModBlockLimit, 0);
+  // 93 glyphs of 10 x 19: a font block of exactly 17,679 bytes.
+  blocks.font = {'V', 'G', 'A', 'C', 'H', 'R', 10, 19, 93};
+  blocks.font.resize(17'679, 1);
   const auto file = kypdat::assemble_data_file(blocks);
   EXPECT_TRUE(holds_at(file, layout::kFontBlockPosition, blocks.font));
+  EXPECT_TRUE(holds_at(file, layout::kPaletteBlockPosition, blocks.palette));
 }
 
 struct Refusal {
