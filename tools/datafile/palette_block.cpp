@@ -22,17 +22,18 @@ constexpr int kTextFirst = 176;
 constexpr int kTextColours = 8;
 constexpr int kFadeBlockEnd = 248;
 
-// The logo is warm against the cold night: a dark ember when unlit, through
-// red and orange to a pale gold where the light falls squarely.
+// The logo is warm against the cold night: a deep crimson where no light
+// falls (most faces, most of the time, so it must stand out from the sky),
+// through red and orange to a pale gold where the light falls squarely.
 struct RampStop {
   int step;
   Rgb colour;
 };
 constexpr std::array<RampStop, 5> kRampStops = {{
-    {0, {14, 4, 8}},
-    {20, {38, 9, 10}},
-    {40, {52, 22, 6}},
-    {54, {61, 42, 12}},
+    {0, {24, 5, 11}},
+    {20, {42, 10, 11}},
+    {40, {55, 26, 8}},
+    {54, {62, 44, 14}},
     {64, {63, 60, 42}},
 }};
 
