@@ -7,6 +7,7 @@
 #   ./run.sh tsan [ARGS...]   the live program and its thread hand-off tests under ThreadSanitizer, in build-tsan
 #   ./run.sh web              install Emscripten, build the demo's web page into build-web/
 #   ./run.sh test-web         build the web page and test it in headless Chromium
+#   ./run.sh fuzz [SECONDS]   build the libFuzzer targets with clang in build-fuzz, run each SECONDS (30)
 #   ./run.sh format [--fix]   check that every C++ file is clang-format clean (--fix: format them)
 #   ./run.sh deps [demo|test|format]  only install the packages
 #
@@ -23,6 +24,7 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev li
   libbenchmark-dev libopenmpt-dev console-setup-linux libsndfile1-dev libsamplerate0-dev)
 TEST_PACKAGES=(xvfb xdotool imagemagick x11-utils)
 FORMAT_PACKAGES=(clang-format)
+FUZZ_PACKAGES=(clang)
 WEB_PACKAGES=(emscripten)
 WEB_TEST_PACKAGES=(chromium python3)
 
@@ -106,6 +108,41 @@ build_native_tools() {
   cmake --build build -j"$(nproc)" --target "$@"
 }
 
+# The libFuzzer targets, each for SECONDS, on a corpus seeded from
+# tests/fuzz/seeds and from the built kypsnow.dat. KYPSNOW_FUZZ_ARGS adds
+# libFuzzer options (for example "-jobs=15 -workers=15"). What a target
+# finds is kept in build-fuzz/findings/TARGET/.
+FUZZ_TARGETS=(data_file picture mod record_options)
+declare -A FUZZ_MAX_LEN=([data_file]=131072 [picture]=65535 [mod]=54834 [record_options]=4096)
+run_fuzzers() {
+  local seconds=$1
+  [[ $seconds =~ ^[0-9]+$ ]] || die "fuzz: SECONDS must be a number, not '$seconds'"
+  build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKYPSNOW_FUZZ=ON -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
+    -DKYPSNOW_LIVE=OFF
+  local root=$PWD dat=build-fuzz/kypsnow.dat target corpus status=0 extra=()
+  read -r -a extra <<<"${KYPSNOW_FUZZ_ARGS:-}"
+  for target in "${FUZZ_TARGETS[@]}"; do
+    corpus=build-fuzz/corpus/$target
+    mkdir -p "$corpus" "build-fuzz/findings/$target"
+    cp tests/fuzz/seeds/"$target"/* "$corpus"/
+    case $target in
+      data_file) cp "$dat" "$corpus/kypsnow.dat" ;;
+      mod) head -c 54834 "$dat" >"$corpus/kypsnow-tune.mod" ;;
+      picture) tail -c +73282 "$dat" >"$corpus/kypsnow-picture.bin" ;;
+    esac
+    say "Fuzzing $target for ${seconds}s"
+    # In its own folder, where -jobs leaves its fuzz-N.log files.
+    mkdir -p "build-fuzz/logs/$target"
+    (cd "build-fuzz/logs/$target" &&
+      ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+        "$root/build-fuzz/tests/fuzz/${target}_fuzz" "$root/$corpus" -dict="$root/tests/fuzz/kypsnow.dict" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="${FUZZ_MAX_LEN[$target]}" \
+        -artifact_prefix="$root/build-fuzz/findings/$target/" -print_final_stats=1 "${extra[@]}") || status=1
+  done
+  [[ $status -eq 0 ]] || die "fuzz: a target found a fault; its input is in build-fuzz/findings/"
+  say "No findings"
+}
+
 cpp_files() {
   if command -v git >/dev/null 2>&1 && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -- '*.cpp' '*.cc' '*.h' '*.hpp'
@@ -145,6 +182,10 @@ case $command in
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     ctest --test-dir build-tsan --output-on-failure --no-tests=error -L 'live|system' "$@"
     ;;
+  fuzz)
+    install_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    run_fuzzers "${1:-30}"
+    ;;
   web)
     install_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     build_web
@@ -179,7 +220,7 @@ case $command in
     esac
     ;;
   *)
-    sed -n '2,16s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+    sed -n '2,17s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
     [[ $command == help || $command == -h || $command == --help ]] || exit 2
     ;;
 esac

@@ -415,7 +415,6 @@ void draw_church(IndexedImage& image) {
 
 constexpr double kTreeX = 258;
 constexpr double kTreeTop = 36;
-constexpr double kTreeBase = 186;
 
 // The tree's tiers from the top: apex, bottom and half width at the bottom.
 // Each tier hangs in front of the one below it.
