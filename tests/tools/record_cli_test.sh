@@ -91,4 +91,54 @@ set +e
 "$record" --keys "n n" --frames 5 --wav /nonexistent/dir/a.wav >/dev/null 2>err.txt; rc=$?
 set -e
 [ "$rc" = 1 ] || fail "unwritable WAV gave exit code $rc"
+
+# Video and GIF: bad names and ranges are refused at once with a one-line reason.
+expect_refusal() {
+  local want=$1
+  shift
+  set +e
+  "$record" "$@" >/dev/null 2>err.txt
+  local rc=$?
+  set -e
+  [ "$rc" = "$want" ] || fail "$* gave exit code $rc, not $want"
+  head -n 1 err.txt | grep -q '^kypsnow-record: ' || fail "$*: no one-line reason"
+  [ -z "$(ls -A capture)" ] || fail "$*: left $(ls -A capture) behind"
+}
+mkdir capture
+expect_refusal 2 --video capture/run.avi
+expect_refusal 2 --gif capture/run.png
+expect_refusal 2 --video capture/run.mp4 --from 20 --to 10
+expect_refusal 2 --video capture/run.mp4 --frames 100 --from 101
+expect_refusal 2 --from 5
+expect_refusal 1 --keys "n n" --video capture/missing/run.mp4
+mkdir folder.gif
+expect_refusal 1 --keys "n n" --gif folder.gif
+expect_refusal 1 --keys "y" --video capture/run.mp4 --gif capture/run.gif --from 100
+grep -q 'before --from 100' err.txt || fail "no word about the range the run never reached"
+
+# A video of retraces 11 to 80: one frame each, at the refresh rate, 4:3.
+"$record" --keys "y 5 2 n" --video capture/run.mp4 --gif capture/run.gif --from 11 --to 80 >/dev/null
+probe() { ffprobe -v error -select_streams v -count_frames -show_entries "stream=$1" -of csv=p=0 capture/run.mp4; }
+[ "$(probe nb_read_frames)" = 70 ] || fail "video has $(probe nb_read_frames) frames, not 70"
+[ "$(probe avg_frame_rate)" = 125875/1796 ] || fail "video frame rate $(probe avg_frame_rate)"
+[ "$(probe width,height,codec_name,pix_fmt)" = h264,1280,960,yuv420p ] || fail "video is $(probe width,height,codec_name,pix_fmt)"
+audio() { ffprobe -v error -select_streams a -show_entries "stream=$2" -of csv=p=0 "$1"; }
+[ "$(audio capture/run.mp4 codec_name,sample_rate)" = aac,48000 ] || fail "no AAC sound track"
+# 70 frames last 0.99878 s; the sound as long, to within an AAC frame (21 ms).
+awk -v d="$(audio capture/run.mp4 duration)" 'BEGIN { exit !(d > 0.977 && d < 1.021) }' ||
+  fail "sound lasts $(audio capture/run.mp4 duration) s"
+"$record" --keys "n n" --frames 20 --video capture/quiet.mp4 >/dev/null
+[ -z "$(audio capture/quiet.mp4 codec_name)" ] || fail "a run without sound has a sound track"
+rm capture/quiet.mp4
+[ "$(head -c 6 capture/run.gif)" = GIF89a ] || fail "not a GIF"
+"$record" --keys "y 5 2 n" --video capture/again.mp4 --gif capture/again.gif --from 11 --to 80 >/dev/null
+cmp capture/run.mp4 capture/again.mp4 || fail "two videos of one run differ"
+cmp capture/run.gif capture/again.gif || fail "two GIFs of one run differ"
+
+# Progress: a line on a terminal that is erased at the end; nothing elsewhere.
+"$record" --frames 3000 >/dev/null 2>err.txt
+[ ! -s err.txt ] || fail "progress written where stderr is no terminal"
+script -qec "$record --frames 3000 >/dev/null" /dev/null >tty.txt
+grep -q 'retrace [0-9]* of 3000, [0-9]*:[0-9][0-9]\.[0-9][0-9], [0-9]* %' tty.txt || fail "no progress line on a terminal"
+[ "$(tail -c 4 tty.txt | od -An -tx1 | tr -d ' ')" = 0d1b5b4b ] || fail "the progress line is not erased at the end"
 echo "record_cli: all checks passed"

@@ -1,22 +1,31 @@
 // kypsnow-record: the demo on a virtual clock, with keys from a script and
-// the display written to PNG files or a dump.
+// the display written to PNG files, a dump, a video or a GIF.
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/capture/gif_recorder.h"
+#include "platform/capture/png_writer.h"
+#include "platform/capture/video_recorder.h"
 #include "platform/code_page_437.h"
 #include "platform/display_frame.h"
 #include "platform/dos_prompt.h"
 #include "platform/headless/display_dump.h"
 #include "platform/headless/headless_host.h"
-#include "platform/headless/png_writer.h"
 #include "platform/headless/wav_writer.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "platform/vga_timing.h"
 #include "shell/start_up.h"
+#include "tools/record/progress_line.h"
 #include "tools/record/record_options.h"
+
+#ifndef KYPSNOW_VERSION
+#define KYPSNOW_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -25,7 +34,7 @@ constexpr int kExitOutputFailed = 1;
 constexpr int kExitBadOption = 2;
 
 // The console's bytes in UTF-8; control characters pass as they are.
-void print_console(std::string_view text) {
+std::string console_utf8(std::string_view text) {
   std::string out;
   for (const char c : text) {
     const auto code = static_cast<std::uint8_t>(c);
@@ -42,30 +51,77 @@ void print_console(std::string_view text) {
     }
     out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  return out;
 }
 
 struct Recorder {
   const record::Options& options;
+  record::ProgressLine& progress;
   emu::DisplayDump dump;
+  std::unique_ptr<emu::VideoRecorder> video;
+  std::unique_ptr<emu::GifRecorder> gif;
+  std::uint64_t last_recorded = 0;
   emu::DisplayFrame frame;
   emu::RgbImage image;
   std::string error;
 
+  // Opens the output files before the run, so that a bad path fails at once.
+  bool open() {
+    if (!options.dump_file.empty() && !dump.open(options.dump_file, error)) return false;
+    if (!options.video_file.empty()) {
+      video =
+          emu::VideoRecorder::open(options.video_file, emu::vga_timing::retrace_start(options.from), error);
+      if (!video) return false;
+    }
+    if (!options.gif_file.empty()) {
+      gif = emu::GifRecorder::open(options.gif_file, error);
+      if (!gif) return false;
+    }
+    return true;
+  }
+
   void on_retrace(std::uint64_t retrace, emu::Pc& pc) {
+    progress.retrace_began(retrace);
     const bool png = std::find(options.png_at.begin(), options.png_at.end(), retrace) != options.png_at.end();
-    if (!png && options.dump_file.empty()) return;
+    const bool in_range = options.records_range() && options.in_range(retrace);
+    if (!png && !in_range && options.dump_file.empty()) return;
     emu::capture_display(pc, frame);
-    if (!options.dump_file.empty() && !dump.append(frame) && error.empty()) {
-      error = "cannot write " + options.dump_file.string();
+    if (!options.dump_file.empty() && !dump.append(frame))
+      keep_error("cannot write " + options.dump_file.string());
+    if (png || video) emu::render_display(frame, image);
+    if (png) write_png(retrace);
+    if (in_range) record_range(retrace);
+  }
+
+  void write_png(std::uint64_t retrace) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(retrace));
+    std::string failure;
+    if (!emu::write_png(options.out_dir / name, image, failure)) keep_error(failure);
+  }
+
+  void record_range(std::uint64_t retrace) {
+    last_recorded = retrace;
+    std::string failure;
+    if (video && !video->add_frame(image, failure)) keep_error(failure), video.reset();
+    if (gif && !gif->add_retrace(frame, failure)) keep_error(failure), gif.reset();
+  }
+
+  // Writes the video and GIF files after a run that ended at `last_retrace`.
+  void finish(std::uint64_t last_retrace) {
+    if (last_recorded == 0 && (video || gif)) {
+      keep_error("the run ended at retrace " + std::to_string(last_retrace) + ", before --from " +
+                 std::to_string(options.from) + ": no video or GIF written");
+      return;
     }
-    if (png) {
-      char name[32];
-      std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(retrace));
-      emu::render_display(frame, image);
-      std::string failure;
-      if (!emu::write_png(options.out_dir / name, image, failure) && error.empty()) error = failure;
-    }
+    const emu::EmuTime end = emu::vga_timing::retrace_start(last_recorded + 1);
+    std::string failure;
+    if (video && !video->finish(end, failure)) keep_error(failure);
+    if (gif && !gif->finish(failure)) keep_error(failure);
+  }
+
+  void keep_error(const std::string& failure) {
+    if (error.empty()) error = failure;
   }
 };
 
@@ -77,14 +133,23 @@ int run(const record::Options& options) {
   emu::Platform platform(pc);
   emu::show_command_at_prompt(pc.vga, "kypsnow");
 
-  Recorder recorder{options, {}, {}, {}, {}};
-  if (!options.dump_file.empty() && !recorder.dump.open(options.dump_file, recorder.error)) {
+  record::ProgressLine progress(stderr, options.frame_limit);
+  Recorder recorder{options, progress, {}, {}, {}, 0, {}, {}, {}};
+  if (!recorder.open()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return kExitOutputFailed;
   }
   host.set_retrace_observer(
       [&recorder](std::uint64_t retrace, emu::Pc& machine) { recorder.on_retrace(retrace, machine); });
-  host.set_console_sink(print_console);
+  host.set_console_sink([&progress](std::string_view text) {
+    progress.erase();
+    const std::string out = console_utf8(text);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  });
+  std::uint64_t last_capture =
+      options.png_at.empty() ? 0 : *std::max_element(options.png_at.begin(), options.png_at.end());
+  if (options.to) last_capture = std::max(last_capture, *options.to);
+  host.hold_until_retrace(options.frame_limit_given ? options.frame_limit : last_capture);
   emu::WavWriter wav;
   if (!options.wav_file.empty()) {
     if (!wav.open(options.wav_file, recorder.error)) {
@@ -92,19 +157,21 @@ int run(const record::Options& options) {
       return kExitOutputFailed;
     }
     host.add_audio_observer([&wav, &recorder, &options](const emu::AudioBlock& block) {
-      if (!wav.append(block) && recorder.error.empty())
-        recorder.error = "cannot write " + options.wav_file.string();
+      if (!wav.append(block)) recorder.keep_error("cannot write " + options.wav_file.string());
     });
   }
-  const auto last_png = std::max_element(options.png_at.begin(), options.png_at.end());
-  host.hold_until_retrace(options.frame_limit_given ? options.frame_limit
-                                                    : (last_png != options.png_at.end() ? *last_png : 0));
+  if (recorder.video) {
+    host.add_audio_observer([&recorder](const emu::AudioBlock& block) {
+      if (recorder.video) recorder.video->add_audio(block.start, block.period, block.samples);
+    });
+  }
 
   int status = 0;
   try {
     status = kyp::run_demo(platform);
   } catch (const emu::RunStopped& stop) {
     if (stop.reason == emu::RunStopped::Reason::keys_exhausted) {
+      progress.erase();
       std::fprintf(stderr,
                    "kypsnow-record: stopped at retrace %llu: the program waits for a key and the script has "
                    "none left\n",
@@ -115,6 +182,8 @@ int run(const record::Options& options) {
   std::fflush(stdout);
   if (const auto missing = pc.files.missing_data_file())
     std::fprintf(stderr, "kypsnow-record: %s\n", missing->c_str());
+  recorder.finish(pc.retraces_begun());
+  progress.erase();
   for (const std::uint64_t retrace : options.png_at) {
     if (retrace > pc.retraces_begun()) {
       std::fprintf(
@@ -122,9 +191,8 @@ int run(const record::Options& options) {
           static_cast<unsigned long long>(pc.retraces_begun()), static_cast<unsigned long long>(retrace));
     }
   }
-  if (!recorder.dump.close() && recorder.error.empty())
-    recorder.error = "cannot write " + options.dump_file.string();
-  if (!wav.close() && recorder.error.empty()) recorder.error = "cannot write " + options.wav_file.string();
+  if (!recorder.dump.close()) recorder.keep_error("cannot write " + options.dump_file.string());
+  if (!wav.close()) recorder.keep_error("cannot write " + options.wav_file.string());
   if (!recorder.error.empty()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return kExitOutputFailed;
@@ -143,6 +211,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::fputs(record::usage(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::puts("kypsnow-record " KYPSNOW_VERSION);
     return 0;
   }
   return run(*options);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/capture/video_recorder.h"
+
 namespace record {
 
 namespace {
@@ -36,6 +38,32 @@ std::optional<std::vector<std::uint64_t>> parse_list(std::string_view text) {
   }
 }
 
+std::string after_last(const char* what, std::uint64_t retrace, std::uint64_t last) {
+  return std::string(what) + " " + std::to_string(retrace) + " lies after the last retrace, " +
+         std::to_string(last);
+}
+
+bool check_range(const Options& options, std::string& error) {
+  const bool range_given = options.from != 1 || options.to;
+  if (range_given && !options.records_range()) {
+    error = "--from and --to choose the retraces of --video or --gif; neither was given";
+    return false;
+  }
+  if (options.to && options.from > *options.to) {
+    error = "--from " + std::to_string(options.from) + " lies after --to " + std::to_string(*options.to);
+    return false;
+  }
+  if (options.from > options.frame_limit) {
+    error = after_last("--from", options.from, options.frame_limit);
+    return false;
+  }
+  if (options.to && *options.to > options.frame_limit) {
+    error = after_last("--to", *options.to, options.frame_limit);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
@@ -46,8 +74,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       options.help = true;
       continue;
     }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
     const bool takes_value = arg == "--keys" || arg == "--frames" || arg == "--png-at" || arg == "--out" ||
-                             arg == "--dump" || arg == "--data" || arg == "--wav" || arg == "--card";
+                             arg == "--dump" || arg == "--data" || arg == "--wav" || arg == "--card" ||
+                             arg == "--video" || arg == "--gif" || arg == "--from" || arg == "--to";
     if (!takes_value) {
       error = "unknown option '" + arg + "'";
       return std::nullopt;
@@ -89,14 +122,33 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         return std::nullopt;
       }
       options.card = *card;
+    } else if (arg == "--video") {
+      if (!emu::is_video_file_name(value)) {
+        error = "--video needs a file name ending in .mp4, .mov or .mkv, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.video_file = value;
+    } else if (arg == "--gif") {
+      if (std::filesystem::path(value).extension() != ".gif") {
+        error = "--gif needs a file name ending in .gif, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.gif_file = value;
+    } else if (arg == "--from" || arg == "--to") {
+      const auto retrace = parse_count(value);
+      if (!retrace) {
+        error = arg + " needs a retrace number above 0, not '" + value + "'";
+        return std::nullopt;
+      }
+      (arg == "--from" ? options.from : options.to.emplace()) = *retrace;
     } else {
       options.data_file = value;
     }
   }
+  if (!check_range(options, error)) return std::nullopt;
   for (const std::uint64_t retrace : options.png_at) {
     if (retrace > options.frame_limit) {
-      error = "--png-at " + std::to_string(retrace) + " lies after the last retrace, " +
-              std::to_string(options.frame_limit);
+      error = after_last("--png-at", retrace, options.frame_limit);
       return std::nullopt;
     }
   }
@@ -132,12 +184,23 @@ what the program printed on its console.
                     slow (answers late and is busy after each byte), absent
                     (nothing: every port reads FFh) or zeros (every port
                     reads 0); absent and zeros make the music fail to start
+  --video FILE      write the run as a video, FILE ending in .mp4, .mov or
+                    .mkv: one frame per retrace (125875/1796 = 70.086 a
+                    second), 1280x960 as the window shows the display, H.264;
+                    with the card's sound as AAC when it played
+  --gif FILE        write the run as an animated GIF in the display's own
+                    pixels and colours, 50 frames a second, looping
+  --from N          the first retrace of --video and --gif (default 1)
+  --to M            their last retrace (default: the end of the run)
   --help            show this text
+  --version         show the version
 
 Retraces count from 1, at 70.086 a second; each image is taken at the start
 of its retrace. When the program waits for a key and the script has none
-left, the run stops, unless --frames was given or a --png-at retrace is still
-to come: then it goes on until that retrace.
+left, the run stops, unless --frames was given or a --png-at or --to retrace
+is still to come: then it goes on until that retrace. Video and GIF files
+appear only when complete. On a terminal, a line on stderr shows how far a
+run has come.
 Exit status: the program's exit code when it exits; 0 when stopped by
 --frames; 3 when stopped waiting for a key that the script does not have;
 1 when an output file cannot be written; 2 for a bad option.

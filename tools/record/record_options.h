@@ -24,7 +24,19 @@ struct Options {
   std::filesystem::path data_file;
   std::filesystem::path wav_file;
   emu::SoundCardKind card = emu::SoundCardKind::present;
+  // A video and a GIF of the retraces from `from` to `to`, both counted from
+  // 1; without --to, to the end of the run.
+  std::filesystem::path video_file;
+  std::filesystem::path gif_file;
+  std::uint64_t from = 1;
+  std::optional<std::uint64_t> to;
   bool help = false;
+  bool version = false;
+
+  [[nodiscard]] bool records_range() const { return !video_file.empty() || !gif_file.empty(); }
+  [[nodiscard]] bool in_range(std::uint64_t retrace) const {
+    return retrace >= from && (!to || retrace <= *to);
+  }
 };
 
 // Parses the command line; on a fault returns nothing with a one-line reason.

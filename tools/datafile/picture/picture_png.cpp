@@ -5,7 +5,7 @@
 
 #include "assets/data_file_layout.h"
 #include "assets/picture.h"
-#include "platform/headless/png_writer.h"
+#include "platform/capture/png_writer.h"
 #include "tools/datafile/picture/closing_picture.h"
 
 namespace kypdat {

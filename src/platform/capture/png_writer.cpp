@@ -1,4 +1,4 @@
-#include "platform/headless/png_writer.h"
+#include "platform/capture/png_writer.h"
 
 #include <png.h>
 

@@ -1,0 +1,151 @@
+#include "platform/capture/monitor_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace emu {
+
+namespace {
+
+// The same bound as the window's: a larger prescale gains nothing visible.
+constexpr int kLargestPrescale = 8;
+
+int prescale_factor(int target, int source) {
+  return std::clamp((target + source - 1) / source, 1, kLargestPrescale);
+}
+
+// The taps for `count` output samples at `position(i)` (in output pixels,
+// 0 at the left edge) of a display axis of `source` pixels that is enlarged
+// by `factor` and then smoothed to `target` pixels.
+template <typename Position>
+std::vector<MonitorScaler::Tap> make_taps(int count, int target, int source, Position position) {
+  const int factor = prescale_factor(target, source);
+  const int enlarged = source * factor;
+  std::vector<MonitorScaler::Tap> taps(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    // The enlarged picture's pixel centres sit at whole numbers plus a half.
+    const double at = position(i) * enlarged / target - 0.5;
+    const double clamped = std::clamp(at, 0.0, static_cast<double>(enlarged - 1));
+    const int left = static_cast<int>(std::floor(clamped));
+    const int right = std::min(left + 1, enlarged - 1);
+    const auto share = static_cast<unsigned>(std::lround((clamped - left) * 256.0));
+    // A blend of a display pixel with itself is that pixel.
+    const bool same = left / factor == right / factor || share == 0;
+    taps[static_cast<std::size_t>(i)] = {left / factor, right / factor, same ? 0u : share};
+  }
+  return taps;
+}
+
+// BT.709 with limited range: Y from 16 to 235, Cb and Cr from 16 to 240.
+constexpr float kRed = 0.2126F;
+constexpr float kBlue = 0.0722F;
+constexpr float kGreen = 1.0F - kRed - kBlue;
+
+std::uint8_t to_byte(float value) {
+  return static_cast<std::uint8_t>(std::clamp(value + 0.5F, 0.0F, 255.0F));
+}
+
+std::array<std::uint8_t, 3> to_yuv(const std::uint8_t* rgb) {
+  const float r = rgb[0];
+  const float g = rgb[1];
+  const float b = rgb[2];
+  const float luma = kRed * r + kGreen * g + kBlue * b;  // 0 to 255
+  return {to_byte(16.0F + luma * (219.0F / 255.0F)),
+          to_byte(128.0F + (b - luma) * (224.0F / 255.0F / (2.0F * (1.0F - kBlue)))),
+          to_byte(128.0F + (r - luma) * (224.0F / 255.0F / (2.0F * (1.0F - kRed))))};
+}
+
+std::uint8_t blend(std::uint8_t a, std::uint8_t b, unsigned share) {
+  return static_cast<std::uint8_t>((a * (256 - share) + b * share + 128) >> 8);
+}
+
+}  // namespace
+
+void MonitorScaler::prepare(const RgbImage& display) {
+  if (x_.source == display.width && y_.source == display.height) return;
+  x_.source = display.width;
+  y_.source = display.height;
+  x_.luma = make_taps(kMonitorWidth, kMonitorWidth, display.width, [](int i) { return i + 0.5; });
+  y_.luma = make_taps(kMonitorHeight, kMonitorHeight, display.height, [](int i) { return i + 0.5; });
+  x_.chroma = make_taps(kMonitorWidth / 2, kMonitorWidth, display.width, [](int i) { return 2 * i + 0.5; });
+  y_.chroma =
+      make_taps(kMonitorHeight / 2, kMonitorHeight, display.height, [](int i) { return 2 * i + 1.0; });
+}
+
+void MonitorScaler::to_planes(const RgbImage& display, bool yuv) {
+  const auto count = static_cast<std::size_t>(display.width * display.height);
+  for (auto& plane : planes_) plane.resize(count);
+  const std::uint8_t* in = display.pixels.data();
+  // Neighbouring pixels mostly share their colour: each run is converted once.
+  std::array<std::uint8_t, 3> last_rgb = {in[0], in[1], static_cast<std::uint8_t>(in[2] ^ 1)};
+  std::array<std::uint8_t, 3> last{};
+  for (std::size_t i = 0; i < count; ++i, in += 3) {
+    if (in[0] != last_rgb[0] || in[1] != last_rgb[1] || in[2] != last_rgb[2]) {
+      last_rgb = {in[0], in[1], in[2]};
+      last = yuv ? to_yuv(in) : last_rgb;
+    }
+    planes_[0][i] = last[0];
+    planes_[1][i] = last[1];
+    planes_[2][i] = last[2];
+  }
+}
+
+// Blends along each row first, into one row per display row, then between
+// the rows; `step` is the distance between two samples of `out`. Most
+// samples lie within one display pixel and are copies.
+void MonitorScaler::scale_plane(const std::vector<std::uint8_t>& source, const std::vector<Tap>& columns,
+                                const std::vector<Tap>& rows, std::uint8_t* out, int stride, int step) {
+  const std::size_t width = columns.size();
+  rows_.resize(width * static_cast<std::size_t>(y_.source));
+  for (int y = 0; y < y_.source; ++y) {
+    const std::uint8_t* in = &source[static_cast<std::size_t>(y * x_.source)];
+    std::uint8_t* row = &rows_[width * static_cast<std::size_t>(y)];
+    for (std::size_t x = 0; x < width; ++x) {
+      const Tap& t = columns[x];
+      row[x] = t.share == 0 ? in[t.first] : blend(in[t.first], in[t.second], t.share);
+    }
+  }
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    const Tap& t = rows[y];
+    const std::uint8_t* upper = &rows_[width * static_cast<std::size_t>(t.first)];
+    const std::uint8_t* lower = &rows_[width * static_cast<std::size_t>(t.second)];
+    std::uint8_t* line = out + static_cast<std::ptrdiff_t>(y) * stride;
+    if (step == 1 && t.share == 0) {
+      std::memcpy(line, upper, width);
+    } else if (step == 1) {
+      for (std::size_t x = 0; x < width; ++x) line[x] = blend(upper[x], lower[x], t.share);
+    } else {
+      const auto pitch = static_cast<std::size_t>(step);
+      for (std::size_t x = 0; x < width; ++x) line[x * pitch] = blend(upper[x], lower[x], t.share);
+    }
+  }
+}
+
+void MonitorScaler::to_rgb(const RgbImage& display, RgbImage& out) {
+  prepare(display);
+  to_planes(display, false);
+  out.width = kMonitorWidth;
+  out.height = kMonitorHeight;
+  out.pixels.resize(static_cast<std::size_t>(kMonitorWidth * kMonitorHeight * 3));
+  for (int c = 0; c < 3; ++c) {
+    scale_plane(planes_[static_cast<std::size_t>(c)], x_.luma, y_.luma, out.pixels.data() + c,
+                kMonitorWidth * 3, 3);
+  }
+}
+
+void MonitorScaler::to_yuv420(const RgbImage& display, const std::array<std::uint8_t*, 3>& planes,
+                              const std::array<int, 3>& strides) {
+  prepare(display);
+  to_planes(display, true);
+  scale_plane(planes_[0], x_.luma, y_.luma, planes[0], strides[0], 1);
+  scale_plane(planes_[1], x_.chroma, y_.chroma, planes[1], strides[1], 1);
+  scale_plane(planes_[2], x_.chroma, y_.chroma, planes[2], strides[2], 1);
+}
+
+void monitor_picture(const RgbImage& display, RgbImage& out) {
+  MonitorScaler scaler;
+  scaler.to_rgb(display, out);
+}
+
+}  // namespace emu

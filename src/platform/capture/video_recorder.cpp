@@ -1,0 +1,398 @@
+#include "platform/capture/video_recorder.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_sink.h"
+#include "platform/capture/audio_timeline.h"
+#include "platform/capture/ffmpeg_handles.h"
+#include "platform/capture/monitor_picture.h"
+#include "platform/capture/packet_spool.h"
+#include "platform/capture/pending_file.h"
+#include "platform/capture/picture_queue.h"
+
+namespace emu {
+
+namespace {
+
+constexpr AVRational kFrameRate = {kRefreshRateNumerator, kRefreshRateDenominator};
+constexpr AVRational kFrameTime = {kRefreshRateDenominator, kRefreshRateNumerator};
+constexpr int kAudioRate = 48'000;
+constexpr AVRational kAudioTime = {1, kAudioRate};
+constexpr std::int64_t kAudioBitRate = 128'000;
+// A key frame every four seconds or so, for seeking.
+constexpr int kKeyFrameInterval = 280;
+// x264's output depends on its number of threads: a fixed number gives the
+// same bytes on every machine.
+constexpr int kEncoderThreads = 12;
+
+constexpr std::array<const char*, 3> kVideoExtensions = {".mp4", ".mov", ".mkv"};
+
+bool fail(std::string& error, const std::string& what, int code) {
+  error = what + ": " + ffmpeg::error_text(code);
+  return false;
+}
+
+ffmpeg::CodecContext open_video_encoder(std::string& error) {
+  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+  if (codec == nullptr) {
+    error = "this FFmpeg has no H.264 encoder (libx264)";
+    return nullptr;
+  }
+  ffmpeg::CodecContext context(avcodec_alloc_context3(codec));
+  if (!context) {
+    error = "out of memory";
+    return nullptr;
+  }
+  context->width = kMonitorWidth;
+  context->height = kMonitorHeight;
+  context->sample_aspect_ratio = {1, 1};
+  context->pix_fmt = AV_PIX_FMT_YUV420P;
+  context->time_base = kFrameTime;
+  context->framerate = kFrameRate;
+  context->gop_size = kKeyFrameInterval;
+  context->color_range = AVCOL_RANGE_MPEG;
+  context->colorspace = AVCOL_SPC_BT709;
+  context->color_primaries = AVCOL_PRI_BT709;
+  context->color_trc = AVCOL_TRC_BT709;
+  context->thread_count = kEncoderThreads;
+  context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
+  // High profile plays in every browser; CRF 16 keeps the pixel edges.
+  // "superfast" keeps pace with the demo on a few cores: a minute of video
+  // costs about 56 s of processor time here, "veryfast" 75 s, for files a
+  // third smaller.
+  av_dict_set(&options, "preset", "superfast", 0);
+  av_dict_set(&options, "crf", "16", 0);
+  av_dict_set(&options, "profile", "high", 0);
+  const int opened = avcodec_open2(context.get(), codec, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
+    fail(error, "cannot start the H.264 encoder", opened);
+    return nullptr;
+  }
+  return context;
+}
+
+ffmpeg::CodecContext open_audio_encoder(std::string& error) {
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  ffmpeg::CodecContext context(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
+  if (!context) {
+    error = "this FFmpeg has no AAC encoder";
+    return nullptr;
+  }
+  context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  context->sample_rate = kAudioRate;
+  context->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+  context->bit_rate = kAudioBitRate;
+  context->time_base = kAudioTime;
+  context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
+  const int opened = avcodec_open2(context.get(), codec, nullptr);
+  if (opened < 0) {
+    fail(error, "cannot start the AAC encoder", opened);
+    return nullptr;
+  }
+  return context;
+}
+
+// The card's 8-bit samples at its rate as 48 kHz floats, exactly `count`.
+bool resample(const std::vector<std::uint8_t>& samples, std::uint32_t rate, std::size_t count,
+              std::vector<float>& out, std::string& error) {
+  SwrContext* raw = nullptr;
+  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+  int result = swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, kAudioRate, &mono, AV_SAMPLE_FMT_U8,
+                                   static_cast<int>(rate), 0, nullptr);
+  ffmpeg::Resampler resampler(raw);
+  if (result >= 0) result = swr_init(resampler.get());
+  if (result < 0) return fail(error, "cannot start the resampler", result);
+  out.assign(count + static_cast<std::size_t>(kAudioRate), 0.0F);
+  const auto capacity = static_cast<int>(out.size());
+  auto* target = reinterpret_cast<std::uint8_t*>(out.data());
+  const std::uint8_t* source = samples.data();
+  const int got = swr_convert(resampler.get(), &target, capacity, &source, static_cast<int>(samples.size()));
+  if (got < 0) return fail(error, "cannot resample the sound", got);
+  auto* rest = reinterpret_cast<std::uint8_t*>(out.data() + got);
+  const int flushed = swr_convert(resampler.get(), &rest, capacity - got, nullptr, 0);
+  if (flushed < 0) return fail(error, "cannot resample the sound", flushed);
+  out.resize(count);  // the last few samples of the filter, or silence to the end
+  return true;
+}
+
+// Encodes `frame` (or flushes with nullptr) and hands every packet to `take`.
+template <typename Take>
+bool encode(AVCodecContext& codec, const AVFrame* frame, AVPacket& packet, Take take, std::string& error) {
+  const int sent = avcodec_send_frame(&codec, frame);
+  if (sent < 0) return fail(error, "cannot encode", sent);
+  for (;;) {
+    const int received = avcodec_receive_packet(&codec, &packet);
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+    if (received < 0) return fail(error, "cannot encode", received);
+    if (!take(packet)) {
+      error = "cannot keep the encoded video (temporary file)";
+      return false;
+    }
+    av_packet_unref(&packet);
+  }
+}
+
+}  // namespace
+
+bool is_video_file_name(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  return std::find(kVideoExtensions.begin(), kVideoExtensions.end(), extension) != kVideoExtensions.end();
+}
+
+class VideoRecorder::Impl {
+ public:
+  Impl(std::filesystem::path target, EmuTime first_frame)
+      : target_(std::move(target)), audio_(first_frame), first_frame_(first_frame) {}
+
+  bool start(std::string& error) {
+    if (!file_.create(target_, error)) return false;
+    video_ = open_video_encoder(error);
+    if (!video_) return false;
+    picture_.reset(av_frame_alloc());
+    packet_.reset(av_packet_alloc());
+    if (!picture_ || !packet_) return fail(error, "cannot make a frame", AVERROR(ENOMEM));
+    picture_->width = kMonitorWidth;
+    picture_->height = kMonitorHeight;
+    picture_->format = AV_PIX_FMT_YUV420P;
+    picture_->color_range = AVCOL_RANGE_MPEG;
+    picture_->colorspace = AVCOL_SPC_BT709;
+    const int made = av_frame_get_buffer(picture_.get(), 0);
+    if (made < 0) return fail(error, "cannot make a frame", made);
+    if (!spool_.open()) {
+      error = "cannot make a temporary file for the video";
+      return false;
+    }
+    worker_ = std::thread(&Impl::convert_pictures, this);
+    return true;
+  }
+
+  ~Impl() { stop_worker(); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  bool add_frame(const RgbImage& display, std::string& error) {
+    if (worker_failed_.load()) {
+      std::lock_guard lock(worker_error_mutex_);
+      error = worker_error_;
+      return false;
+    }
+    queue_.push(display);
+    ++frames_;
+    return true;
+  }
+
+  void add_audio(EmuTime first_sample, EmuTime period, std::span<const std::uint8_t> samples) {
+    audio_.add(first_sample, period, samples);
+  }
+
+  bool finish(EmuTime end, std::string& error) {
+    if (finish_file(end, error)) return true;
+    file_.discard();
+    return false;
+  }
+
+  [[nodiscard]] std::uint64_t frames() const { return frames_; }
+
+ private:
+  // The worker thread: scales and encodes the pictures in their order.
+  void convert_pictures() {
+    RgbImage display;
+    std::int64_t pts = 0;
+    std::string error;
+    while (queue_.pop(display)) {
+      if (!worker_failed_.load() && !encode_picture(display, pts++, error)) {
+        std::lock_guard lock(worker_error_mutex_);
+        worker_error_ = error;
+        worker_failed_.store(true);
+      }
+    }
+  }
+
+  bool encode_picture(const RgbImage& display, std::int64_t pts, std::string& error) {
+    // A still display is scaled once.
+    const bool unchanged =
+        pts > 0 && display.width == last_display_.width && display.pixels == last_display_.pixels;
+    if (!unchanged) {
+      const int writable = av_frame_make_writable(picture_.get());
+      if (writable < 0) return fail(error, "cannot make a frame", writable);
+      scaler_.to_yuv420(display, {picture_->data[0], picture_->data[1], picture_->data[2]},
+                        {picture_->linesize[0], picture_->linesize[1], picture_->linesize[2]});
+      last_display_ = display;
+    }
+    picture_->pts = pts;
+    return encode(
+        *video_, picture_.get(), *packet_, [this](const AVPacket& p) { return spool_.put(p); }, error);
+  }
+
+  void stop_worker() {
+    queue_.close();
+    if (worker_.joinable()) worker_.join();
+  }
+
+  bool finish_file(EmuTime end, std::string& error) {
+    stop_worker();
+    if (worker_failed_.load()) {
+      error = worker_error_;
+      return false;
+    }
+    if (frames_ == 0) {
+      error = "no frames for " + target_.string();
+      return false;
+    }
+    if (!encode(
+            *video_, nullptr, *packet_, [this](const AVPacket& p) { return spool_.put(p); }, error))
+      return false;
+    std::vector<ffmpeg::Packet> sound;
+    if (!audio_.empty() && !encode_audio(end, sound, error)) return false;
+    return write_container(sound, error) && file_.commit(error);
+  }
+
+  bool encode_audio(EmuTime end, std::vector<ffmpeg::Packet>& packets, std::string& error) {
+    audio_codec_ = open_audio_encoder(error);
+    if (!audio_codec_) return false;
+    const auto count = static_cast<std::size_t>(av_rescale(end - first_frame_, kAudioRate, kSecond));
+    std::vector<float> samples;
+    if (!resample(audio_.samples(end), sample_rate(audio_.period()), count, samples, error)) return false;
+    ffmpeg::Frame frame(av_frame_alloc());
+    if (!frame) return fail(error, "cannot encode the sound", AVERROR(ENOMEM));
+    const auto keep = [&packets](const AVPacket& p) {
+      packets.emplace_back(av_packet_clone(&p));
+      return packets.back() != nullptr;
+    };
+    const auto frame_size = static_cast<std::size_t>(audio_codec_->frame_size);
+    for (std::size_t at = 0; at < count; at += frame_size) {
+      av_frame_unref(frame.get());
+      frame->nb_samples = static_cast<int>(std::min(frame_size, count - at));
+      frame->format = AV_SAMPLE_FMT_FLTP;
+      frame->sample_rate = kAudioRate;
+      frame->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+      frame->pts = static_cast<std::int64_t>(at);
+      const int made = av_frame_get_buffer(frame.get(), 0);
+      if (made < 0) return fail(error, "cannot encode the sound", made);
+      std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(at), frame->nb_samples,
+                  reinterpret_cast<float*>(frame->data[0]));
+      if (!encode(*audio_codec_, frame.get(), *packet_, keep, error)) return false;
+    }
+    return encode(*audio_codec_, nullptr, *packet_, keep, error);
+  }
+
+  static AVStream* add_stream(AVFormatContext& output, const AVCodecContext& codec) {
+    AVStream* stream = avformat_new_stream(&output, nullptr);
+    if (stream == nullptr || avcodec_parameters_from_context(stream->codecpar, &codec) < 0) return nullptr;
+    stream->time_base = codec.time_base;
+    return stream;
+  }
+
+  bool write_container(std::vector<ffmpeg::Packet>& sound, std::string& error) {
+    const AVOutputFormat* format = av_guess_format(nullptr, target_.c_str(), nullptr);
+    AVFormatContext* raw = nullptr;
+    const int made = avformat_alloc_output_context2(&raw, format, nullptr, file_.temporary().c_str());
+    if (made < 0) return fail(error, "cannot write " + target_.string(), made);
+    ffmpeg::Output output(raw);
+    // No version strings or times in the file: the same run gives the same bytes.
+    output->flags |= AVFMT_FLAG_BITEXACT;
+    AVStream* video = add_stream(*output, *video_);
+    AVStream* audio = sound.empty() ? nullptr : add_stream(*output, *audio_codec_);
+    if (video == nullptr || (!sound.empty() && audio == nullptr))
+      return fail(error, "cannot write " + target_.string(), AVERROR(ENOMEM));
+    video->avg_frame_rate = kFrameRate;
+    video->r_frame_rate = kFrameRate;
+    int result = avio_open(&output->pb, file_.temporary().c_str(), AVIO_FLAG_WRITE);
+    if (result < 0) return fail(error, "cannot write " + target_.string(), result);
+    AVDictionary* options = nullptr;
+    // The index at the front, so that browsers can start playing at once.
+    if (target_.extension() != ".mkv") av_dict_set(&options, "movflags", "+faststart", 0);
+    result = avformat_write_header(output.get(), &options);
+    av_dict_free(&options);
+    if (result < 0) return fail(error, "cannot write " + target_.string(), result);
+
+    if (!spool_.rewind()) return fail(error, "cannot read back the encoded video", AVERROR(EIO));
+    ffmpeg::Packet next_video(av_packet_alloc());
+    bool have_video = spool_.take(*next_video);
+    std::size_t next_sound = 0;
+    while (result >= 0 && (have_video || next_sound < sound.size())) {
+      const bool video_first =
+          have_video && (next_sound == sound.size() ||
+                         av_compare_ts(next_video->dts, kFrameTime, sound[next_sound]->dts, kAudioTime) <= 0);
+      if (video_first) {
+        next_video->stream_index = video->index;
+        av_packet_rescale_ts(next_video.get(), kFrameTime, video->time_base);
+        result = av_interleaved_write_frame(output.get(), next_video.get());
+        have_video = spool_.take(*next_video);
+      } else {
+        AVPacket& packet = *sound[next_sound++];
+        packet.stream_index = audio->index;
+        av_packet_rescale_ts(&packet, kAudioTime, audio->time_base);
+        result = av_interleaved_write_frame(output.get(), &packet);
+      }
+    }
+    if (result >= 0) result = av_write_trailer(output.get());
+    if (result >= 0 && spool_.failed()) result = AVERROR(EIO);
+    if (result < 0) return fail(error, "cannot write " + target_.string(), result);
+    result = avio_closep(&output->pb);
+    if (result < 0) return fail(error, "cannot write " + target_.string(), result);
+    return true;
+  }
+
+  std::filesystem::path target_;
+  PendingFile file_;
+  ffmpeg::CodecContext video_;
+  ffmpeg::CodecContext audio_codec_;
+  ffmpeg::Frame picture_;
+  ffmpeg::Packet packet_;
+  MonitorScaler scaler_;
+  RgbImage last_display_;
+  PacketSpool spool_;
+  AudioTimeline audio_;
+  EmuTime first_frame_;
+  std::uint64_t frames_ = 0;
+  // Enough to even out the encoder's pace; each waiting picture is a display.
+  PictureQueue queue_{4};
+  std::atomic<bool> worker_failed_{false};
+  std::mutex worker_error_mutex_;
+  std::string worker_error_;
+  std::thread worker_;  // last: it starts after everything it uses
+};
+
+std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& path, EmuTime first_frame,
+                                                   std::string& error) {
+  if (!is_video_file_name(path)) {
+    error = "cannot write " + path.string() + ": a video file's name ends in .mp4, .mov or .mkv";
+    return nullptr;
+  }
+  // FFmpeg's notes on its own work are not for the user; failures are told
+  // by the recorder in its own words.
+  av_log_set_level(AV_LOG_ERROR);
+  auto impl = std::make_unique<Impl>(path, first_frame);
+  if (!impl->start(error)) return nullptr;
+  return std::unique_ptr<VideoRecorder>(new VideoRecorder(std::move(impl)));
+}
+
+VideoRecorder::VideoRecorder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+VideoRecorder::~VideoRecorder() = default;
+
+bool VideoRecorder::add_frame(const RgbImage& display, std::string& error) {
+  return impl_->add_frame(display, error);
+}
+
+void VideoRecorder::add_audio(EmuTime first_sample, EmuTime period, std::span<const std::uint8_t> samples) {
+  impl_->add_audio(first_sample, period, samples);
+}
+
+bool VideoRecorder::finish(EmuTime end, std::string& error) { return impl_->finish(end, error); }
+
+std::uint64_t VideoRecorder::frames() const { return impl_->frames(); }
+
+}  // namespace emu

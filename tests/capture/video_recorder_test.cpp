@@ -1,0 +1,113 @@
+#include "platform/capture/video_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/capture/monitor_picture.h"
+#include "platform/vga_timing.h"
+#include "support/capture_fixtures.h"
+#include "support/decoded_video.h"
+
+namespace {
+
+using emu::DisplayFrame;
+using emu::kSecond;
+
+// The first sample of the decoded sound louder than `level`, or -1.
+long first_loud_sample(const std::vector<float>& audio, float level) {
+  for (std::size_t i = 0; i < audio.size(); ++i) {
+    if (std::fabs(audio[i]) > level) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+TEST(VideoRecorderTest, FramesAreTheMonitorPicturesAtTheRefreshRate) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "run.mp4";
+  std::vector<DisplayFrame> frames = {test::text_frame(1, "C:\\>kypsnow"),
+                                      test::text_frame(2, "C:\\>kypsnow")};
+  for (int step = 0; step < 12; ++step)
+    frames.push_back(test::graphics_frame(3 + static_cast<unsigned>(step), step));
+  std::string error;
+  auto video = emu::VideoRecorder::open(path, emu::vga_timing::retrace_start(1), error);
+  ASSERT_TRUE(video) << error;
+  for (const DisplayFrame& frame : frames)
+    ASSERT_TRUE(video->add_frame(test::rendered(frame), error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the file appears only when complete";
+  ASSERT_TRUE(video->finish(emu::vga_timing::retrace_start(frames.size() + 1), error)) << error;
+  EXPECT_EQ(folder.entries(), 1u) << "no temporary file left";
+
+  test::DecodedVideo decoded;
+  ASSERT_TRUE(test::decode_video(path, decoded, error)) << error;
+  EXPECT_EQ(decoded.codec, "h264");
+  EXPECT_EQ(decoded.width, 1280);
+  EXPECT_EQ(decoded.height, 960);
+  EXPECT_EQ(decoded.rate_numerator, 125'875);
+  EXPECT_EQ(decoded.rate_denominator, 1'796);
+  EXPECT_FALSE(decoded.has_audio) << "the card never played";
+  ASSERT_EQ(decoded.frames.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    emu::RgbImage expected;
+    emu::monitor_picture(test::rendered(frames[i]), expected);
+    // The brightness keeps every pixel; the colour is stored at half the
+    // resolution, as in every video that browsers play, which blurs the
+    // edges between these blocks of unrelated colours.
+    EXPECT_GT(test::luma_psnr(decoded.frames[i], expected), 40.0) << "frame " << i;
+    EXPECT_GT(test::psnr(decoded.frames[i], expected), 30.0) << "frame " << i;
+  }
+}
+
+TEST(VideoRecorderTest, SoundStaysAtItsEmulatedTimeAndLastsAsLongAsThePicture) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "run.mp4";
+  constexpr std::uint64_t kFrames = 140;  // two seconds
+  const emu::EmuTime start = emu::vga_timing::retrace_start(10);
+  const emu::EmuTime end = emu::vga_timing::retrace_start(10 + kFrames);
+  constexpr emu::EmuTime kCardPeriod = 45 * emu::kMicrosecond;  // 22,222 Hz
+  constexpr std::size_t kCardRate = 22'222;
+  std::string error;
+  auto video = emu::VideoRecorder::open(path, start, error);
+  ASSERT_TRUE(video) << error;
+  const DisplayFrame black = test::graphics_frame(1, 0);
+  for (std::uint64_t i = 0; i < kFrames; ++i) ASSERT_TRUE(video->add_frame(test::rendered(black), error));
+  // Silence before the capture, then a tone from 1.5 s into it.
+  const std::vector<std::uint8_t> silence(kCardRate / 2, 128);
+  std::vector<std::uint8_t> tone(kCardRate / 4);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 20) % 2 != 0 ? 200 : 56;
+  video->add_audio(start - kSecond / 4, kCardPeriod, silence);
+  video->add_audio(start + kSecond * 3 / 2, kCardPeriod, tone);
+  ASSERT_TRUE(video->finish(end, error)) << error;
+
+  test::DecodedVideo decoded;
+  ASSERT_TRUE(test::decode_video(path, decoded, error)) << error;
+  ASSERT_TRUE(decoded.has_audio);
+  ASSERT_EQ(decoded.audio_rate, 48'000);
+  EXPECT_EQ(decoded.frames.size(), kFrames);
+  const double seconds = static_cast<double>(end - start) / kSecond;
+  EXPECT_NEAR(static_cast<double>(decoded.audio.size()) / 48'000.0, seconds, 1024.0 / 48'000.0);
+  const long onset = first_loud_sample(decoded.audio, 0.2F);
+  ASSERT_GE(onset, 0);
+  EXPECT_NEAR(static_cast<double>(onset) / 48'000.0, 1.5, 1.0 / 70.086) << "within one frame";
+}
+
+TEST(VideoRecorderTest, RefusesBadNamesAndFoldersAndLeavesNothingBehind) {
+  test::ScratchFolder folder;
+  const std::vector<std::filesystem::path> bad = {folder.path / "run.avi",
+                                                  folder.path / "missing" / "run.mp4", folder.path};
+  for (const auto& path : bad) {
+    std::string error;
+    EXPECT_FALSE(emu::VideoRecorder::open(path, 0, error)) << path;
+    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+  }
+  {
+    std::string error;
+    auto video = emu::VideoRecorder::open(folder.path / "cut.mp4", 0, error);
+    ASSERT_TRUE(video) << error;
+    ASSERT_TRUE(video->add_frame(test::rendered(test::graphics_frame(1, 0)), error));
+  }  // dropped without finish(), as after a failed run
+  EXPECT_EQ(folder.entries(), 0u);
+}
+
+}  // namespace
