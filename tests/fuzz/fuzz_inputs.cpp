@@ -38,7 +38,8 @@ struct InputFile {
   explicit InputFile(std::span<const std::uint8_t> bytes) {
     std::FILE* file = std::fopen(input_file_path().c_str(), "wb");
     if (file == nullptr) return;
-    written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // fwrite must not be handed the null pointer of an empty input.
+    written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fclose(file) == 0 && written;
   }
   ~InputFile() { std::filesystem::remove(input_file_path()); }
