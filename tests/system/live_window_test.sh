@@ -12,7 +12,9 @@ readonly shots=${2:-}
 readonly skip=77
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # In a sanitizer build, leaks inside the system's libraries are not ours.
-export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# print_suppressions=0: the summary of suppressed leaks would otherwise land on the
+# program's stderr, which some checks below expect to be empty.
+export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # Outside CI a missing tool skips the test; in CI, where ./run.sh test has
 # installed them, it is a failure, so that a lost install step cannot hide.
