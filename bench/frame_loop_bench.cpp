@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/headless/headless_host.h"
 #include "platform/pc.h"
@@ -11,15 +12,17 @@
 
 namespace {
 
-void BM_HeadlessFrameLoop(benchmark::State& state) {
+// The whole program for `frames` retraces with the given answers; with sound
+// the card plays the tune and hands every block to the headless host.
+void run_frames(benchmark::State& state, std::string_view answers, emu::SoundCardKind card) {
   const auto frames = static_cast<std::uint64_t>(state.range(0));
   std::string error;
-  const auto keys = emu::parse_key_script("n n", error);
+  const auto keys = emu::parse_key_script(answers, error);
   for (auto _ : state) {
     emu::HeadlessHost host(*keys, frames);
     emu::FileLookup files;
     files.data_file_override = KYPSNOW_BENCH_DATA_FILE;
-    emu::Pc pc(host, files);
+    emu::Pc pc(host, files, {card, &host});
     emu::Platform platform(pc);
     try {
       kyp::run_demo(platform);
@@ -30,6 +33,13 @@ void BM_HeadlessFrameLoop(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * frames));
   state.SetLabel("items = frame loop passes");
 }
+
+void BM_HeadlessFrameLoop(benchmark::State& state) { run_frames(state, "n n", emu::SoundCardKind::absent); }
 BENCHMARK(BM_HeadlessFrameLoop)->Arg(70'000)->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessFrameLoopWithSound(benchmark::State& state) {
+  run_frames(state, "y 7 2 n", emu::SoundCardKind::present);
+}
+BENCHMARK(BM_HeadlessFrameLoopWithSound)->Arg(70'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,42 @@
+// One completion handler of the sound output, taken as the CPU takes the
+// card's interrupt: acknowledge, program the next transfer, report, end of
+// interrupt, each port access with the machine's own bookkeeping.
+
+#include <benchmark/benchmark.h>
+
+#include "platform/headless/headless_host.h"
+#include "platform/memory_map.h"
+#include "platform/pc.h"
+#include "platform/platform.h"
+#include "sb/dsp.h"
+#include "sb/transfer_chain.h"
+
+namespace {
+
+void BM_CompletionHandler(benchmark::State& state) {
+  emu::HeadlessHost host({}, ~std::uint64_t{0});
+  emu::Pc pc(host, {}, {emu::SoundCardKind::present, &host});
+  emu::Platform platform(pc);
+  const kyp::MemoryPlan plan = kyp::lay_out_memory(emu::memory_map::kProgramSegment, 0xA0000);
+  constexpr std::uint16_t kPort = 0x220;
+  pc.place_sound_card(kPort, 7);
+  kyp::SoundState sound;
+  sound.port = kPort;
+  sound.irq = 7;
+  sound.platform = &platform;
+  sound.buffer_length = {1320, 1320};
+  kyp::place_completion_handlers(sound, plan, platform);
+  static_cast<void>(kyp::dsp_reset(platform, kPort));
+  kyp::dsp_set_time_constant(platform, kPort, 156);
+  kyp::compute_transfer_parts(sound, plan);
+  kyp::start_playback(sound);
+  for (auto _ : state) {
+    pc.pic.raise(7);
+    pc.cpu.deliver_pending();
+  }
+  benchmark::DoNotOptimize(sound.mix_state);
+  state.SetLabel("one interrupt: a completion handler and what the machine does for its port accesses");
+}
+BENCHMARK(BM_CompletionHandler);
+
+}  // namespace
