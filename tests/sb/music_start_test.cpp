@@ -72,4 +72,13 @@ TEST(MusicStartTest, CardThatDoesNotAnswerFailsWithNothingChanged) {
   }
 }
 
+TEST(MusicStartTest, MissingDataFileFailsBeforeTheCardIsTouched) {
+  MusicStartRun run(emu::SoundCardKind::present, "/nonexistent/kypsnow.dat");
+  EXPECT_EQ(run.result, 0xFFFF);
+  EXPECT_FALSE(run.machine.pc.sound_blaster.speaker_on());
+  EXPECT_FALSE(run.machine.pc.sound_blaster.playing());
+  EXPECT_EQ(run.machine.pc.cpu.vector(0x0F), run.vector_before);
+  EXPECT_EQ(run.machine.pc.pic.mask(), run.mask_before);
+}
+
 }  // namespace

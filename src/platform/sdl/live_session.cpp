@@ -265,7 +265,10 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
 
   if (options.print_stats) {
     print_stats(host.stats(), options, loop.first_picture_time());
-    if (audio) print_audio_stats(*audio);
+    if (audio) {
+      audio->stop();
+      print_audio_stats(*audio);
+    }
   }
   switch (ending) {
     case Ending::demo_ended:

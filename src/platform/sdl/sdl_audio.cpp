@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,10 @@ constexpr double kMostQueuedMs = 120.0;
 // target with silence at once, rather than over many seconds by the pacer.
 constexpr double kDryMs = 1.0;
 constexpr std::size_t kReservedFrames = 1 << 14;
+// What the demo thread may hand over before the resampler has taken it: a
+// second and a half at 10,000 Hz. More (the resampler starved) drops the
+// oldest.
+constexpr std::size_t kMostHandedOver = 1 << 14;
 constexpr float kSampleScale = 1.0f / 128.0f;
 
 AudioPacer::Settings pacer_settings() {
@@ -81,10 +86,26 @@ SdlAudio::SdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& spec)
     : device_(device), spec_(spec), pacer_(pacer_settings()) {
   input_.reserve(kReservedFrames);
   output_.reserve(kReservedFrames);
+  handed_.reserve(kMostHandedOver);
+  taken_.reserve(kMostHandedOver);
   stats_.device_buffer_ms = 1000.0 * spec_.samples / spec_.freq;
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "kypsnow-sound");
+    resample_handed_over();
+  });
+}
+
+void SdlAudio::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  handed_over_.notify_all();
+  if (thread_.joinable()) thread_.join();
 }
 
 SdlAudio::~SdlAudio() {
+  stop();
   SDL_CloseAudioDevice(device_);
   if (resampler_ != nullptr) src_delete(resampler_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -150,19 +171,46 @@ void SdlAudio::resample(std::span<const std::uint8_t> samples) {
 }
 
 void SdlAudio::play(const AudioBlock& block) {
-  if (!make_resampler(block.period)) return;
-  if (running_) {
-    const double queued = queued_ms();
-    note(queued);
-    keep_queue_in_bounds(queued);
-    pacer_.observe(queued);
+  {
+    const std::lock_guard lock(mutex_);
+    // A new rate (which this demo never sets) drops what waits at the old.
+    if (block.period != handed_period_) handed_.clear();
+    handed_period_ = block.period;
+    const std::size_t room = kMostHandedOver - std::min(kMostHandedOver, handed_.size());
+    if (block.samples.size() > room) {
+      handed_.erase(handed_.begin(), handed_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                           handed_.size(), block.samples.size() - room)));
+    }
+    handed_.insert(handed_.end(), block.samples.begin(), block.samples.end());
   }
-  resample(block.samples);
-  if (!running_ && queued_ms() >= kTargetMs) {
-    // The device starts once the queue holds its target, so that it does
-    // not begin by running dry.
-    SDL_PauseAudioDevice(device_, 0);
-    running_ = true;
+  handed_over_.notify_one();
+}
+
+void SdlAudio::resample_handed_over() {
+  for (;;) {
+    EmuTime period = 0;
+    {
+      std::unique_lock lock(mutex_);
+      handed_over_.wait(lock, [this] { return stopping_ || !handed_.empty(); });
+      if (stopping_) return;
+      taken_.clear();
+      std::swap(taken_, handed_);
+      period = handed_period_;
+    }
+    if (!make_resampler(period)) continue;
+    if (running_) {
+      const double queued = queued_ms();
+      note(queued);
+      keep_queue_in_bounds(queued);
+      pacer_.observe(queued);
+    }
+    resample(taken_);
+    if (!running_ && queued_ms() >= kTargetMs) {
+      // The device starts once the queue holds its target, so that it does
+      // not begin by running dry.
+      SDL_PauseAudioDevice(device_, 0);
+      running_ = true;
+    }
   }
 }
 

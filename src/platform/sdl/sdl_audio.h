@@ -3,10 +3,13 @@
 #include <SDL_audio.h>
 #include <samplerate.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio_sink.h"
@@ -15,9 +18,12 @@
 namespace emu {
 
 // The sound card's output on the host's audio device. The card's blocks
-// arrive on the demo thread, where libsamplerate resamples them to the
-// device's rate, its ratio bent a little by the AudioPacer, and SDL's queue
-// takes them; SDL's audio thread only drains that queue. A sample reaches
+// arrive on the demo thread, which only hands their samples over; a thread
+// of this class's own resamples them with libsamplerate to the device's
+// rate, its ratio bent a little by the AudioPacer, and puts them into SDL's
+// queue; SDL's audio thread only drains that queue. (Resampling to 48,000 Hz
+// costs more than the rest of the music together, so it is kept off the
+// demo thread.) A sample reaches
 // the queue at most a retrace (14 ms) after the card played it; it finds
 // about 15 ms waiting there as each block comes (the pacer keeps it there),
 // then the device's buffer of 480 frames (10 ms at 48,000 Hz) and the
@@ -50,16 +56,18 @@ class SdlAudio final : public AudioSink {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // Demo thread.
+  // Demo thread: hands the samples over.
   void play(const AudioBlock& block) override;
 
-  // After the demo thread has ended.
+  // Ends the resampling thread; then the figures are final.
+  void stop();
   [[nodiscard]] Stats stats() const;
   [[nodiscard]] const SDL_AudioSpec& spec() const { return spec_; }
 
  private:
   SdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& spec);
 
+  void resample_handed_over();
   [[nodiscard]] double queued_ms() const;
   void keep_queue_in_bounds(double queued);
   bool make_resampler(EmuTime period);
@@ -78,6 +86,15 @@ class SdlAudio final : public AudioSink {
   std::vector<float> output_;
   Stats stats_;
   double queued_sum_ms_ = 0;
+
+  // The hand-over from the demo thread.
+  std::mutex mutex_;
+  std::condition_variable handed_over_;
+  bool stopping_ = false;
+  std::vector<std::uint8_t> handed_;
+  EmuTime handed_period_ = 0;
+  std::vector<std::uint8_t> taken_;
+  std::thread thread_;
 };
 
 }  // namespace emu
