@@ -34,6 +34,8 @@
   // How long the browser may take to let the sound start before the demo
   // runs without a card.
   const kSoundStartMs = 1000;
+  // The script processor's buffer, in samples: the smallest it allows.
+  const kScriptBuffer = 256;
 
   let program = null;
   let dataFile = null; // the bytes of kypsnow.dat, or null when it could not be fetched
@@ -212,8 +214,11 @@
   function createSoundContext() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
+    // A script processor hands over whole buffers: at the device's own rate
+    // they last a fifth of what they would at the card's.
+    const rate = window.AudioWorkletNode ? { sampleRate: kCardRate } : {};
     try {
-      return new Context({ sampleRate: kCardRate, latencyHint: 'interactive' });
+      return new Context({ ...rate, latencyHint: 'interactive' });
     } catch (error) {
       try {
         return new Context({ latencyHint: 'interactive' });
@@ -232,6 +237,7 @@
   async function openSound(context) {
     let waiting = () => 0;
     let feed;
+    let buffered = 0; // seconds that the output node itself holds
     if (context.audioWorklet && window.AudioWorkletNode) {
       await context.audioWorklet.addModule('sound_queue.js');
       const node = new AudioWorkletNode(context, 'kypsnow-sound', { numberOfInputs: 0, outputChannelCount: [1] });
@@ -244,7 +250,8 @@
       waiting = () => reported;
     } else {
       const queue = new SoundQueue(context.sampleRate);
-      const node = context.createScriptProcessor(256, 0, 1);
+      const node = context.createScriptProcessor(kScriptBuffer, 0, 1);
+      buffered = kScriptBuffer / context.sampleRate;
       node.onaudioprocess = (event) => queue.pull(event.outputBuffer.getChannelData(0));
       node.connect(context.destination);
       feed = (samples, rate) => queue.push(samples, rate);
@@ -256,7 +263,7 @@
       context,
       feed,
       waitingSeconds: waiting,
-      outputLatency: () => (context.baseLatency || 0) + (context.outputLatency || 0),
+      outputLatency: () => buffered + (context.baseLatency || 0) + (context.outputLatency || 0),
     };
   }
 

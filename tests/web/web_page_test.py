@@ -11,6 +11,7 @@ frame loop in the page and the browser's CPU over that time.
 """
 
 import argparse
+import contextlib
 import functools
 import http.server
 import os
@@ -216,38 +217,70 @@ def answer(browser, keys):
         browser.wait_for(f"kypsnowPage.stat(3) >= {i + 1}")
 
 
-def test_sound(browser, server, recorder, checks):
-    print("With sound: the card's output through Web Audio")
-    start_page(browser, f"{server.url}/index.html")
-    press(browser, "space")
-    wait_for_mode(browser, 720)
-    checks.expect(browser.evaluate("kypsnowPage.soundOn"), "the page has sound, so the machine has a card")
-    answer(browser, ["y", "7", "2", "n"])
-    wait_for_mode(browser, 320)
-    time.sleep(3.0)
-    samples, non_silent = browser.evaluate("[kypsnowPage.soundSamples, kypsnowPage.soundNonSilent]")
-    checks.expect(samples > 20000, f"the card's samples reach Web Audio: {samples} in about 3 s")
-    checks.expect(non_silent > samples // 10, f"and the tune is in them: {non_silent} not silence")
-    # What waits to be played swings with the page's refreshes; its mean over
-    # a second, with the output's own latency, is the sound's lag.
-    lags = []
-    for _ in range(10):
-        lags.append(browser.evaluate("kypsnowPage.soundLagMs()"))
-        time.sleep(0.1)
-    mean = sum(lags) / len(lags)
-    output = browser.evaluate("kypsnowPage.soundOutputLatencyMs()")
-    checks.expect(0 <= mean <= 100, f"the sound is at most 100 ms behind the picture: {mean:.0f} ms on average, "
-                  f"{max(lags):.0f} at most, {output:.0f} of it the output's own latency")
-    matches_recorder(checks, browser, recorder, ["y", "7", "2", "n"], "the display with music", wide=2)
-
-
-def test_no_sound_device(browser, server, record_program, data_file, checks):
-    print("No sound device: the machine has no card")
-    recorder = Recorder(record_program, data_file, card="absent")
-    script = browser.call(
-        "Page.addScriptToEvaluateOnNewDocument", {"source": "delete window.AudioContext; delete window.webkitAudioContext;"}
-    )["identifier"]
+@contextlib.contextmanager
+def page_script(browser, source):
+    """Runs `source` in every page loaded meanwhile, before the page's own scripts."""
+    if not source:
+        yield
+        return
+    script = browser.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"]
     try:
+        yield
+    finally:
+        browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
+
+
+# The sound's two roads: the audio thread's worklet, and the script processor
+# of pages that have no worklets (served from neither https nor localhost).
+SOUND_OUTPUTS = [
+    ("an AudioWorklet", ""),
+    ("a script processor, without worklets", "delete window.AudioWorkletNode;"),
+]
+
+# Browsers without Web Audio, or that keep it suspended: no sound card.
+NO_SOUND = [
+    ("no Web Audio", "delete window.AudioContext; delete window.webkitAudioContext;"),
+    (
+        "sound blocked by the browser",
+        "Object.defineProperty(AudioContext.prototype, 'state', {get: () => 'suspended'});"
+        "AudioContext.prototype.resume = () => new Promise(() => {});",
+    ),
+]
+
+
+def test_sound(browser, server, recorder, checks, output, script):
+    print(f"With sound through {output}")
+    with page_script(browser, script):
+        start_page(browser, f"{server.url}/index.html")
+        press(browser, "space")
+        wait_for_mode(browser, 720)
+        checks.expect(browser.evaluate("kypsnowPage.soundOn"), "the page has sound, so the machine has a card")
+        answer(browser, ["y", "7", "2", "n"])
+        wait_for_mode(browser, 320)
+        time.sleep(3.0)
+        samples, non_silent = browser.evaluate("[kypsnowPage.soundSamples, kypsnowPage.soundNonSilent]")
+        checks.expect(samples > 20000, f"the card's samples reach Web Audio: {samples} in about 3 s")
+        checks.expect(non_silent > samples // 10, f"and the tune is in them: {non_silent} not silence")
+        # What waits to be played swings with the page's refreshes; its mean
+        # over a second, with the output's own latency, is the sound's lag.
+        lags = []
+        for _ in range(10):
+            lags.append(browser.evaluate("kypsnowPage.soundLagMs()"))
+            time.sleep(0.1)
+        mean = sum(lags) / len(lags)
+        output_latency = browser.evaluate("kypsnowPage.soundOutputLatencyMs()")
+        checks.expect(
+            0 <= mean <= 100,
+            f"the sound is at most 100 ms behind the picture: {mean:.0f} ms on average, "
+            f"{max(lags):.0f} at most, {output_latency:.0f} of it the output's own latency",
+        )
+        matches_recorder(checks, browser, recorder, ["y", "7", "2", "n"], "the display with music", wide=2)
+
+
+def test_no_sound_device(browser, server, record_program, data_file, checks, what, script):
+    print(f"With {what}: the machine has no card")
+    recorder = Recorder(record_program, data_file, card="absent")
+    with page_script(browser, script):
         start_page(browser, f"{server.url}/index.html")
         press(browser, "space")
         wait_for_mode(browser, 720)
@@ -255,8 +288,6 @@ def test_no_sound_device(browser, server, record_program, data_file, checks):
         answer(browser, ["y", "7", "2", "n"])
         time.sleep(0.5)
         matches_recorder(checks, browser, recorder, ["y", "7", "2", "n"], "the music's failure message", wide=2)
-    finally:
-        browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
 
 
 def test_missing_data_file(browser, server, record_program, checks):
@@ -348,8 +379,10 @@ def main():
         checks.expect(not errors, f"no errors on the page's console: {errors}")
         browser.events.clear()
         if has_data:
-            test_sound(browser, server, recorder, checks)
-        test_no_sound_device(browser, server, options.record, data_file if has_data else None, checks)
+            for output, script in SOUND_OUTPUTS:
+                test_sound(browser, server, recorder, checks, output, script)
+        for what, script in NO_SOUND:
+            test_no_sound_device(browser, server, options.record, data_file if has_data else None, checks, what, script)
         errors = browser.console_errors()
         checks.expect(not errors, f"no errors on the page's console: {errors}")
         browser.events.clear()
