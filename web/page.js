@@ -346,7 +346,11 @@
     .then((response) => (response.ok ? response.arrayBuffer() : null))
     .then((bytes) => (bytes ? new Uint8Array(bytes) : null))
     .catch(() => null);
-  Promise.all([createKypsnow(), fetchDataFile]).then(
+  const loadProgram =
+    typeof createKypsnow === 'function'
+      ? createKypsnow()
+      : Promise.reject(new Error('kypsnow.js is missing'));
+  Promise.all([loadProgram, fetchDataFile]).then(
     ([instance, bytes]) => {
       program = instance;
       dataFile = bytes;
