@@ -1,6 +1,7 @@
 #include "assets/font_and_palette.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "assets/data_file_layout.h"
@@ -24,22 +25,24 @@ std::uint16_t open_or_abort(emu::Platform& platform) {
   return *handle;
 }
 
+// A file that ends before a block does is as unusable as a missing one: the
+// demo would go on with colours, sizes or glyphs that no file gave it.
+void read_or_abort(emu::Platform& platform, std::uint16_t handle, std::span<std::uint8_t> destination) {
+  if (std::size_t{platform.read_bytes(handle, destination)} == destination.size()) return;
+  platform.close_file(handle);
+  abort_on_file_error(platform);
+}
+
 void read_palette(emu::Platform& platform, Palette& base_palette) {
   const std::uint16_t handle = open_or_abort(platform);
   platform.seek_file(handle, layout::kPaletteBlockPosition);
-  platform.read_bytes(handle, base_palette);
+  read_or_abort(platform, handle, base_palette);
   platform.close_file(handle);
 }
 
-// The header's bytes are read over the fields as they stand, so that a file
-// that ends early leaves the rest as it was.
 void read_font_header(emu::Platform& platform, std::uint16_t handle, FontHeader& font) {
   std::array<std::uint8_t, layout::kFontHeaderSize> bytes{};
-  std::copy(font.tag.begin(), font.tag.end(), bytes.begin());
-  bytes[layout::kFontWidthByte] = font.glyph_width;
-  bytes[layout::kFontHeightByte] = font.glyph_height;
-  bytes[layout::kFontCountByte] = font.glyph_count;
-  platform.read_bytes(handle, bytes);
+  read_or_abort(platform, handle, bytes);
   std::copy(bytes.begin(), bytes.begin() + font.tag.size(), font.tag.begin());
   font.glyph_width = bytes[layout::kFontWidthByte];
   font.glyph_height = bytes[layout::kFontHeightByte];
@@ -63,7 +66,7 @@ void load_font_and_palette(emu::Platform& platform, const MemoryPlan& memory, Fo
     platform.close_file(handle);
     abort_on_file_error(platform);
   }
-  platform.read_bytes(handle, memory.glyph_store.bytes(platform.memory()).first(glyph_bytes));
+  read_or_abort(platform, handle, memory.glyph_store.bytes(platform.memory()).first(glyph_bytes));
   platform.close_file(handle);
 }
 

@@ -24,10 +24,10 @@ inline constexpr std::uint8_t kFileErrorExitCode = 1;
 
 // Reads the palette block into `base_palette`, then the font block's header
 // into `font` and its glyphs into the glyph store, opening the data file
-// once for each. When the file cannot be opened, or the font's glyphs would
-// not fit the 32,000 bytes of the glyph store, it prints the file error and
-// ends the program; it never reads past the glyph store. Short reads are not
-// noticed: what was not read stays as it was.
+// once for each. When the file cannot be opened, ends before the palette, the
+// font header or the glyphs do, or the font's glyphs would not fit the 32,000
+// bytes of the glyph store, it prints the file error and ends the program; it
+// never reads past the glyph store.
 void load_font_and_palette(emu::Platform& platform, const MemoryPlan& memory, FontHeader& font,
                            Palette& base_palette);
 

@@ -81,9 +81,11 @@ void load_picture(PictureState& picture, emu::Platform& platform, const MemoryPl
   if (!handle) return;
   const auto block = memory.render_buffer.bytes(platform.memory()).first(data_file::kPictureBytesRead);
   platform.seek_file(*handle, data_file::kPictureBlockPosition);
-  platform.read_bytes(*handle, block);
+  const std::uint16_t bytes_read = platform.read_bytes(*handle, block);
   platform.close_file(*handle);
-  decode_picture(block, memory.picture_buffer.bytes(platform.memory()));
+  // Only what the file gave is decoded: the rest of RenderBuffer is not the
+  // picture's, and a cut picture ends where its block does.
+  decode_picture(block.first(bytes_read), memory.picture_buffer.bytes(platform.memory()));
   std::copy_n(block.begin() + kPicturePaletteOffset, picture.closing_palette.size(),
               picture.closing_palette.begin());
 }

@@ -47,7 +47,8 @@ void decode_picture(std::span<const std::uint8_t> block, std::span<std::uint8_t>
 
 // Reads the picture block of the data file into RenderBuffer, decodes it into
 // PictureBuffer and copies its palette into the closing palette. Without a
-// data file nothing changes.
+// data file nothing changes. Only the bytes the file held are decoded: a
+// block cut short leaves the rest of PictureBuffer as it was.
 void load_picture(PictureState& picture, emu::Platform& platform, const MemoryPlan& memory);
 
 }  // namespace kyp

@@ -69,10 +69,12 @@ std::optional<std::uint16_t> DosFiles::open(std::string_view name) {
   if (slot == files_.end()) return std::nullopt;  // DOS: too many open files
   const auto path = find(name);
   std::FILE* f = path ? std::fopen(path->c_str(), "rb") : nullptr;
+  const bool data_file = is_plain_name(name) && with_case(name, ::tolower) == kDataFileName;
   if (f == nullptr) {
-    if (is_plain_name(name) && with_case(name, ::tolower) == kDataFileName) data_file_missing_ = true;
+    if (data_file) data_file_missing_ = true;
     return std::nullopt;
   }
+  if (data_file) data_file_opened_ = *path;
   *slot = f;
   return static_cast<std::uint16_t>(kFirstHandle + (slot - files_.begin()));
 }
@@ -108,6 +110,16 @@ std::optional<std::string> DosFiles::missing_data_file() const {
   std::string where;
   for (const auto& folder : lookup_.folders) where += (where.empty() ? "" : ", ") + folder.string();
   return std::string(kDataFileName) + " not found in " + (where.empty() ? "any folder" : where);
+}
+
+std::optional<std::string> DosFiles::data_file_report(bool program_reported_file_error) const {
+  if (auto missing = missing_data_file()) return missing;
+  if (!program_reported_file_error || data_file_opened_.empty()) return std::nullopt;
+  const std::string path = data_file_opened_.string();
+  return "the data file " + path +
+         " is broken: it ends before one of its blocks, or its font does not fit; "
+         "kypsnow-datafile --inspect " +
+         path + " lists what is wrong";
 }
 
 int DosFiles::open_count() const {

@@ -49,6 +49,10 @@ class DosFiles {
   // Once an open of the data file has failed: which file was looked for
   // where, in one line, for the host to tell the user.
   [[nodiscard]] std::optional<std::string> missing_data_file() const;
+  // For the host, in one line: the missing data file as above; or, when the
+  // program has ended with its file error though the file was there, which
+  // file it found broken and how to look into it.
+  [[nodiscard]] std::optional<std::string> data_file_report(bool program_reported_file_error) const;
 
  private:
   static constexpr std::uint16_t kFirstHandle = 5;
@@ -58,6 +62,7 @@ class DosFiles {
 
   FileLookup lookup_;
   bool data_file_missing_ = false;
+  std::filesystem::path data_file_opened_;
   std::array<std::FILE*, 15> files_{};
 };
 

@@ -104,27 +104,32 @@ TEST(LoadFontAndPaletteTest, AFontLargerThanTheGlyphStoreEndsTheProgramWithTheFi
   }
 }
 
-TEST(LoadFontAndPaletteTest, AShortFileLeavesWhatWasNotReadAsItWas) {
-  const struct {
-    std::size_t size;
-    std::size_t store_untouched;
-    bool palette_read;
-  } cases[] = {
-      {layout::kFontBlockPosition + 9 + 1000, 32'000 - 1000, false},
-      {layout::kFontBlockPosition + 5, 32'000, false},  // the header's sizes stay 0: no glyphs
-      {100, 32'000, false},
-      {0, 32'000, false},
-      {layout::kPaletteBlockPosition + 768, 32'000 - 16'520, true},
+TEST(LoadFontAndPaletteTest, AFileThatEndsBeforeThePaletteEndsTheProgramWithTheFileError) {
+  const std::size_t sizes[] = {
+      0,
+      100,                                    // the tune's block only
+      layout::kFontBlockPosition + 5,         // inside the font header
+      layout::kFontBlockPosition + 9 + 1000,  // inside the glyphs
+      layout::kPaletteBlockPosition + 767,    // one palette byte short
   };
-  for (const auto& c : cases) {
+  for (const std::size_t size : sizes) {
     auto bytes = data_file(14, 20, 59, 16'520);
-    bytes.resize(c.size);
+    bytes.resize(size);
     Loaded loaded(bytes);
-    EXPECT_FALSE(loaded.exit_code) << c.size;
-    EXPECT_EQ(loaded.store_bytes_untouched(), c.store_untouched) << c.size;
+    EXPECT_EQ(loaded.exit_code, kyp::kFileErrorExitCode) << size;
+    EXPECT_EQ(loaded.rig.machine.console, "File Error.  Program Aborted.\r\n") << size;
+    EXPECT_EQ(loaded.rig.machine.pc.files.open_count(), 0) << size;
     EXPECT_TRUE(loaded.area_after_store_untouched());
-    EXPECT_EQ(loaded.rig.text.base_palette[0] != kUntouched, c.palette_read) << c.size;
   }
+}
+
+TEST(LoadFontAndPaletteTest, AFileThatEndsWithThePaletteIsReadWhole) {
+  auto bytes = data_file(14, 20, 59, 16'520);
+  bytes.resize(layout::kPaletteBlockPosition + layout::kPaletteSize);
+  Loaded loaded(bytes);
+  EXPECT_FALSE(loaded.exit_code);
+  EXPECT_EQ(loaded.store_bytes_untouched(), 32'000u - 16'520);
+  EXPECT_NE(loaded.rig.text.base_palette[0], kUntouched);
 }
 
 TEST(LoadFontAndPaletteTest, WithoutTheFileItPrintsTheFileErrorAndEnds) {

@@ -174,6 +174,8 @@ TEST(PictureDecoderTest, DecodingStopsWhereTheInputEnds) {
   }
 }
 
+constexpr std::uint8_t kStale = 0x33;
+
 // load_picture on the emulated PC, with a data file whose picture block lies
 // at its fixed position.
 struct LoadedPicture {
@@ -195,6 +197,9 @@ struct LoadedPicture {
     memory = kyp::lay_out_memory(0x1000, 0xA0000);
     auto buffer = picture_buffer();
     std::fill(buffer.begin(), buffer.end(), kUntouched);
+    // What RenderBuffer held before: never part of the picture.
+    auto load_buffer = memory.render_buffer.bytes(machine->pc.memory);
+    std::fill(load_buffer.begin(), load_buffer.end(), kStale);
     kyp::load_picture(picture, machine->platform, memory);
   }
   ~LoadedPicture() {
@@ -228,6 +233,16 @@ TEST(LoadPictureTest, WithoutADataFileNothingChanges) {
   EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == kUntouched; }));
   const auto& palette = loaded.picture.closing_palette;
   EXPECT_TRUE(std::all_of(palette.begin(), palette.end(), [](auto b) { return b == 0; }));
+}
+
+TEST(LoadPictureTest, ABlockCutShortIsDecodedOnlyAsFarAsTheFileGoes) {
+  const auto block = picture_block(254, 4, 3, {1, 2, 254, 7, 2, 3});
+  LoadedPicture loaded(&block);
+  const auto buffer = loaded.picture_buffer();
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), (Bytes{1, 2, 7, 7}));
+  EXPECT_EQ(Bytes(buffer.begin() + 320, buffer.begin() + 324), (Bytes{7, 3, kUntouched, kUntouched}))
+      << "nothing of what RenderBuffer held before is decoded";
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), kStale), 0);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ TEST(TextInDemoTest, TheFirstLineAppearsInTheTextAreaOnly) {
 
 // Files that are not the demo's: whatever they hold, the demo neither
 // crashes nor reads or writes outside its areas (the sanitizer build checks
-// the host side of that); a font too large for the glyph store is refused.
+// the host side of that); a font too large for the glyph store, or a file
+// that ends before the palette does, is refused with the file error.
 TEST(TextInDemoTest, BadDataFilesDoNotBreakTheDemo) {
   namespace layout = kyp::data_file;
   const auto demo = kypdat::read_file(KYPSNOW_TEST_DATA_FILE);
@@ -51,7 +52,7 @@ TEST(TextInDemoTest, BadDataFilesDoNotBreakTheDemo) {
       {"zeros", std::vector<std::uint8_t>(80'000, 0), false},
       {"ones", std::vector<std::uint8_t>(80'000, 0xFF), true},
       {"bright palette", bright, false},
-      {"truncated", truncated, false},
+      {"truncated", truncated, true},
       {"tall font", tall, false},
   };
   for (const auto& c : cases) {
@@ -59,6 +60,7 @@ TEST(TextInDemoTest, BadDataFilesDoNotBreakTheDemo) {
     test::TestMachine machine("n n", /*frame_limit=*/200, file.lookup());
     if (c.refused) {
       EXPECT_EQ(kyp::run_demo(machine.platform), kyp::kFileErrorExitCode) << c.what;
+      EXPECT_NE(machine.console.find("File Error.  Program Aborted."), std::string::npos) << c.what;
     } else {
       EXPECT_THROW(kyp::run_demo(machine.platform), emu::RunStopped) << c.what << " runs to the frame limit";
     }

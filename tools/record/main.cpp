@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/font_and_palette.h"
 #include "platform/capture/gif_recorder.h"
 #include "platform/capture/png_writer.h"
 #include "platform/capture/video_recorder.h"
@@ -180,8 +181,8 @@ int run(const record::Options& options) {
     }
   }
   std::fflush(stdout);
-  if (const auto missing = pc.files.missing_data_file())
-    std::fprintf(stderr, "kypsnow-record: %s\n", missing->c_str());
+  if (const auto report = pc.files.data_file_report(status == kyp::kFileErrorExitCode))
+    std::fprintf(stderr, "kypsnow-record: %s\n", report->c_str());
   recorder.finish(pc.retraces_begun());
   progress.erase();
   for (const std::uint64_t retrace : options.png_at) {

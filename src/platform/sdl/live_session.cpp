@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "assets/font_and_palette.h"
 #include "platform/dos_prompt.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
@@ -87,8 +88,8 @@ class DemoThread {
       show_command_at_prompt(pc.vga, "kypsnow");
       exit_code_ = kyp::run_demo(platform);
       host_.show_final_picture(pc);
-      if (const auto missing = pc.files.missing_data_file())
-        std::fprintf(stderr, "kypsnow: %s\n", missing->c_str());
+      if (const auto report = pc.files.data_file_report(exit_code_ == kyp::kFileErrorExitCode))
+        std::fprintf(stderr, "kypsnow: %s\n", report->c_str());
     } catch (const RunStopped&) {
       // Stopped from the window side, which decides the exit code.
     } catch (const std::exception& failure) {
