@@ -114,23 +114,21 @@ void sort_faces(LogoState& logo) {
   }
   // The order is the one a bubble sort of 0, 1, 2, ... gives that exchanges
   // neighbours only when the later face is strictly deeper: deepest first,
-  // equal depths in ascending face order. A stable sort gives the same order
-  // at far less cost: two passes that distribute the faces by the low, then
-  // the high byte of their depth, larger bytes first.
-  std::array<std::uint16_t, kLogoFaceCount> spare{};
-  auto& order = logo.draw_order;
-  for (std::size_t f = 0; f < order.size(); ++f) order[f] = static_cast<std::uint16_t>(f);
-  for (const int shift : {0, 8}) {
-    std::array<std::uint16_t, 256> starts{};
-    for (const std::uint16_t f : order) ++starts[(logo.face_depth[f] >> shift) & 0xFF];
-    std::uint16_t next = 0;
-    for (std::size_t byte = starts.size(); byte-- > 0;) {
-      const std::uint16_t count = starts[byte];
-      starts[byte] = next;
-      next = static_cast<std::uint16_t>(next + count);
-    }
-    for (const std::uint16_t f : order) spare[starts[(logo.face_depth[f] >> shift) & 0xFF]++] = f;
-    order = spare;
+  // equal depths in ascending face order. Keys that hold the depth above the
+  // complement of the face number are all different and give that order
+  // when sorted from the largest down, here by insertion.
+  std::array<std::uint32_t, kLogoFaceCount> keys{};
+  for (std::size_t f = 0; f < keys.size(); ++f) {
+    keys[f] = (std::uint32_t{logo.face_depth[f]} << 16) | (0xFFFFu - static_cast<std::uint32_t>(f));
+  }
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    const std::uint32_t key = keys[i];
+    std::size_t j = i;
+    for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
+    keys[j] = key;
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    logo.draw_order[k] = static_cast<std::uint16_t>(0xFFFFu - (keys[k] & 0xFFFFu));
   }
 }
 
