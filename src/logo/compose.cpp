@@ -15,6 +15,16 @@ constexpr std::uint32_t kFirstShownColumn = 20;
 constexpr std::uint16_t kNoTop = 200;
 constexpr std::uint16_t kNoBottom = 0;
 
+// A row in 16-byte pieces: for a run this short that is quicker than a
+// string move, whose start-up costs as much as the copy.
+void copy_row(std::uint8_t* to, const std::uint8_t* from) {
+  for (std::uint32_t i = 0; i < kScreenRowBytes; i += 16) {
+    std::uint8_t piece[16];
+    std::memcpy(piece, from + i, 16);
+    std::memcpy(to + i, piece, 16);
+  }
+}
+
 }  // namespace
 
 // The filler writes no row from 177 on, so the band ends there at the
@@ -32,8 +42,8 @@ void compose_band(LogoState& logo, const LogoMemory& memory) {
   logo.band_start = top;
   logo.band_rows = bottom > top ? static_cast<std::uint16_t>(bottom - top) : 0;
   for (std::uint32_t r = top; r < top + std::uint32_t{logo.band_rows}; ++r) {
-    std::memcpy(memory.logo_frame.data() + r * kScreenRowBytes,
-                memory.render_buffer.data() + r * kRenderRowBytes + kFirstShownColumn, kScreenRowBytes);
+    copy_row(memory.logo_frame.data() + r * kScreenRowBytes,
+             memory.render_buffer.data() + r * kRenderRowBytes + kFirstShownColumn);
   }
 }
 
