@@ -65,6 +65,8 @@ install_packages() {
 }
 
 # build DIR [CMAKE OPTIONS...]
+# build DIR [CMAKE OPTIONS...]: configures and builds DIR; only the targets in
+# the array build_targets when that is set, else everything.
 build() {
   local dir=$1
   shift
@@ -73,7 +75,9 @@ build() {
   say "Configuring $dir"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" "${extra[@]}"
   say "Building $dir"
-  cmake --build "$dir" -j"$(nproc)"
+  local targets=()
+  [[ -z ${build_targets+x} ]] || targets=(--target "${build_targets[@]}")
+  cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 }
 
 # The web page: Emscripten cannot run the programs it builds, so the font
@@ -178,6 +182,9 @@ case $command in
     ;;
   tsan)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    # Only what the live tests run: the window program, its data file and the
+    # hand-off tests; the rest has no threads of its own.
+    build_targets=(kypsnow kypsnow_data_file kypsnow_live_tests)
     build build-tsan -DKYPSNOW_TSAN=ON -DKYPSNOW_TESTS=ON -DKYPSNOW_BENCHMARKS=OFF
     say "Running the live host's tests in build-tsan"
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
