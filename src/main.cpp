@@ -13,16 +13,31 @@
 
 #include "platform/sdl/live_session.h"
 
+#ifndef KYPSNOW_VERSION
+#define KYPSNOW_VERSION "unknown"
+#endif
+
 namespace {
 
 constexpr int kExitNoDisplay = 1;
 constexpr int kExitBadOption = 2;
 
 constexpr const char* kUsage =
-    "usage: kypsnow [--help]\n"
-    "Runs the Christmas demo in a window. Alt+Enter or F11 switches to the full\n"
-    "screen and back; closing the window ends the demo.\n"
-    "For runs without a display, use kypsnow-record.\n";
+    "usage: kypsnow [--help | --version]\n"
+    "Runs the Christmas demo in a window, with its sound. Answer the questions\n"
+    "with the keys they name; any key ends the running demo.\n"
+    "\n"
+    "Keys the window keeps for itself:\n"
+    "  Alt+Enter, F11          full screen and back\n"
+    "  Ctrl+F5, Print Screen   save a screenshot: a 1280x960 PNG as the window\n"
+    "                          shows it and one in the display's own pixels,\n"
+    "                          in the pictures folder (XDG_PICTURES_DIR) or\n"
+    "                          the current folder\n"
+    "Closing the window ends the demo.\n"
+    "\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"
+    "For runs without a display, and for videos and GIFs, use kypsnow-record.\n";
 
 // The stop signal's number, or 0. Written by the signal handler, so it must
 // be lock-free.
@@ -79,8 +94,13 @@ bool stats_wanted() {
 
 int main(int argc, char** argv) {
   const auto process_start = std::chrono::steady_clock::now();
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::puts("kypsnow " KYPSNOW_VERSION);
+    return 0;
+  }
   if (argc > 1) {
     const bool help = argc == 2 && std::string_view(argv[1]) == "--help";
+    if (!help) std::fprintf(stderr, "kypsnow: unknown option '%s'\n", argv[1]);
     std::fputs(kUsage, help ? stdout : stderr);
     return help ? 0 : kExitBadOption;
   }

@@ -7,6 +7,7 @@
 namespace {
 
 using emu::sdl_keys::pc_key_for;
+using emu::sdl_keys::takes_screenshot;
 using emu::sdl_keys::toggles_fullscreen;
 
 SDL_Keysym key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
@@ -70,7 +71,9 @@ const Case kCases[] = {
     {"Shift alone", SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
     {"Caps Lock alone", SDLK_CAPSLOCK, KMOD_NONE, std::nullopt},
     {"Ctrl+digit", SDLK_1, KMOD_LCTRL, std::nullopt},
-    {"Print Screen", SDLK_PRINTSCREEN, KMOD_NONE, std::nullopt},
+    {"Print Screen is the window's", SDLK_PRINTSCREEN, KMOD_NONE, std::nullopt},
+    {"Ctrl+F5 is the window's", SDLK_F5, KMOD_LCTRL, std::nullopt},
+    {"F5", SDLK_F5, KMOD_NONE, 0x3F00},
 };
 
 TEST(SdlKeysTest, KeysGiveTheirUsLayoutPcCodes) {
@@ -85,6 +88,13 @@ TEST(SdlKeysTest, AltEnterAndF11SwitchTheFullScreen) {
   EXPECT_TRUE(toggles_fullscreen(key(SDLK_KP_ENTER, KMOD_LALT)));
   EXPECT_FALSE(toggles_fullscreen(key(SDLK_RETURN)));
   EXPECT_FALSE(toggles_fullscreen(key(SDLK_F12)));
+}
+
+TEST(SdlKeysTest, CtrlF5AndPrintScreenTakeAScreenshot) {
+  EXPECT_TRUE(takes_screenshot(key(SDLK_PRINTSCREEN)));
+  EXPECT_TRUE(takes_screenshot(key(SDLK_F5, KMOD_RCTRL)));
+  EXPECT_FALSE(takes_screenshot(key(SDLK_F5)));
+  EXPECT_FALSE(takes_screenshot(key(SDLK_F5, KMOD_LALT)));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppression
 
 # Outside CI a missing tool skips the test; in CI, where ./run.sh test has
 # installed them, it is a failure, so that a lost install step cannot hide.
-for tool in Xvfb xdotool import convert; do
+for tool in Xvfb xdotool import convert identify; do
   if ! command -v "$tool" >/dev/null; then
     if [[ -n ${CI:-} ]]; then
       echo "FAIL: $tool is not installed"
@@ -86,7 +86,8 @@ wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/x
 export DISPLAY=":$(head -1 "$work/display")"
 [[ -n $shots ]] && mkdir -p "$shots"
 
-"$kypsnow" >"$work/app.out" 2>"$work/app.err" &
+mkdir "$work/pictures"
+XDG_PICTURES_DIR="$work/pictures" "$kypsnow" >"$work/app.out" 2>"$work/app.err" &
 app_pid=$!
 window=$(timeout 10 xdotool search --sync --name '^kypsnow$' | head -1)
 [[ -n $window ]] || fail "no window appeared"
@@ -99,6 +100,16 @@ question_shown() {
   [[ $(brightest "$work/below.png") == 0 ]]
 }
 wait_for 50 question_shown || fail "the first question is not on screen"
+
+# Ctrl+F5 saves the text screen twice, as the window shows it and exactly,
+# says where in one line, and never reaches the demo: the question stays.
+xdotool key --window "$window" ctrl+F5
+two_pictures() { [[ $(find "$work/pictures" -name 'kypsnow-*.png' | wc -l) -eq 2 ]]; }
+wait_for 50 two_pictures || fail "Ctrl+F5 saved no screenshot: $(cat "$work/app.err")"
+sizes=$(identify -format '%wx%h\n' "$work/pictures"/*.png | sort | tr '\n' ' ')
+[[ $sizes == "1280x960 720x400 " ]] || fail "the screenshots are $sizes"
+grep -q "screenshot saved as $work/pictures/kypsnow-" "$work/app.err" || fail "no note of the screenshot: $(cat "$work/app.err")"
+wait_for 20 question_shown || fail "the screenshot key reached the demo"
 
 # No sound, no shading: the program sets the 256-colour mode. The question's
 # text is gone and the picture is mostly dark: a night sky with snow in it.

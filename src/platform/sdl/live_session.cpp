@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/sdl/live_host.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
@@ -189,7 +191,23 @@ class EventLoop {
       if (key.repeat == 0) window_.toggle_fullscreen();
       return;
     }
+    if (sdl_keys::takes_screenshot(key.keysym)) {
+      if (key.repeat == 0) take_screenshot();
+      return;
+    }
     if (const auto code = sdl_keys::pc_key_for(key.keysym)) host_.push_key(*code);
+  }
+
+  // Of the picture the window shows now; a few tens of milliseconds on the
+  // window's thread, once per key press.
+  void take_screenshot() const {
+    if (frame_.retrace == 0) {
+      std::fputs("kypsnow: no picture to save yet\n", stderr);
+      return;
+    }
+    std::string note;
+    const bool saved = save_screenshot(frame_, pictures_folder(), std::time(nullptr), note);
+    std::fprintf(stderr, "kypsnow: %s%s\n", saved ? "" : "no screenshot: ", note.c_str());
   }
 
   SdlWindow& window_;

@@ -14,4 +14,7 @@ namespace emu::sdl_keys {
 // Alt+Enter and F11 switch between a window and the full screen.
 [[nodiscard]] bool toggles_fullscreen(const SDL_Keysym& key);
 
+// Ctrl+F5 and Print Screen save a screenshot.
+[[nodiscard]] bool takes_screenshot(const SDL_Keysym& key);
+
 }  // namespace emu::sdl_keys
