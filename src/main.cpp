@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +10,7 @@
 #include <string_view>
 
 #include "platform/sdl/live_session.h"
+#include "platform/stop_signal.h"
 
 #ifndef KYPSNOW_VERSION
 #define KYPSNOW_VERSION "unknown"
@@ -38,21 +37,6 @@ constexpr const char* kUsage =
     "  --help      show this text\n"
     "  --version   show the version\n"
     "For runs without a display, and for videos and GIFs, use kypsnow-record.\n";
-
-// The stop signal's number, or 0. Written by the signal handler, so it must
-// be lock-free.
-std::atomic<int> stop_signal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-void note_stop_signal(int number) { stop_signal.store(number); }
-
-void install_stop_handlers() {
-  struct sigaction action {};
-  action.sa_handler = note_stop_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
 
 // Without a runtime directory no Wayland compositor can be reached, and the
 // Wayland library says so on stderr when SDL tries it; so SDL is not to try.
@@ -105,12 +89,12 @@ int main(int argc, char** argv) {
     return help ? 0 : kExitBadOption;
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  install_stop_handlers();
+  emu::install_stop_handlers();
   if (!has_display()) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
     return kExitNoDisplay;
   }
-  const int status = emu::run_live_session(stop_signal, {process_start, stats_wanted()});
+  const int status = emu::run_live_session(emu::stop_signal(), {process_start, stats_wanted()});
   SDL_Quit();
   return status;
 }

@@ -1,8 +1,7 @@
 #include "platform/sdl/screenshot.h"
 
-#include <png.h>
-
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "support/capture_fixtures.h"
 
@@ -24,8 +23,9 @@ TEST(ScreenshotTest, PicturesGoToTheXdgPicturesFolderWhenItExists) {
   test::ScratchFolder home;
   std::filesystem::create_directory(home.path / "Bilder");
   const std::string bilder = (home.path / "Bilder").string();
-  const std::string user_dirs = "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  const std::string user_dirs =
+      "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+      "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   struct Case {
     const char* what;
     std::optional<std::string> variable;

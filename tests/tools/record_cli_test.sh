@@ -135,6 +135,20 @@ rm capture/quiet.mp4
 cmp capture/run.mp4 capture/again.mp4 || fail "two videos of one run differ"
 cmp capture/run.gif capture/again.gif || fail "two GIFs of one run differ"
 
+# A run stopped by a signal ends at its next step, with 128 + the signal's
+# number, and leaves no part of its video or GIF behind.
+"$record" --keys "n n" --video capture/long.mp4 --gif capture/long.gif >/dev/null 2>err.txt &
+pid=$!
+sleep 0.5
+kill -TERM "$pid"
+set +e
+wait "$pid"
+rc=$?
+set -e
+[ "$rc" = 143 ] || fail "a run stopped by SIGTERM gave exit code $rc"
+grep -q 'stopped by a signal' err.txt || fail "no word about the signal"
+[ -z "$(ls -A capture | grep -v '^run\|^again')" ] || fail "a stopped run left $(ls -A capture)"
+
 # Progress: a line on a terminal that is erased at the end; nothing elsewhere.
 "$record" --frames 3000 >/dev/null 2>err.txt
 [ ! -s err.txt ] || fail "progress written where stderr is no terminal"

@@ -19,6 +19,7 @@
 #include "platform/headless/wav_writer.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "platform/stop_signal.h"
 #include "platform/vga_timing.h"
 #include "shell/start_up.h"
 #include "tools/record/progress_line.h"
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr int kExitKeysExhausted = 3;
+constexpr int kSignalExitBase = 128;
+
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitBadOption = 2;
 
@@ -121,6 +124,12 @@ struct Recorder {
     if (gif && !gif->finish(failure)) keep_error(failure);
   }
 
+  // After an interruption: the video and GIF are not complete, so they go.
+  void abandon() {
+    video.reset();
+    gif.reset();
+  }
+
   void keep_error(const std::string& failure) {
     if (error.empty()) error = failure;
   }
@@ -130,6 +139,7 @@ int run(const record::Options& options) {
   emu::FileLookup lookup = emu::default_file_lookup();
   lookup.data_file_override = options.data_file;
   emu::HeadlessHost host(options.keys, options.frame_limit);
+  host.set_stop_signal(&emu::stop_signal());
   emu::Pc pc(host, lookup, {options.card, &host});
   emu::Platform platform(pc);
   emu::show_command_at_prompt(pc.vga, "kypsnow");
@@ -171,6 +181,18 @@ int run(const record::Options& options) {
   try {
     status = kyp::run_demo(platform);
   } catch (const emu::RunStopped& stop) {
+    if (stop.reason == emu::RunStopped::Reason::host_quit) {
+      progress.erase();
+      recorder.abandon();
+      const bool captures = !options.video_file.empty() || !options.gif_file.empty();
+      std::fprintf(stderr, "kypsnow-record: stopped by a signal at retrace %llu%s\n",
+                   static_cast<unsigned long long>(pc.retraces_begun()),
+                   captures ? "; no video or GIF written" : "");
+      // What the WAV file and the dump hold so far stays readable.
+      static_cast<void>(wav.close());
+      static_cast<void>(recorder.dump.close());
+      return kSignalExitBase + emu::stop_signal().load();
+    }
     if (stop.reason == emu::RunStopped::Reason::keys_exhausted) {
       progress.erase();
       std::fprintf(stderr,
@@ -218,5 +240,8 @@ int main(int argc, char** argv) {
     std::puts("kypsnow-record " KYPSNOW_VERSION);
     return 0;
   }
+  // Ctrl+C ends the run at its next step instead of killing the process, so
+  // that no hidden part of a video or GIF stays behind.
+  emu::install_stop_handlers();
   return run(*options);
 }

@@ -203,7 +203,9 @@ appear only when complete. On a terminal, a line on stderr shows how far a
 run has come.
 Exit status: the program's exit code when it exits; 0 when stopped by
 --frames; 3 when stopped waiting for a key that the script does not have;
-1 when an output file cannot be written; 2 for a bad option.
+1 when an output file cannot be written; 2 for a bad option; 128 plus the
+signal's number when SIGINT or SIGTERM stopped the run (no video or GIF is
+then written).
 )";
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,11 +39,17 @@ class HeadlessHost final : public Host, public AudioSink {
   void retrace_began(std::uint64_t number, Pc& pc) override;
   void feed_keys(BiosKeyboard& keyboard, bool program_asks) override;
   [[nodiscard]] bool keys_exhausted() const override;
-  [[nodiscard]] bool quit_requested() const override { return false; }
+  // A signal number written here (by a signal handler) stops the run at the
+  // next service point.
+  void set_stop_signal(const std::atomic<int>* signal) { stop_signal_ = signal; }
+  [[nodiscard]] bool quit_requested() const override {
+    return stop_signal_ != nullptr && stop_signal_->load() != 0;
+  }
   void console_output(std::string_view text) override;
   void play(const AudioBlock& block) override;
 
  private:
+  const std::atomic<int>* stop_signal_ = nullptr;
   KeyScript script_;
   std::size_t next_key_ = 0;
   std::uint64_t frame_limit_;

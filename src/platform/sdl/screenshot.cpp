@@ -62,8 +62,8 @@ std::string free_stem(const std::filesystem::path& folder, const std::string& st
 
 }  // namespace
 
-std::filesystem::path pictures_folder(std::optional<std::string> pictures_variable, std::optional<std::string> home,
-                                      std::string_view user_dirs) {
+std::filesystem::path pictures_folder(std::optional<std::string> pictures_variable,
+                                      std::optional<std::string> home, std::string_view user_dirs) {
   if (pictures_variable && is_folder(*pictures_variable)) return *pictures_variable;
   if (const auto named = user_dirs_pictures(user_dirs, home); named && is_folder(*named)) return *named;
   return ".";

@@ -16,7 +16,8 @@ namespace emu {
 // $HOME, `user_dirs` the text of $XDG_CONFIG_HOME/user-dirs.dirs (or
 // ~/.config/user-dirs.dirs), empty when there is none.
 [[nodiscard]] std::filesystem::path pictures_folder(std::optional<std::string> pictures_variable,
-                                                    std::optional<std::string> home, std::string_view user_dirs);
+                                                    std::optional<std::string> home,
+                                                    std::string_view user_dirs);
 
 // The same, from this process's environment and files.
 [[nodiscard]] std::filesystem::path pictures_folder();
@@ -26,7 +27,7 @@ namespace emu {
 // after the time `when`, for example kypsnow-20261224-183000.png and
 // kypsnow-20261224-183000-320x200.png; a number is added to the names rather
 // than overwrite a file. Returns the one-line note for the user, or an error.
-[[nodiscard]] bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& folder, std::time_t when,
-                                   std::string& note);
+[[nodiscard]] bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& folder,
+                                   std::time_t when, std::string& note);
 
 }  // namespace emu
