@@ -1,6 +1,7 @@
 #include "platform/display_frame.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/bios_fonts.h"
 #include "platform/memory_map.h"
@@ -21,10 +22,19 @@ void put_dac_colour(const DacTable& dac, std::uint8_t index, std::uint8_t* out) 
   for (int c = 0; c < 3; ++c) out[c] = dac_to_8bit(dac[3u * index + static_cast<unsigned>(c)]);
 }
 
+// The 256 colours are turned to 8 bits once, not once per pixel: videos
+// render every retrace.
 void render_graphics(const DisplayFrame& frame, RgbImage& image) {
+  std::array<std::array<std::uint8_t, 3>, 256> colours{};
+  for (unsigned index = 0; index < colours.size(); ++index) {
+    put_dac_colour(frame.dac, static_cast<std::uint8_t>(index), colours[index].data());
+  }
   std::uint8_t* out = image.pixels.data();
   for (std::size_t i = 0; i < DisplayFrame::kGraphicsBytes; ++i, out += 3) {
-    put_dac_colour(frame.dac, frame.screen[i], out);
+    const auto& colour = colours[frame.screen[i]];
+    out[0] = colour[0];
+    out[1] = colour[1];
+    out[2] = colour[2];
   }
 }
 
