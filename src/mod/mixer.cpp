@@ -37,16 +37,20 @@ void trigger_note(MusicState& music, ChannelState& channel) {
   if (info.length == 0) channel.note = 0;
 }
 
-// What a channel at `volume` adds for each sample byte: the signed byte
-// times the volume divided by 256, truncated toward zero.
-std::array<std::int8_t, 256> scaled_bytes(std::uint16_t volume) {
-  std::array<std::int8_t, 256> scaled{};
-  for (int byte = 0; byte < 256; ++byte) {
-    scaled[static_cast<std::size_t>(byte)] =
-        static_cast<std::int8_t>(static_cast<std::int8_t>(byte) * volume / 256);
+// What a channel adds for each sample byte at each volume 0-63: the signed
+// byte times the volume divided by 256, truncated toward zero.
+using ScaledBytes = std::array<std::int8_t, 256>;
+constexpr auto kScaled = [] {
+  std::array<ScaledBytes, 64> table{};
+  for (int volume = 0; volume < 64; ++volume) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const int s = byte < 128 ? byte : byte - 256;
+      table[static_cast<std::size_t>(volume)][static_cast<std::size_t>(byte)] =
+          static_cast<std::int8_t>(s * volume / 256);
+    }
   }
-  return scaled;
-}
+  return table;
+}();
 
 // One channel's walk through its sample during a row: output a byte, then
 // step on by `step` in 1/256 byte. The position and its fraction are kept
@@ -56,7 +60,7 @@ class Voice {
   Voice(ChannelState& channel, const std::uint8_t* sample)
       : channel_(channel),
         sample_(sample),
-        scaled_(scaled_bytes(channel.volume)),
+        scaled_(kScaled[channel.volume & 63]),
         place_(std::uint32_t{channel.position} << 8 | channel.fraction),
         end_(channel.end),
         step_(channel.step) {}
@@ -108,7 +112,7 @@ class Voice {
 
   ChannelState& channel_;
   const std::uint8_t* sample_;
-  const std::array<std::int8_t, 256> scaled_;
+  const ScaledBytes& scaled_;
   std::uint32_t place_;
   std::uint16_t end_;
   std::uint16_t step_;

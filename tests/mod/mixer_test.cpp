@@ -240,3 +240,43 @@ TEST(Mixer, SpeedChangesTheLengthOfItsOwnRowAndLater) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sample of the largest size whose bytes alternate between +40 and -40.
+std::vector<std::uint8_t> longest_alternating() {
+  std::vector<std::uint8_t> data(65'534);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i % 2 == 0 ? 40 : -40);
+  return data;
+}
+
+TEST(Mixer, StepCarryingThePositionPast65535EndsTheSample) {
+  ModFixture mod;
+  mod.samples[0] = sample_of(longest_alternating());
+  mod.put(0, 0, 0, ModFixture::cell(1, 0));
+  Started player(mod);
+  player.mix(0);
+  player.channel(0).step = 0x400;  // four bytes a sample
+  player.channel(0).position = 65'500;
+  const auto row = player.mix(1);
+  EXPECT_EQ(row[8], output(40, 63)) << "position 65,532";
+  EXPECT_EQ(row[9], 0x80) << "65,536 does not wrap to the sample's start";
+  EXPECT_EQ(player.channel(0).note, 0);
+}
+
+TEST(Mixer, LoopEndingBeyond65535LoopsToTheSampleEnd) {
+  ModFixture mod;
+  mod.samples[0] = sample_of(longest_alternating(), 64, 30'000, 5'000);  // bytes 60,000 + 10,000
+  mod.put(0, 0, 0, ModFixture::cell(1, 0));
+  Started player(mod);
+  player.mix(0);
+  player.channel(0).position = 65'530;
+  const auto row = player.mix(1);
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(row[i], output(i % 2 == 0 ? 40 : -40, 63)) << "sample " << i;
+  }
+  EXPECT_EQ(player.channel(0).end, 65'534);
+  EXPECT_GE(player.channel(0).position, 60'000);
+}
+
+}  // namespace
