@@ -25,7 +25,7 @@ BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev li
   libavformat-dev libavutil-dev libswresample-dev libswscale-dev libgif-dev)
 TEST_PACKAGES=(xvfb xdotool imagemagick x11-utils ffmpeg)
 FORMAT_PACKAGES=(clang-format)
-FUZZ_PACKAGES=(clang)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 WEB_PACKAGES=(emscripten)
 WEB_TEST_PACKAGES=(chromium python3)
 
