@@ -4,23 +4,13 @@
 
 #include <vector>
 
+#include "support/numbered_image.h"
+
 namespace {
 
 using emu::RgbImage;
 
-// A display in which every pixel has a colour of its own position.
-RgbImage numbered(int width, int height) {
-  RgbImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(3 * width * height))};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = &image.pixels[static_cast<std::size_t>(3 * (y * width + x))];
-      p[0] = static_cast<std::uint8_t>(x % 256);
-      p[1] = static_cast<std::uint8_t>(y % 256);
-      p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 256);
-    }
-  }
-  return image;
-}
+using test::numbered_image;
 
 const std::uint8_t* at(const RgbImage& image, int x, int y) {
   return &image.pixels[static_cast<std::size_t>(3 * (y * image.width + x))];
@@ -33,7 +23,7 @@ TEST(MonitorPictureTest, PixelsKeepTheirColourAwayFromTheirEdges) {
     int width, height;
   };
   for (const Case& c : {Case{320, 200}, Case{720, 400}}) {
-    const RgbImage display = numbered(c.width, c.height);
+    const RgbImage display = numbered_image(c.width, c.height);
     RgbImage monitor;
     emu::monitor_picture(display, monitor);
     ASSERT_EQ(monitor.width, 1280);
@@ -49,7 +39,7 @@ TEST(MonitorPictureTest, PixelsKeepTheirColourAwayFromTheirEdges) {
 }
 
 TEST(MonitorPictureTest, GraphicsColumnsAreExactlyFourPixelsWide) {
-  const RgbImage display = numbered(320, 200);
+  const RgbImage display = numbered_image(320, 200);
   RgbImage monitor;
   emu::monitor_picture(display, monitor);
   for (int x = 0; x < 1280; ++x) EXPECT_EQ(int{at(monitor, x, 0)[0]}, (x / 4) % 256) << x;

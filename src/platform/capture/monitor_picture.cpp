@@ -4,38 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sharp_taps.h"
+
 namespace emu {
 
 namespace {
-
-// The same bound as the window's: a larger prescale gains nothing visible.
-constexpr int kLargestPrescale = 8;
-
-int prescale_factor(int target, int source) {
-  return std::clamp((target + source - 1) / source, 1, kLargestPrescale);
-}
-
-// The taps for `count` output samples at `position(i)` (in output pixels,
-// 0 at the left edge) of a display axis of `source` pixels that is enlarged
-// by `factor` and then smoothed to `target` pixels.
-template <typename Position>
-std::vector<MonitorScaler::Tap> make_taps(int count, int target, int source, Position position) {
-  const int factor = prescale_factor(target, source);
-  const int enlarged = source * factor;
-  std::vector<MonitorScaler::Tap> taps(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    // The enlarged picture's pixel centres sit at whole numbers plus a half.
-    const double at = position(i) * enlarged / target - 0.5;
-    const double clamped = std::clamp(at, 0.0, static_cast<double>(enlarged - 1));
-    const int left = static_cast<int>(std::floor(clamped));
-    const int right = std::min(left + 1, enlarged - 1);
-    const auto share = static_cast<unsigned>(std::lround((clamped - left) * 256.0));
-    // A blend of a display pixel with itself is that pixel.
-    const bool same = left / factor == right / factor || share == 0;
-    taps[static_cast<std::size_t>(i)] = {left / factor, right / factor, same ? 0u : share};
-  }
-  return taps;
-}
 
 // BT.709 with limited range: Y from 16 to 235, Cb and Cr from 16 to 240.
 constexpr float kRed = 0.2126F;
@@ -66,11 +39,10 @@ void MonitorScaler::prepare(const RgbImage& display) {
   if (x_.source == display.width && y_.source == display.height) return;
   x_.source = display.width;
   y_.source = display.height;
-  x_.luma = make_taps(kMonitorWidth, kMonitorWidth, display.width, [](int i) { return i + 0.5; });
-  y_.luma = make_taps(kMonitorHeight, kMonitorHeight, display.height, [](int i) { return i + 0.5; });
-  x_.chroma = make_taps(kMonitorWidth / 2, kMonitorWidth, display.width, [](int i) { return 2 * i + 0.5; });
-  y_.chroma =
-      make_taps(kMonitorHeight / 2, kMonitorHeight, display.height, [](int i) { return 2 * i + 1.0; });
+  x_.luma = sharp_taps(kMonitorWidth, kMonitorWidth, display.width);
+  y_.luma = sharp_taps(kMonitorHeight, kMonitorHeight, display.height);
+  x_.chroma = sharp_taps(kMonitorWidth / 2, kMonitorWidth, display.width, 2.0, 0.5);
+  y_.chroma = sharp_taps(kMonitorHeight / 2, kMonitorHeight, display.height, 2.0, 1.0);
 }
 
 void MonitorScaler::to_planes(const RgbImage& display, bool yuv) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/display_frame.h"
+#include "platform/sharp_taps.h"
 
 namespace emu {
 
@@ -35,13 +36,7 @@ class MonitorScaler {
   void to_yuv420(const RgbImage& display, const std::array<std::uint8_t*, 3>& planes,
                  const std::array<int, 3>& strides);
 
-  // One output sample's two display pixels and the second's share, in
-  // 256ths.
-  struct Tap {
-    int first = 0;
-    int second = 0;
-    unsigned share = 0;
-  };
+  using Tap = SharpTap;
 
  private:
   struct Axis {

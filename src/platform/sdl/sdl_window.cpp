@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/same_picture.h"
+#include "platform/sharp_taps.h"
 
 namespace emu {
 
@@ -18,8 +19,6 @@ constexpr double kShareOfDesktop = 0.85;
 constexpr int kBaseWidth = 320;
 constexpr int kBaseHeight = 240;
 constexpr int kSmallestScale = 2;
-// A prescaled picture larger than this gains nothing visible.
-constexpr int kLargestPrescale = 8;
 
 int first_window_scale() {
   SDL_Rect usable{0, 0, kSmallestScale * kBaseWidth, kSmallestScale * kBaseHeight};
@@ -54,6 +53,11 @@ SDL_Renderer* create_renderer(SDL_Window* window) {
   return SDL_CreateRenderer(window, -1, 0);
 }
 
+bool is_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 void destroy(SDL_Texture*& texture) {
   if (texture != nullptr) SDL_DestroyTexture(texture);
   texture = nullptr;
@@ -80,10 +84,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& error) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+  return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer, is_software(renderer)));
 }
 
 SdlWindow::~SdlWindow() {
+  destroy(scaled_);
   destroy(prescaled_);
   destroy(picture_);
   SDL_DestroyRenderer(renderer_);
@@ -98,7 +103,11 @@ bool SdlWindow::show(const DisplayFrame& frame) {
   render_display(frame, rendered_);
   if (rendered_.width == shown_.width && rendered_.pixels == shown_.pixels) return false;
   std::swap(rendered_, shown_);
-  upload_picture();
+  if (software_) {
+    scaled_stale_ = true;
+  } else {
+    upload_picture();
+  }
   redraw();
   return true;
 }
@@ -155,20 +164,55 @@ bool SdlWindow::prescale_into_target(const SDL_Rect& area) {
   return true;
 }
 
+// Draws the picture at exactly the size of `area` into a texture in the
+// layout of a 24-bit X11 window (RGB888), so that the renderer copies it
+// without scaling or converting (a window of another layout costs SDL one
+// conversion); only a new picture or a new size draws it again.
+bool SdlWindow::scale_into_texture(const SDL_Rect& area) {
+  if (shown_.width == 0) return false;
+  int width = 0;
+  int height = 0;
+  if (scaled_ != nullptr) SDL_QueryTexture(scaled_, nullptr, nullptr, &width, &height);
+  if (scaled_ == nullptr || width != area.w || height != area.h) {
+    destroy(scaled_);
+    scaled_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
+    if (scaled_ == nullptr) return false;
+    SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
+    scaled_stale_ = true;
+  }
+  if (!scaled_stale_) return true;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) != 0) return false;
+  scaler_.scale(shown_, area.w, area.h, static_cast<std::uint32_t*>(pixels),
+                pitch / static_cast<int>(sizeof(std::uint32_t)));
+  SDL_UnlockTexture(scaled_);
+  scaled_stale_ = false;
+  return true;
+}
+
+SDL_Texture* SdlWindow::picture_for(const SDL_Rect& area) {
+  if (software_) return scale_into_texture(area) ? scaled_ : nullptr;
+  if (picture_ == nullptr) return nullptr;
+  return prescale_into_target(area) ? prescaled_ : picture_;
+}
+
 void SdlWindow::redraw() {
   const SDL_Rect area = picture_area();
-  const bool prescaled = picture_ != nullptr && prescale_into_target(area);
+  SDL_Texture* picture = picture_for(area);
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
   SDL_RenderClear(renderer_);
-  if (picture_ != nullptr) SDL_RenderCopy(renderer_, prescaled ? prescaled_ : picture_, nullptr, &area);
+  if (picture != nullptr) SDL_RenderCopy(renderer_, picture, nullptr, &area);
   SDL_RenderPresent(renderer_);
 }
 
 void SdlWindow::recreate_textures() {
+  destroy(scaled_);
   destroy(prescaled_);
   destroy(picture_);
-  if (shown_.width > 0) upload_picture();
+  if (shown_.width > 0 && !software_) upload_picture();
   redraw();
 }
 
