@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/capture/monitor_picture.h"
-
 #include "support/numbered_image.h"
 
 namespace {
@@ -49,7 +48,8 @@ TEST(WindowScalerTest, MatchesTheMonitorPictureAtItsSize) {
     const Scaled window = scale(scaler, display, emu::kMonitorWidth, emu::kMonitorHeight);
     for (int y = 0; y < emu::kMonitorHeight; ++y) {
       for (int x = 0; x < emu::kMonitorWidth; ++x) {
-        ASSERT_EQ(window.at(x, y), packed(monitor, x, y)) << width << "x" << height << " at " << x << "," << y;
+        ASSERT_EQ(window.at(x, y), packed(monitor, x, y))
+            << width << "x" << height << " at " << x << "," << y;
       }
     }
   }
@@ -67,8 +67,8 @@ TEST(WindowScalerTest, WholeFactorsGiveWholeBlocks) {
     const int fy = c.height / c.source_height;
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        ASSERT_EQ(window.at(x, y), packed(display, x / fx, y / fy)) << c.width << "x" << c.height << " at " << x
-                                                                    << "," << y;
+        ASSERT_EQ(window.at(x, y), packed(display, x / fx, y / fy))
+            << c.width << "x" << c.height << " at " << x << "," << y;
       }
     }
   }
@@ -78,7 +78,8 @@ TEST(WindowScalerTest, WholeFactorsGiveWholeBlocks) {
 bool blends(std::uint32_t pixel, std::uint32_t a, std::uint32_t b) {
   for (int shift = 0; shift <= 16; shift += 8) {
     const auto channel = [shift](std::uint32_t p) { return static_cast<int>(p >> shift & 0xFF); };
-    if (channel(pixel) < std::min(channel(a), channel(b)) || channel(pixel) > std::max(channel(a), channel(b))) {
+    if (channel(pixel) < std::min(channel(a), channel(b)) ||
+        channel(pixel) > std::max(channel(a), channel(b))) {
       return false;
     }
   }
@@ -94,7 +95,9 @@ TEST(WindowScalerTest, FractionalFactorsKeepPixelsEvenlySized) {
                         Case{720, 400, 1440, 1080}}) {
     const RgbImage display = numbered_image(c.source_width, c.source_height);
     const Scaled window = scale(scaler, display, c.width, c.height);
-    const auto row_colour = [&](int row) { return packed(display, 0, std::clamp(row, 0, c.source_height - 1)); };
+    const auto row_colour = [&](int row) {
+      return packed(display, 0, std::clamp(row, 0, c.source_height - 1));
+    };
     std::vector<int> run(static_cast<std::size_t>(c.source_height), 0);
     for (int y = 0; y < c.height; ++y) {
       const std::uint32_t pixel = window.at(0, y);
@@ -115,6 +118,25 @@ TEST(WindowScalerTest, FractionalFactorsKeepPixelsEvenlySized) {
     const auto [shortest, longest] = std::minmax_element(run.begin(), run.end());
     EXPECT_GE(*shortest, 1) << c.width << "x" << c.height;
     EXPECT_LE(*longest - *shortest, 1) << c.width << "x" << c.height;
+  }
+}
+
+// A frame that changes some rows after another gives the picture a fresh
+// scaler gives it, also after the window's size changed in between.
+TEST(WindowScalerTest, RowsKeptFromTheLastFrameAreCurrent) {
+  emu::WindowScaler scaler;
+  const RgbImage first = numbered_image(320, 200);
+  RgbImage second = first;
+  for (const int row : {0, 57, 199}) {
+    std::fill_n(second.pixels.begin() + 3 * 320 * row, 3 * 320, std::uint8_t{0xC8});
+  }
+  scale(scaler, first, 960, 720);
+  scale(scaler, second, 960, 720);
+  scale(scaler, first, 1440, 1080);
+  for (const auto& [width, height] : {std::pair{1440, 1080}, std::pair{960, 720}}) {
+    const Scaled kept = scale(scaler, second, width, height);
+    emu::WindowScaler fresh;
+    EXPECT_EQ(kept.pixels, scale(fresh, second, width, height).pixels) << width << "x" << height;
   }
 }
 

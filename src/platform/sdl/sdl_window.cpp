@@ -192,6 +192,22 @@ bool SdlWindow::scale_into_texture(const SDL_Rect& area) {
   return true;
 }
 
+// Blackens the bars beside or above and below `area`, which the picture
+// covers: with the software renderer clearing the whole window first would
+// be one more pass over every pixel.
+void SdlWindow::clear_bars(const SDL_Rect& area) {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const SDL_Rect bars[] = {{0, 0, width, area.y},
+                           {0, area.y + area.h, width, height - area.y - area.h},
+                           {0, area.y, area.x, area.h},
+                           {area.x + area.w, area.y, width - area.x - area.w, area.h}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
+  }
+}
+
 SDL_Texture* SdlWindow::picture_for(const SDL_Rect& area) {
   if (software_) return scale_into_texture(area) ? scaled_ : nullptr;
   if (picture_ == nullptr) return nullptr;
@@ -203,7 +219,11 @@ void SdlWindow::redraw() {
   SDL_Texture* picture = picture_for(area);
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
+  if (picture != nullptr && software_) {
+    clear_bars(area);
+  } else {
+    SDL_RenderClear(renderer_);
+  }
   if (picture != nullptr) SDL_RenderCopy(renderer_, picture, nullptr, &area);
   SDL_RenderPresent(renderer_);
 }

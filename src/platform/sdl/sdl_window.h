@@ -43,6 +43,7 @@ class SdlWindow {
   [[nodiscard]] bool prescale_into_target(const SDL_Rect& area);
   [[nodiscard]] bool scale_into_texture(const SDL_Rect& area);
   [[nodiscard]] SDL_Texture* picture_for(const SDL_Rect& area);
+  void clear_bars(const SDL_Rect& area);
   [[nodiscard]] SDL_Rect picture_area() const;
 
   SDL_Window* window_;

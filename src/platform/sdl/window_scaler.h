@@ -15,7 +15,8 @@ namespace emu {
 //
 // Each output sample blends at most two display pixels along each axis, so
 // each display row is widened once and the output rows are copies of those
-// rows or blends of two neighbouring ones.
+// rows or blends of two neighbouring ones. A display row that is the same
+// as in the last frame keeps its widened pixels.
 class WindowScaler {
  public:
   // Draws `display` at `width` x `height` into `out`, whose rows lie
@@ -30,7 +31,9 @@ class WindowScaler {
   int source_height_ = 0;
   std::vector<SharpTap> columns_;
   std::vector<SharpTap> rows_;
+  std::vector<std::uint32_t> packed_;     // one display row
   std::vector<std::uint32_t> wide_rows_;  // one row of the output's width per display row
+  std::vector<std::uint8_t> last_;        // the display they were widened from
 };
 
 }  // namespace emu
