@@ -1,7 +1,8 @@
 #!/bin/bash
 # The windowed program on a virtual X server: its window opens on the first
 # question, takes typed answers, goes over to the 256-colour screen, shows the
-# closing and its credits on keys, and ends with code 0 on Escape.
+# closing and its credits on keys, and ends with code 0 on Escape. Closing
+# the window, SIGINT and SIGTERM end it at once at every stage.
 # Without any display it refuses at once, in one line.
 #
 # usage: live_window_test.sh path/to/kypsnow [screenshot-folder]
@@ -226,14 +227,83 @@ end_at_credits "no audio output"
 [[ $(wc -l <"$work/app.err") -eq 1 ]] && grep -q 'no audio output' "$work/app.err" ||
   fail "without an audio output stderr was: $(cat "$work/app.err")"
 
-# SIGTERM while the question waits ends the program at once, with 128 + 15.
-"$kypsnow" >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
-timeout 10 xdotool search --sync --name '^kypsnow$' >/dev/null || fail "no window appeared the second time"
-kill -TERM "$app_pid"
-wait_for 20 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end on SIGTERM"
-wait "$app_pid"
-status=$?
-app_pid=
-[[ $status -eq 143 ]] || fail "SIGTERM ended the program with $status"
+# Closing the window, SIGINT and SIGTERM at each stage, with sound on SDL's
+# dummy device: the program ends within KYPSNOW_END_WITHIN_MS (100 ms, more
+# under the sanitizers), with 0, 130 and 143, nothing on stderr, and its
+# terminal (a pty of its own) set as it was before.
+readonly send_close=${KYPSNOW_SEND_CLOSE:?the path of send_close}
+readonly end_within_ms=${KYPSNOW_END_WITHIN_MS:-100}
+# The clock and the waits between looks are bash's own, so that no process
+# started for them adds to what is measured.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+exec {nap}<> <(:)
+# Waits, looking every millisecond, up to 5 s for the program to be gone.
+wait_gone() {
+  for ((i = 0; i < 5000; i++)); do
+    kill -0 "$app_pid" 2>/dev/null || return 0
+    read -r -t 0.001 -u "$nap" || true
+  done
+  return 1
+}
+
+# start_on_terminal: the program on a terminal of its own, whose settings
+# before and after the run, and the program's exit status, land in files.
+start_on_terminal() {
+  rm -f "$work"/tty.*
+  script -qec "stty -g >'$work/tty.before'; SDL_AUDIODRIVER=dummy '$kypsnow' >'$work/app.out' 2>'$work/app.err' &
+    echo \$! >'$work/tty.pid'; wait \$!; echo \$? >'$work/tty.status.new'; stty -g >'$work/tty.after';
+    mv '$work/tty.status.new' '$work/tty.status'" /dev/null </dev/null >/dev/null 2>&1 &
+  wait_for 50 test -s "$work/tty.pid" || fail "the program did not start on its terminal"
+  app_pid=$(cat "$work/tty.pid")
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^kypsnow$' | head -1)
+  [[ -n $window ]] || fail "no window appeared on its terminal"
+  wait_for 50 question_shown || fail "the first question is not on screen on its terminal"
+}
+
+# reach STAGE: question, frame_loop (sound and shading on), closing, credits.
+reach() {
+  [[ $1 == question ]] && return
+  for key in y 7 2 y; do xdotool key --window "$window" $key; done
+  wait_for 50 graphics_shown || fail "the graphics screen did not come with sound on"
+  sleep 0.5
+  [[ $1 == frame_loop ]] && return
+  xdotool key --window "$window" space
+  sleep 0.3
+  [[ $1 == closing ]] && return
+  xdotool key --window "$window" x
+  wait_for 50 credits_shown || fail "the credits are not on screen"
+}
+
+# end_at STAGE ENDING: one run, to STAGE and ended by ENDING; sets took.
+end_at() {
+  local stage=$1 ending=$2 started status want
+  start_on_terminal
+  reach "$stage"
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the $ending at $stage"
+  started=$(now_ms)
+  case $ending in
+    close) "$send_close" "$window" || fail "cannot close the window" ;;
+    *) kill -"$ending" "$app_pid" ;;
+  esac
+  wait_gone || fail "the program did not end on $ending at $stage"
+  took=$(($(now_ms) - started))
+  app_pid=
+  wait_for 50 test -s "$work/tty.status" || fail "no exit status after $ending at $stage"
+  status=$(cat "$work/tty.status")
+  case $ending in close) want=0 ;; INT) want=130 ;; TERM) want=143 ;; esac
+  [[ $status -eq $want ]] || fail "$ending at $stage ended the program with $status, not $want: $(cat "$work/app.err")"
+  [[ ! -s $work/app.err ]] || fail "$ending at $stage: stderr was: $(cat "$work/app.err")"
+  cmp -s "$work/tty.before" "$work/tty.after" || fail "$ending at $stage left the terminal changed"
+}
+
+# A run that took too long is run once more, so that one moment of a busy
+# machine does not fail the test; a slow ending is slow twice.
+for stage in ${KYPSNOW_STAGES:-question frame_loop closing credits}; do
+  for ending in close INT TERM; do
+    end_at "$stage" "$ending"
+    ((took <= end_within_ms)) || end_at "$stage" "$ending"
+    ((took <= end_within_ms)) || fail "$ending at $stage took $took ms to end the program (at most $end_within_ms)"
+    echo "$ending at $stage: ended in $took ms"
+  done
+done
 echo "PASS"

@@ -1,0 +1,48 @@
+// The sound hand-off of the live host: the card's blocks, played on the
+// demo's thread, reach SDL's queue, which SDL's own audio thread drains, on
+// SDL's dummy device (a real device's thread where the host has none).
+
+#include "platform/sdl/sdl_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr emu::EmuTime kPeriod = 100 * emu::kMicrosecond;  // 10,000 Hz
+constexpr std::size_t kBlockSamples = 50;                  // 5 ms
+
+TEST(SdlAudioTest, BlocksFromTheDemoThreadAreTakenWhileTheDevicePlays) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  auto audio = emu::SdlAudio::open(error);
+  ASSERT_NE(audio, nullptr) << error;
+
+  constexpr int kBlocks = 60;  // 300 ms of sound, played in real time
+  std::thread demo([&audio] {
+    std::vector<std::uint8_t> samples(kBlockSamples);
+    emu::EmuTime start = 0;
+    for (int block = 0; block < kBlocks; ++block) {
+      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(0x80 + (i % 16) * 4);
+      audio->play({samples, start, kPeriod});
+      start += static_cast<emu::EmuTime>(samples.size()) * kPeriod;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  demo.join();
+
+  const auto stats = audio->stats();
+  // The device starts once its queue holds its target; from then on every
+  // block counts.
+  EXPECT_GT(stats.blocks, static_cast<std::uint64_t>(kBlocks / 2));
+  EXPECT_GT(audio->spec().freq, 0);
+  EXPECT_LT(stats.max_queued_ms, 200.0) << "the queue is drained as it fills";
+  audio.reset();  // closes the device while SDL's thread may still be in it
+}
+
+}  // namespace
