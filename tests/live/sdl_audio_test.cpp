@@ -1,6 +1,7 @@
 // The sound hand-off of the live host: the card's blocks, played on the
-// demo's thread, reach SDL's queue, which SDL's own audio thread drains, on
-// SDL's dummy device (a real device's thread where the host has none).
+// demo's thread, go to the resampling thread and on to SDL's queue, which
+// SDL's own audio thread drains, on SDL's dummy device (a real device's
+// thread where the host has none).
 
 #include "platform/sdl/sdl_audio.h"
 
@@ -28,13 +29,15 @@ TEST(SdlAudioTest, BlocksFromTheDemoThreadAreTakenWhileTheDevicePlays) {
     std::vector<std::uint8_t> samples(kBlockSamples);
     emu::EmuTime start = 0;
     for (int block = 0; block < kBlocks; ++block) {
-      for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(0x80 + (i % 16) * 4);
+      for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint8_t>(0x80 + (i % 16) * 4);
       audio->play({samples, start, kPeriod});
       start += static_cast<emu::EmuTime>(samples.size()) * kPeriod;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
   demo.join();
+  audio->stop();
 
   const auto stats = audio->stats();
   // The device starts once its queue holds its target; from then on every

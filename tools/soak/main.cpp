@@ -93,14 +93,10 @@ std::vector<std::uint8_t> palette_block(const std::filesystem::path& path) {
 std::vector<kyp::MemoryArea> written_areas() {
   const auto plan = kyp::lay_out_memory(map::kProgramSegment, map::kConventionalMemoryEnd);
   std::vector<kyp::MemoryArea> areas = {
-      {kCardVector, 4},
-      {map::kKeyboardHead, map::kKeyboardBufferEnd - map::kKeyboardHead},
-      plan.mix_buffer_1,
-      plan.mix_buffer_2,
-      plan.render_buffer,
-      plan.logo_frame,
-      plan.text_line_buffer,
-      {map::kGraphicsMemory, 64'000},
+      {kCardVector, 4},      {map::kKeyboardHead, map::kKeyboardBufferEnd - map::kKeyboardHead},
+      plan.mix_buffer_1,     plan.mix_buffer_2,
+      plan.render_buffer,    plan.logo_frame,
+      plan.text_line_buffer, {map::kGraphicsMemory, 64'000},
   };
   std::sort(areas.begin(), areas.end(), [](const auto& a, const auto& b) { return a.address < b.address; });
   return areas;
@@ -169,7 +165,8 @@ class Soak {
   }
 
   void check_flakes(std::span<const std::uint8_t> screen) {
-    const int flakes = static_cast<int>(std::count_if(screen.begin(), screen.end(), [](std::uint8_t c) { return c >= 1 && c <= 15; }));
+    const int flakes = static_cast<int>(
+        std::count_if(screen.begin(), screen.end(), [](std::uint8_t c) { return c >= 1 && c <= 15; }));
     max_flakes_ = std::max(max_flakes_, flakes);
     if (flakes > kMaxFlakes) fail(std::to_string(flakes) + " falling flakes on the Screen");
   }
@@ -231,9 +228,11 @@ int run(const Options& options) {
     std::fprintf(stderr, "kypsnow-soak: %s\n", violation.what());
     return 1;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - soak.started()).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - soak.started()).count();
   std::printf(
-      "kypsnow-soak: %llu passes checked in %.1f s (%.0f a second), %.1f hours of the demo; at most %d falling "
+      "kypsnow-soak: %llu passes checked in %.1f s (%.0f a second), %.1f hours of the demo; at most %d "
+      "falling "
       "flakes; %llu samples played, the longest gap between the card's blocks %lld us; every rule held\n",
       static_cast<unsigned long long>(soak.checked()), seconds, static_cast<double>(soak.checked()) / seconds,
       static_cast<double>(pc.now()) / static_cast<double>(emu::kSecond) / 3600.0, soak.max_flakes(),
