@@ -291,6 +291,16 @@ end_at() {
   wait_for 50 test -s "$work/tty.status" || fail "no exit status after $ending at $stage"
   status=$(cat "$work/tty.status")
   case $ending in close) want=0 ;; INT) want=130 ;; TERM) want=143 ;; esac
+  # Now and then SDL's wake-up of its event wait, sent on an X connection of
+  # its own, reaches the window after it has gone, and Xlib ends the program
+  # with 1 (BadWindow, X_SendEvent). Not ours to mend; such a run is retried
+  # once, and a second one fails.
+  if [[ $status -eq 1 && $ending == close ]] && grep -q 'BadWindow' "$work/app.err" && [[ -z ${retried_bad_window:-} ]]; then
+    echo "note: $ending at $stage: SDL's X wake-up found the window gone; once more"
+    retried_bad_window=1
+    end_at "$stage" "$ending"
+    return
+  fi
   [[ $status -eq $want ]] || fail "$ending at $stage ended the program with $status, not $want: $(cat "$work/app.err")"
   [[ ! -s $work/app.err ]] || fail "$ending at $stage: stderr was: $(cat "$work/app.err")"
   cmp -s "$work/tty.before" "$work/tty.after" || fail "$ending at $stage left the terminal changed"
