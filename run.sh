@@ -182,9 +182,9 @@ case $command in
     ;;
   tsan)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    # Only what the live tests run: the window program, its data file and the
-    # hand-off tests; the rest has no threads of its own.
-    build_targets=(kypsnow kypsnow_data_file kypsnow_live_tests)
+    # Only what the live and system tests run (tests/CMakeLists.txt lists it);
+    # the rest has no threads of its own.
+    build_targets=(kypsnow_live_checks)
     build build-tsan -DKYPSNOW_TSAN=ON -DKYPSNOW_TESTS=ON -DKYPSNOW_BENCHMARKS=OFF
     say "Running the live host's tests in build-tsan"
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
