@@ -43,7 +43,7 @@ TEST(SdlAudioTest, BlocksFromTheDemoThreadAreTakenWhileTheDevicePlays) {
   // The device starts once its queue holds its target; from then on every
   // block counts.
   EXPECT_GT(stats.blocks, static_cast<std::uint64_t>(kBlocks / 2));
-  EXPECT_GT(audio->spec().freq, 0);
+  EXPECT_GT(audio->device_format().freq, 0);
   EXPECT_LT(stats.max_queued_ms, 200.0) << "the queue is drained as it fills";
   audio.reset();  // closes the device while SDL's thread may still be in it
 }

@@ -238,7 +238,7 @@ void print_audio_stats(const SdlAudio& audio) {
       stderr,
       "kypsnow: stats: audio %d Hz; %llu blocks; queued %.1f ms on average (%.1f to %.1f), device buffer "
       "%.1f ms; %llu underruns, %llu resets; rate correction %+.5f to %+.5f, at the end %+.5f\n",
-      audio.spec().freq, static_cast<unsigned long long>(stats.blocks), stats.mean_queued_ms,
+      audio.device_format().freq, static_cast<unsigned long long>(stats.blocks), stats.mean_queued_ms,
       stats.min_queued_ms, stats.max_queued_ms, stats.device_buffer_ms,
       static_cast<unsigned long long>(stats.underruns), static_cast<unsigned long long>(stats.resets),
       -stats.max_correction, -stats.min_correction, -stats.last_correction);

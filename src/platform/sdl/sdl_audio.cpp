@@ -82,13 +82,13 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string& error) {
   return std::unique_ptr<SdlAudio>(new SdlAudio(device, obtained));
 }
 
-SdlAudio::SdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& spec)
-    : device_(device), spec_(spec), pacer_(pacer_settings()) {
+SdlAudio::SdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained)
+    : device_(device), device_format_(obtained), pacer_(pacer_settings()) {
   input_.reserve(kReservedFrames);
   output_.reserve(kReservedFrames);
   handed_.reserve(kMostHandedOver);
   taken_.reserve(kMostHandedOver);
-  stats_.device_buffer_ms = 1000.0 * spec_.samples / spec_.freq;
+  stats_.device_buffer_ms = 1000.0 * device_format_.samples / device_format_.freq;
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "kypsnow-sound");
     resample_handed_over();
@@ -112,7 +112,8 @@ SdlAudio::~SdlAudio() {
 }
 
 double SdlAudio::queued_ms() const {
-  return 1000.0 * SDL_GetQueuedAudioSize(device_) / (sizeof(float) * static_cast<double>(spec_.freq));
+  return 1000.0 * SDL_GetQueuedAudioSize(device_) /
+         (sizeof(float) * static_cast<double>(device_format_.freq));
 }
 
 bool SdlAudio::make_resampler(EmuTime period) {
@@ -121,12 +122,13 @@ bool SdlAudio::make_resampler(EmuTime period) {
   int error = 0;
   resampler_ = src_new(SRC_SINC_FASTEST, 1, &error);
   resampler_period_ = period;
-  base_ratio_ = static_cast<double>(spec_.freq) * static_cast<double>(period) / static_cast<double>(kSecond);
+  base_ratio_ =
+      static_cast<double>(device_format_.freq) * static_cast<double>(period) / static_cast<double>(kSecond);
   return resampler_ != nullptr;
 }
 
 void SdlAudio::queue_silence(double ms) {
-  output_.assign(static_cast<std::size_t>(ms * spec_.freq / 1000.0), 0.0f);
+  output_.assign(static_cast<std::size_t>(ms * device_format_.freq / 1000.0), 0.0f);
   SDL_QueueAudio(device_, output_.data(), static_cast<Uint32>(output_.size() * sizeof(float)));
 }
 

@@ -62,10 +62,10 @@ class SdlAudio final : public AudioSink {
   // Ends the resampling thread; then the figures are final.
   void stop();
   [[nodiscard]] Stats stats() const;
-  [[nodiscard]] const SDL_AudioSpec& spec() const { return spec_; }
+  [[nodiscard]] const SDL_AudioSpec& device_format() const { return device_format_; }
 
  private:
-  SdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& spec);
+  SdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained);
 
   void resample_handed_over();
   [[nodiscard]] double queued_ms() const;
@@ -76,7 +76,7 @@ class SdlAudio final : public AudioSink {
   void note(double queued);
 
   SDL_AudioDeviceID device_;
-  SDL_AudioSpec spec_;
+  SDL_AudioSpec device_format_;
   SRC_STATE* resampler_ = nullptr;
   EmuTime resampler_period_ = 0;
   double base_ratio_ = 1.0;
