@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/same_picture.h"
+#include "platform/sdl/picture_area.h"
 #include "platform/sharp_taps.h"
 
 namespace emu {
@@ -30,7 +31,7 @@ int first_window_scale() {
 
 // Without a graphics device, OpenGL is drawn by the CPU, which starts slowly
 // and costs several times what SDL's own software renderer needs for the same
-// picture; the software renderer then draws straight into the window.
+// picture; the picture then goes straight into the window's surface.
 // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still
 // decide over this.
 bool has_graphics_device() {
@@ -84,14 +85,24 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& error) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer, is_software(renderer)));
+  // SDL's software renderer would draw into the window's surface itself
+  // (which it has fetched already); the picture goes there directly.
+  if (is_software(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+  if (renderer == nullptr) surface_ = std::make_unique<SurfacePicture>(window);
 }
 
 SdlWindow::~SdlWindow() {
-  destroy(scaled_);
+  surface_.reset();
   destroy(prescaled_);
   destroy(picture_);
-  SDL_DestroyRenderer(renderer_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
 }
 
@@ -100,14 +111,14 @@ bool SdlWindow::show(const DisplayFrame& frame) {
   if (has_frame_ && same_picture(frame, frame_)) return false;
   frame_ = frame;
   has_frame_ = true;
+  if (surface_) {
+    render_display(frame, shown_);
+    return surface_->show(shown_);
+  }
   render_display(frame, rendered_);
   if (rendered_.width == shown_.width && rendered_.pixels == shown_.pixels) return false;
   std::swap(rendered_, shown_);
-  if (software_) {
-    scaled_stale_ = true;
-  } else {
-    upload_picture();
-  }
+  upload_picture();
   redraw();
   return true;
 }
@@ -124,21 +135,6 @@ void SdlWindow::upload_picture() {
     SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
   }
   SDL_UpdateTexture(picture_, nullptr, shown_.pixels.data(), shown_.width * 3);
-}
-
-SDL_Rect SdlWindow::picture_area() const {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  SDL_Rect area{0, 0, width, height};
-  if (width * 3 > height * 4) {
-    area.w = height * 4 / 3;
-  } else {
-    area.h = width * 3 / 4;
-  }
-  area.x = (width - area.w) / 2;
-  area.y = (height - area.h) / 2;
-  return area;
 }
 
 // Enlarges the picture by whole pixels to at least the size of `area`, so that
@@ -164,75 +160,32 @@ bool SdlWindow::prescale_into_target(const SDL_Rect& area) {
   return true;
 }
 
-// Draws the picture at exactly the size of `area` into a texture in the
-// layout of a 24-bit X11 window (RGB888), so that the renderer copies it
-// without scaling or converting (a window of another layout costs SDL one
-// conversion); only a new picture or a new size draws it again.
-bool SdlWindow::scale_into_texture(const SDL_Rect& area) {
-  if (shown_.width == 0) return false;
-  int width = 0;
-  int height = 0;
-  if (scaled_ != nullptr) SDL_QueryTexture(scaled_, nullptr, nullptr, &width, &height);
-  if (scaled_ == nullptr || width != area.w || height != area.h) {
-    destroy(scaled_);
-    scaled_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, area.w, area.h);
-    if (scaled_ == nullptr) return false;
-    SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
-    scaled_stale_ = true;
-  }
-  if (!scaled_stale_) return true;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) != 0) return false;
-  scaler_.scale(shown_, area.w, area.h, static_cast<std::uint32_t*>(pixels),
-                pitch / static_cast<int>(sizeof(std::uint32_t)));
-  SDL_UnlockTexture(scaled_);
-  scaled_stale_ = false;
-  return true;
-}
-
-// Blackens the bars beside or above and below `area`, which the picture
-// covers: with the software renderer clearing the whole window first would
-// be one more pass over every pixel.
-void SdlWindow::clear_bars(const SDL_Rect& area) {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SDL_Rect bars[] = {{0, 0, width, area.y},
-                           {0, area.y + area.h, width, height - area.y - area.h},
-                           {0, area.y, area.x, area.h},
-                           {area.x + area.w, area.y, width - area.x - area.w, area.h}};
-  for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
-  }
-}
-
 SDL_Texture* SdlWindow::picture_for(const SDL_Rect& area) {
-  if (software_) return scale_into_texture(area) ? scaled_ : nullptr;
   if (picture_ == nullptr) return nullptr;
   return prescale_into_target(area) ? prescaled_ : picture_;
 }
 
 void SdlWindow::redraw() {
-  const SDL_Rect area = picture_area();
+  if (surface_) {
+    surface_->redraw(shown_);
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const SDL_Rect area = picture_area(width, height);
   SDL_Texture* picture = picture_for(area);
   SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  if (picture != nullptr && software_) {
-    clear_bars(area);
-  } else {
-    SDL_RenderClear(renderer_);
-  }
+  SDL_RenderClear(renderer_);
   if (picture != nullptr) SDL_RenderCopy(renderer_, picture, nullptr, &area);
   SDL_RenderPresent(renderer_);
 }
 
 void SdlWindow::recreate_textures() {
-  destroy(scaled_);
   destroy(prescaled_);
   destroy(picture_);
-  if (shown_.width > 0 && !software_) upload_picture();
+  if (shown_.width > 0 && !surface_) upload_picture();
   redraw();
 }
 

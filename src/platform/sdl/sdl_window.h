@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/display_frame.h"
-#include "platform/sdl/window_scaler.h"
+#include "platform/sdl/surface_picture.h"
 
 namespace emu {
 
@@ -17,8 +17,9 @@ namespace emu {
 // between black bars, as a CRT showed both the 320x200 and the 720x400
 // screens. The picture is first enlarged by whole pixels and then smoothed
 // to its final size, which keeps the pixels sharp and evenly sized. A
-// graphics card does both steps; with SDL's software renderer our own
-// WindowScaler draws the final picture, which the renderer only copies.
+// graphics card does both steps through SDL's renderer; where that renderer
+// would be SDL's software one, there is none, and SurfacePicture draws the
+// final picture straight into the window.
 class SdlWindow {
  public:
   // The window, or nothing with `error` saying why.
@@ -36,26 +37,20 @@ class SdlWindow {
   void toggle_fullscreen();
 
  private:
-  SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool software)
-      : window_(window), renderer_(renderer), software_(software) {}
+  // With no renderer the picture goes into the window's surface.
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
 
   void upload_picture();
   [[nodiscard]] bool prescale_into_target(const SDL_Rect& area);
-  [[nodiscard]] bool scale_into_texture(const SDL_Rect& area);
   [[nodiscard]] SDL_Texture* picture_for(const SDL_Rect& area);
-  void clear_bars(const SDL_Rect& area);
-  [[nodiscard]] SDL_Rect picture_area() const;
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
-  bool software_;
+  std::unique_ptr<SurfacePicture> surface_;
   SDL_Texture* picture_ = nullptr;
   SDL_Texture* prescaled_ = nullptr;
   int prescaled_width_ = 0;
   int prescaled_height_ = 0;
-  SDL_Texture* scaled_ = nullptr;  // the final picture, with the software renderer
-  bool scaled_stale_ = true;
-  WindowScaler scaler_;
   DisplayFrame frame_;
   bool has_frame_ = false;
   RgbImage rendered_;

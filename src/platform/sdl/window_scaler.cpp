@@ -1,5 +1,7 @@
 #include "platform/sdl/window_scaler.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace emu {
@@ -33,6 +35,32 @@ void blend_rows(const std::uint32_t* upper, const std::uint32_t* lower, unsigned
   }
 }
 
+// For each source pixel, the output samples that take any of it. At sizes
+// below the display's some pixels reach none.
+std::vector<SampleReach> reaches(const std::vector<SharpTap>& taps, int source) {
+  std::vector<SampleReach> reach(static_cast<std::size_t>(source), SampleReach{INT_MAX, 0});
+  const auto extend = [&](int pixel, int sample) {
+    SampleReach& r = reach[static_cast<std::size_t>(pixel)];
+    r.first = std::min(r.first, sample);
+    r.end = std::max(r.end, sample + 1);
+  };
+  for (std::size_t i = 0; i < taps.size(); ++i) {
+    extend(taps[i].first, static_cast<int>(i));
+    if (taps[i].share != 0) extend(taps[i].second, static_cast<int>(i));
+  }
+  return reach;
+}
+
+// The output samples that take any of the source pixels [first, end).
+SampleReach reach_of(const std::vector<SampleReach>& reach, int first, int end) {
+  SampleReach joined{INT_MAX, 0};
+  for (int i = first; i < end; ++i) {
+    joined.first = std::min(joined.first, reach[static_cast<std::size_t>(i)].first);
+    joined.end = std::max(joined.end, reach[static_cast<std::size_t>(i)].end);
+  }
+  return joined;
+}
+
 }  // namespace
 
 void WindowScaler::prepare(const RgbImage& display, int width, int height) {
@@ -42,50 +70,75 @@ void WindowScaler::prepare(const RgbImage& display, int width, int height) {
   }
   source_width_ = display.width;
   source_height_ = display.height;
-  last_.clear();  // every row is widened anew
+  changes_.forget();  // everything is widened and drawn anew
   columns_ = sharp_taps(width, width, display.width);
   rows_ = sharp_taps(height, height, display.height);
+  column_reach_ = reaches(columns_, display.width);
+  row_reach_ = reaches(rows_, display.height);
   wide_rows_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(display.height));
 }
 
-void WindowScaler::widen_rows(const RgbImage& display) {
+PixelRect WindowScaler::output_rect(const PixelRect& area) const {
+  const SampleReach across = reach_of(column_reach_, area.x, area.x + area.width);
+  const SampleReach down = reach_of(row_reach_, area.y, area.y + area.height);
+  if (across.end <= across.first || down.end <= down.first) return {};
+  return {across.first, down.first, across.end - across.first, down.end - down.first};
+}
+
+// Widens the rows of `area` (display pixels) where it reaches the output.
+void WindowScaler::widen(const RgbImage& display, const PixelRect& area) {
+  const SampleReach across = reach_of(column_reach_, area.x, area.x + area.width);
   const std::size_t width = columns_.size();
-  packed_.resize(static_cast<std::size_t>(display.width));
-  const std::size_t row_bytes = 3u * static_cast<std::size_t>(display.width);
-  const bool same_size = last_.size() == display.pixels.size();
-  for (int y = 0; y < display.height; ++y) {
+  const auto row_bytes = static_cast<std::size_t>(3 * display.width);
+  for (int y = area.y; y < area.y + area.height; ++y) {
     const std::uint8_t* in = &display.pixels[row_bytes * static_cast<std::size_t>(y)];
-    // Rows the frame did not change keep their widened pixels.
-    if (same_size && std::memcmp(in, &last_[row_bytes * static_cast<std::size_t>(y)], row_bytes) == 0) {
-      continue;
-    }
-    for (std::size_t x = 0; x < packed_.size(); ++x) packed_[x] = pack(in + 3 * x);
     std::uint32_t* row = &wide_rows_[width * static_cast<std::size_t>(y)];
-    for (std::size_t x = 0; x < width; ++x) {
-      const SharpTap& t = columns_[x];
-      const std::uint32_t first = packed_[static_cast<std::size_t>(t.first)];
-      row[x] = t.share == 0 ? first : blend(first, packed_[static_cast<std::size_t>(t.second)], t.share);
+    for (int x = across.first; x < across.end; ++x) {
+      const SharpTap& t = columns_[static_cast<std::size_t>(x)];
+      const std::uint32_t first = pack(in + 3 * t.first);
+      row[x] = t.share == 0 ? first : blend(first, pack(in + 3 * t.second), t.share);
     }
   }
-  last_ = display.pixels;
+}
+
+// Draws the output rectangle `drawn` from the widened rows.
+void WindowScaler::draw(const PixelRect& drawn, std::uint32_t* out, int pitch) const {
+  const std::size_t width = columns_.size();
+  const auto x = static_cast<std::size_t>(drawn.x);
+  const auto count = static_cast<std::size_t>(drawn.width);
+  for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
+    const SharpTap& t = rows_[static_cast<std::size_t>(y)];
+    const std::uint32_t* upper = &wide_rows_[width * static_cast<std::size_t>(t.first) + x];
+    std::uint32_t* line = out + static_cast<std::ptrdiff_t>(y) * pitch + drawn.x;
+    if (t.share == 0) {
+      std::memcpy(line, upper, count * sizeof(std::uint32_t));
+    } else {
+      blend_rows(upper, &wide_rows_[width * static_cast<std::size_t>(t.second) + x], t.share, line, count);
+    }
+  }
+}
+
+const std::vector<PixelRect>& WindowScaler::update(const RgbImage& display, int width, int height,
+                                                   std::uint32_t* out, int pitch) {
+  drawn_.clear();
+  if (display.width <= 0 || display.height <= 0 || width <= 0 || height <= 0) return drawn_;
+  prepare(display, width, height);
+  const std::vector<PixelRect>& areas = changes_.compare(display);
+  // All the changed rows are widened before any output row is drawn: an
+  // output row may blend two display rows of different areas.
+  for (const PixelRect& area : areas) widen(display, area);
+  for (const PixelRect& area : areas) {
+    const PixelRect drawn = output_rect(area);
+    if (drawn.width == 0) continue;
+    draw(drawn, out, pitch);
+    drawn_.push_back(drawn);
+  }
+  return drawn_;
 }
 
 void WindowScaler::scale(const RgbImage& display, int width, int height, std::uint32_t* out, int pitch) {
-  if (display.width <= 0 || display.height <= 0 || width <= 0 || height <= 0) return;
-  prepare(display, width, height);
-  widen_rows(display);
-  const auto row_width = static_cast<std::size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    const SharpTap& t = rows_[static_cast<std::size_t>(y)];
-    const std::uint32_t* upper = &wide_rows_[row_width * static_cast<std::size_t>(t.first)];
-    std::uint32_t* line = out + static_cast<std::ptrdiff_t>(y) * pitch;
-    if (t.share == 0) {
-      std::memcpy(line, upper, row_width * sizeof(std::uint32_t));
-    } else {
-      blend_rows(upper, &wide_rows_[row_width * static_cast<std::size_t>(t.second)], t.share, line,
-                 row_width);
-    }
-  }
+  changes_.forget();
+  update(display, width, height, out, pitch);
 }
 
 }  // namespace emu

@@ -4,36 +4,57 @@
 #include <vector>
 
 #include "platform/display_frame.h"
+#include "platform/sdl/changed_areas.h"
 #include "platform/sharp_taps.h"
 
 namespace emu {
 
+// The output samples [first, end) along one axis that take some display
+// pixels.
+struct SampleReach {
+  int first = 0;
+  int end = 0;
+};
+
 // The display's picture at the window's size, in 32-bit pixels 0x00RRGGBB,
-// enlarged sharply (see sharp_taps). Drawn by the CPU straight into a
-// texture of exactly the picture's size, so that the renderer only copies
-// it: a software renderer's own smoothing costs several times as much.
+// enlarged sharply (see sharp_taps), drawn by the CPU straight into the
+// window's memory: a software renderer's own smoothing costs several times
+// as much.
 //
 // Each output sample blends at most two display pixels along each axis, so
 // each display row is widened once and the output rows are copies of those
-// rows or blends of two neighbouring ones. A display row that is the same
-// as in the last frame keeps its widened pixels.
+// rows or blends of two neighbouring ones. Only what changed since the last
+// frame is widened and drawn again: with the snow and the logo that is about
+// a tenth of the picture.
 class WindowScaler {
  public:
-  // Draws `display` at `width` x `height` into `out`, whose rows lie
+  // Draws all of `display` at `width` x `height` into `out`, whose rows lie
   // `pitch` pixels apart.
   void scale(const RgbImage& display, int width, int height, std::uint32_t* out, int pitch);
+  // Draws into `out`, which must hold what the last call drew there, only
+  // what differs in `display` from the last call's display; returns the
+  // rectangles of `out` drawn: none when nothing changed, all of it when a
+  // size changed.
+  const std::vector<PixelRect>& update(const RgbImage& display, int width, int height, std::uint32_t* out,
+                                       int pitch);
+  // The display of the last call.
+  [[nodiscard]] const RgbImage& last_display() const { return changes_.last(); }
 
  private:
   void prepare(const RgbImage& display, int width, int height);
-  void widen_rows(const RgbImage& display);
+  void widen(const RgbImage& display, const PixelRect& area);
+  void draw(const PixelRect& drawn, std::uint32_t* out, int pitch) const;
+  [[nodiscard]] PixelRect output_rect(const PixelRect& area) const;
 
+  ChangedAreas changes_;
   int source_width_ = 0;
   int source_height_ = 0;
   std::vector<SharpTap> columns_;
   std::vector<SharpTap> rows_;
-  std::vector<std::uint32_t> packed_;     // one display row
-  std::vector<std::uint32_t> wide_rows_;  // one row of the output's width per display row
-  std::vector<std::uint8_t> last_;        // the display they were widened from
+  std::vector<SampleReach> column_reach_;  // one per display column
+  std::vector<SampleReach> row_reach_;     // one per display row
+  std::vector<std::uint32_t> wide_rows_;   // one row of the output's width per display row
+  std::vector<PixelRect> drawn_;
 };
 
 }  // namespace emu

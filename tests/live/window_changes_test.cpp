@@ -1,0 +1,177 @@
+// The window draws and presents only what changed from one frame to the
+// next; after every frame its picture must be the one a full redraw gives,
+// and every window pixel that changed must lie in a presented rectangle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/changed_areas.h"
+#include "platform/sdl/window_scaler.h"
+#include "support/numbered_image.h"
+
+namespace {
+
+using emu::PixelRect;
+using emu::RgbImage;
+
+constexpr std::uint32_t kPoison = 0xDEADBEEF;
+
+// A display of four colours in diagonal stripes, as a palette picture has
+// few colours used in many places.
+RgbImage striped(int width, int height) {
+  RgbImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(3 * width * height))};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto colour = static_cast<std::uint8_t>(40 + 50 * ((x / 7 + y / 5) % 4));
+      std::uint8_t* p = &image.pixels[static_cast<std::size_t>(3 * (y * width + x))];
+      p[0] = colour;
+      p[1] = static_cast<std::uint8_t>(255 - colour);
+      p[2] = 9;
+    }
+  }
+  return image;
+}
+
+std::uint8_t* pixel(RgbImage& image, int x, int y) {
+  return &image.pixels[static_cast<std::size_t>(3 * (y * image.width + x))];
+}
+
+void set_pixel(RgbImage& image, int x, int y, std::uint8_t value) {
+  std::fill_n(pixel(image, x, y), 3, value);
+}
+
+// What the window's picture is expected to have presented.
+enum class Presented { nothing, one_cell, everything, what_changed };
+
+struct Step {
+  std::string what;
+  int width;
+  int height;
+  std::function<void(RgbImage&)> change;
+  Presented presented;
+};
+
+bool inside(const std::vector<PixelRect>& rects, int x, int y) {
+  return std::any_of(rects.begin(), rects.end(), [&](const PixelRect& r) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+  });
+}
+
+// Whole display pixels per window pixel, rounded up, plus a blended sample
+// on each side.
+int most_samples(int window, int display, int pixels) {
+  return (pixels * window + display - 1) / display + 2;
+}
+
+void check_step(const Step& step, const RgbImage& display, const std::vector<std::uint32_t>& before,
+                const std::vector<std::uint32_t>& after, const std::vector<PixelRect>& rects) {
+  emu::WindowScaler fresh;
+  std::vector<std::uint32_t> full(after.size(), kPoison);
+  fresh.scale(display, step.width, step.height, full.data(), step.width);
+  ASSERT_EQ(after, full) << step.what << ": not the picture of a full redraw";
+  for (int y = 0; y < step.height; ++y) {
+    for (int x = 0; x < step.width; ++x) {
+      const auto i = static_cast<std::size_t>(y * step.width + x);
+      if (before[i] != after[i]) {
+        ASSERT_TRUE(inside(rects, x, y)) << step.what << ": " << x << "," << y;
+      }
+    }
+  }
+  switch (step.presented) {
+    case Presented::nothing:
+      EXPECT_TRUE(rects.empty()) << step.what;
+      break;
+    case Presented::one_cell:
+      ASSERT_EQ(rects.size(), 1u) << step.what;
+      EXPECT_LE(rects[0].width, most_samples(step.width, display.width, emu::ChangedAreas::kCellWidth))
+          << step.what;
+      EXPECT_LE(rects[0].height, most_samples(step.height, display.height, 1)) << step.what;
+      break;
+    case Presented::everything:
+      ASSERT_EQ(rects.size(), 1u) << step.what;
+      EXPECT_EQ(rects[0].width * rects[0].height, step.width * step.height) << step.what;
+      break;
+    case Presented::what_changed:
+      break;
+  }
+}
+
+TEST(WindowChangesTest, EachFrameDrawsWhatAFullRedrawDrawsWhereItChanged) {
+  const auto recolour = [](RgbImage& d) {  // a palette entry changes
+    for (std::size_t i = 0; i < d.pixels.size(); i += 3) {
+      if (d.pixels[i] == 140) d.pixels[i + 2] = 200;
+    }
+  };
+  const auto band = [](RgbImage& d) {  // the logo's rows change whole
+    for (int y = 60; y < 120; ++y) {
+      for (int x = 0; x < d.width; ++x) pixel(d, x, y)[1] ^= 0x55;
+    }
+  };
+  const std::vector<Step> steps = {
+      {"the first frame", 960, 720, [](RgbImage&) {}, Presented::everything},
+      {"nothing changed", 960, 720, [](RgbImage&) {}, Presented::nothing},
+      {"one pixel", 960, 720, [](RgbImage& d) { set_pixel(d, 100, 50, 255); }, Presented::one_cell},
+      {"a pixel at a cell's edge", 960, 720, [](RgbImage& d) { set_pixel(d, 15, 0, 0); },
+       Presented::one_cell},
+      {"the last pixel", 960, 720, [](RgbImage& d) { set_pixel(d, 319, 199, 1); }, Presented::one_cell},
+      {"flakes all over", 960, 720,
+       [](RgbImage& d) {
+         for (int k = 0; k < 300; ++k) set_pixel(d, (k * 97) % 320, (k * 31) % 200, 250);
+       },
+       Presented::what_changed},
+      {"a colour of the palette", 960, 720, recolour, Presented::what_changed},
+      {"a band of rows", 960, 720, band, Presented::what_changed},
+      {"a larger window", 1440, 1080, [](RgbImage&) {}, Presented::everything},
+      {"one pixel there", 1440, 1080, [](RgbImage& d) { set_pixel(d, 200, 100, 7); }, Presented::one_cell},
+      {"a 4:3 size of no whole factor", 1365, 1024, [](RgbImage&) {}, Presented::everything},
+      {"a pixel there", 1365, 1024, [](RgbImage& d) { set_pixel(d, 33, 150, 70); }, Presented::one_cell},
+      {"the text screen", 1365, 1024, [](RgbImage& d) { d = test::numbered_image(720, 400); },
+       Presented::everything},
+      {"the cursor", 1365, 1024, [](RgbImage& d) { set_pixel(d, 700, 399, 170); }, Presented::one_cell},
+      {"the smallest window", 320, 240, [](RgbImage&) {}, Presented::everything},
+      {"a pixel that no sample shows alone", 320, 240, [](RgbImage& d) { set_pixel(d, 1, 1, 99); },
+       Presented::what_changed},
+      {"back to graphics", 320, 240, [](RgbImage& d) { d = striped(320, 200); }, Presented::everything},
+  };
+  emu::WindowScaler scaler;
+  RgbImage display = striped(320, 200);
+  std::vector<std::uint32_t> window;
+  int width = 0;
+  int height = 0;
+  for (const Step& step : steps) {
+    if (step.width != width || step.height != height) {
+      // A new window surface holds nothing of the picture.
+      window.assign(static_cast<std::size_t>(step.width * step.height), kPoison);
+      width = step.width;
+      height = step.height;
+    }
+    step.change(display);
+    const std::vector<std::uint32_t> before = window;
+    const std::vector<PixelRect> rects = scaler.update(display, width, height, window.data(), width);
+    check_step(step, display, before, window, rects);
+  }
+}
+
+// Changed cells are joined into few rectangles: a run in a row is one, and
+// the same columns in the rows below extend it.
+TEST(WindowChangesTest, JoinsChangedCellsIntoRectangles) {
+  emu::ChangedAreas changes;
+  RgbImage display = striped(320, 200);
+  ASSERT_EQ(changes.compare(display).size(), 1u);
+  for (int y = 10; y < 20; ++y) {
+    for (int x = 20; x < 60; ++x) set_pixel(display, x, y, 3);  // cells 1 to 3
+  }
+  set_pixel(display, 300, 15, 3);
+  const std::vector<PixelRect>& areas = changes.compare(display);
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ((std::vector<int>{areas[0].x, areas[0].y, areas[0].width, areas[0].height}),
+            (std::vector<int>{16, 10, 48, 10}));
+  EXPECT_EQ((std::vector<int>{areas[1].x, areas[1].y, areas[1].width, areas[1].height}),
+            (std::vector<int>{288, 15, 16, 1}));
+  EXPECT_TRUE(changes.compare(display).empty());
+}
+
+}  // namespace
