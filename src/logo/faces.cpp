@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cmath>
 
 namespace kyp {
 
@@ -82,27 +82,21 @@ void shade_faces(LogoState& logo) {
 // The answer is the one that walking one unit at a time from the guess
 // v >> (bits / 2) toward the root, while |g * g - v| strictly shrinks, ends
 // on: the integer nearest the root (ties cannot occur). For this model's
-// longest normals that walk takes hundreds of steps, so the root is taken
-// two bits of v at a time instead, without a division: first the whole root
-// r, then r + 1 when v - r * r is more than r, that is when (r + 1) * (r + 1)
+// longest normals that walk takes hundreds of steps, so the whole root r is
+// taken from the correctly rounded double square root instead (exact for
+// every 32-bit v: a root just below an integer is at least 2^-17 below it),
+// then r + 1 when v - r * r is more than r, that is when (r + 1) * (r + 1)
 // lies nearer v than r * r does. Like the walk, whose squares are 32-bit,
 // it never goes past 65,535.
 std::uint16_t int_sqrt(std::uint32_t v) {
-  if (v == 0) return 0;
-  std::uint32_t root = 0;
-  std::uint32_t remainder = v;
-  std::uint32_t bit = 1u << ((std::bit_width(v) - 1) & ~1);
-  while (bit != 0) {
-    const std::uint32_t trial = root + bit;
-    const std::uint32_t fits = 0u - static_cast<std::uint32_t>(remainder >= trial);  // all ones or 0
-    remainder -= trial & fits;
-    root = (root >> 1) + (bit & fits);
-    bit >>= 2;
-  }
+  const auto root = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(v)));
+  const std::uint32_t remainder = v - root * root;
   return static_cast<std::uint16_t>(remainder > root && root < 0xFFFF ? root + 1 : root);
 }
 
-void sort_faces(LogoState& logo) {
+namespace {
+
+void average_depths(LogoState& logo) {
   const LogoModel& model = logo_model();
   for (std::size_t f = 0; f < model.faces.size(); ++f) {
     std::uint16_t sum = 0;
@@ -112,21 +106,53 @@ void sort_faces(LogoState& logo) {
     // Unsigned division by the corner count, 3 or 4.
     logo.face_depth[f] = static_cast<std::uint16_t>(model.face_sizes[f] == 4 ? sum / 4 : sum / 3);
   }
-  // The order is the one a bubble sort of 0, 1, 2, ... gives that exchanges
-  // neighbours only when the later face is strictly deeper: deepest first,
-  // equal depths in ascending face order. Keys that hold the depth above the
-  // complement of the face number are all different and give that order
-  // when sorted from the largest down, here by insertion.
-  std::array<std::uint32_t, kLogoFaceCount> keys{};
-  for (std::size_t f = 0; f < keys.size(); ++f) {
-    keys[f] = (std::uint32_t{logo.face_depth[f]} << 16) | (0xFFFFu - static_cast<std::uint32_t>(f));
+}
+
+using DepthKeys = std::array<std::uint32_t, kLogoFaceCount>;
+
+// The depth above the complement of the face number: all different, and
+// from the largest down in the order wanted.
+std::uint32_t depth_key(const LogoState& logo, std::uint16_t face) {
+  return (std::uint32_t{logo.face_depth[face]} << 16) | (0xFFFFu - face);
+}
+
+// The keys in the last frame's draw_order when it holds every face once,
+// else in face order. The spin moves the depths a little each frame, so the
+// last order is nearly this frame's and the insertion sort moves few keys.
+DepthKeys keys_in_last_order(const LogoState& logo) {
+  static_assert(kLogoFaceCount <= 64, "one bit for every face");
+  DepthKeys keys{};
+  std::uint64_t seen = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::uint16_t face = logo.draw_order[k];
+    if (face >= kLogoFaceCount) break;
+    seen |= std::uint64_t{1} << face;
+    keys[k] = depth_key(logo, face);
   }
+  if (seen == (std::uint64_t{1} << (kLogoFaceCount - 1) << 1) - 1) return keys;
+  for (std::size_t f = 0; f < keys.size(); ++f) keys[f] = depth_key(logo, static_cast<std::uint16_t>(f));
+  return keys;
+}
+
+void sort_from_largest(DepthKeys& keys) {
   for (std::size_t i = 1; i < keys.size(); ++i) {
     const std::uint32_t key = keys[i];
     std::size_t j = i;
     for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
     keys[j] = key;
   }
+}
+
+}  // namespace
+
+// The order is the one a bubble sort of 0, 1, 2, ... gives that exchanges
+// neighbours only when the later face is strictly deeper: deepest first,
+// equal depths in ascending face order. The keys are all different, so
+// sorting them gives that one order from whatever order they start in.
+void sort_faces(LogoState& logo) {
+  average_depths(logo);
+  DepthKeys keys = keys_in_last_order(logo);
+  sort_from_largest(keys);
   for (std::size_t k = 0; k < keys.size(); ++k) {
     logo.draw_order[k] = static_cast<std::uint16_t>(0xFFFFu - (keys[k] & 0xFFFFu));
   }

@@ -1,6 +1,8 @@
 #include "logo/raster.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -11,24 +13,14 @@ namespace {
 // One edge of a triangle, walked in 16.16 fixed point: each row down it the
 // column moves by the whole step, plus one more whenever the 16-bit
 // accumulator of the fractional step carries, toward the left when the end
-// column is left of the start column. A leftward edge keeps its column
-// negated, so that every step is one addition of (whole << 16) + fraction
-// to (column << 16) + accumulator.
+// column is left of the start column. Both are one addition per row: a
+// rightward edge keeps (column << 16) + accumulator, whose upper half is
+// the column; a leftward one keeps (column << 16) + FFFFh - accumulator and
+// subtracts the step, so that its upper half drops by one more exactly when
+// the accumulator carries. Columns wrap at 16 bits, as in a 16-bit register.
 struct Edge {
-  std::uint32_t step = 0;
-  std::uint32_t fraction = 0;
-  std::int32_t sign = 0;  // -1 toward the left, else 0
-  std::uint32_t position = 0;
-
-  // The accumulator starts at the fractional step, not at 0.
-  void start_at(std::int32_t column) {
-    position = (static_cast<std::uint32_t>((column ^ sign) - sign) << 16) | fraction;
-  }
-  std::int32_t advance() {
-    position += step;
-    const std::int32_t mirrored = static_cast<std::int32_t>(position) >> 16;
-    return (mirrored ^ sign) - sign;
-  }
+  std::uint32_t step = 0;    // (whole << 16) + fraction, negated for a leftward edge
+  std::uint32_t offset = 0;  // the lower half at the start: the accumulator starts at the fraction
 };
 
 // One division gives both steps: (|w| * 65,536) div h is the whole step
@@ -38,33 +30,50 @@ Edge make_edge(std::int32_t start, std::int32_t end, std::uint32_t height) {
   if (height == 0) return edge;
   const std::int32_t w = end - start;
   const auto width = static_cast<std::uint32_t>(w < 0 ? -w : w);
-  edge.step = (width << 16) / height;
-  edge.fraction = edge.step & 0xFFFF;
-  edge.sign = w < 0 ? -1 : 0;
+  const std::uint32_t step = (width << 16) / height;
+  const std::uint32_t fraction = step & 0xFFFF;
+  edge.step = w < 0 ? 0u - step : step;
+  edge.offset = w < 0 ? 0xFFFF - fraction : fraction;
   return edge;
 }
 
-// Spans are short, a few to a few dozen bytes: they are stored eight, four,
-// two or one bytes at a time, the last store overlapping the ones before,
-// rather than through a call per span.
-void fill_run(std::uint8_t* p, std::uint8_t colour, std::size_t count) {
-  const auto store = [p, colour](std::size_t at, auto width) {
-    using Word = decltype(width);
-    const auto word = static_cast<Word>(colour * static_cast<Word>(0x0101'0101'0101'0101ull));
-    std::memcpy(p + at, &word, sizeof(Word));
-  };
-  if (count >= 8) {
-    for (std::size_t i = 0; i + 8 <= count; i += 8) store(i, std::uint64_t{});
-    store(count - 8, std::uint64_t{});
-  } else if (count >= 4) {
-    store(0, std::uint32_t{});
-    store(count - 4, std::uint32_t{});
-  } else if (count >= 2) {
-    store(0, std::uint16_t{});
-    store(count - 2, std::uint16_t{});
-  } else if (count == 1) {
-    p[0] = colour;
+std::uint32_t position_at(std::int32_t column, const Edge& edge) {
+  return (static_cast<std::uint32_t>(column) << 16) + edge.offset;
+}
+
+std::int32_t column_of(std::uint32_t position) { return static_cast<std::int32_t>(position) >> 16; }
+
+// Picks a when choose is all ones, b when it is 0, without a branch that the
+// corners would make unpredictable.
+std::uint32_t pick(std::uint32_t choose, std::uint32_t a, std::uint32_t b) {
+  return (a & choose) | (b & ~choose);
+}
+
+// Long spans are stored eight bytes at a time, the last store overlapping
+// the ones before, rather than through a call per span.
+void fill_run(std::uint8_t* p, std::uint64_t eight, std::size_t count) {
+  if (count < 8) {
+    for (std::size_t i = 0; i < count; ++i) p[i] = static_cast<std::uint8_t>(eight);
+    return;
   }
+  for (std::size_t i = 0; i + 8 <= count; i += 8) std::memcpy(p + i, &eight, 8);
+  std::memcpy(p + count - 8, &eight, 8);
+}
+
+// Sixteen bytes of ones, then sixteen of zeros: the sixteen from 16 - count
+// on mark the first count bytes of a span.
+constexpr std::array<std::uint8_t, 32> kLeadingOnes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Almost every span is at most sixteen pixels: those are merged into the
+// sixteen bytes from their first column, without a branch on their length.
+void merge_short_run(std::uint8_t* p, std::uint64_t eight, std::uint32_t count) {
+  std::uint64_t mask[2];
+  std::memcpy(mask, kLeadingOnes.data() + 16 - count, 16);
+  std::uint64_t bytes[2];
+  std::memcpy(bytes, p, 16);
+  for (int i = 0; i < 2; ++i) bytes[i] = (bytes[i] & ~mask[i]) | (eight & mask[i]);
+  std::memcpy(p, bytes, 16);
 }
 
 // A triangle being filled: the row it has reached and the buffer it writes.
@@ -78,44 +87,34 @@ template <bool kClip>
 class Filler {
  public:
   Filler(const LogoMemory& memory, std::uint16_t row, std::uint8_t colour)
-      : buffer_(memory.render_buffer.data()),
-        row_(row),
-        colour_(colour),
-        eight_(colour * 0x0101'0101'0101'0101ull) {}
+      : buffer_(memory.render_buffer.data()), row_(row), eight_(colour * 0x0101'0101'0101'0101ull) {}
 
-  // Columns first to last, both included, on the current row.
-  void run(std::int32_t first, std::int32_t last) const {
+  // count columns from first on the current row; none when count is 0.
+  void run(std::int32_t first, std::uint32_t count) const {
     if constexpr (kClip) {
-      if (row_ >= kRenderRows) return;
+      if (row_ >= kRenderRows || count == 0) return;
+      const std::int32_t last = std::min(first + static_cast<std::int32_t>(count) - 1, kRenderColumns - 1);
       first = std::max(first, 0);
-      last = std::min(last, kRenderColumns - 1);
-      if (first > last) return;
+      if (first <= last) fill_run(row_start() + first, eight_, static_cast<std::size_t>(last - first + 1));
+    } else if (count <= 16) {
+      // The sixteen bytes lie inside RenderBuffer, since the row is at most
+      // 176 and the column at most 359.
+      merge_short_run(row_start() + first, eight_, count);
+    } else {
+      fill_run(row_start() + first, eight_, count);
     }
-    fill_run(row_start() + first, colour_, static_cast<std::size_t>(last - first + 1));
   }
 
-  // Nothing when the two positions coincide.
+  // From the smaller to the larger of the two columns, both included;
+  // nothing when they coincide.
+  // Worked out in arithmetic rather than comparisons, which the compiler
+  // would turn into branches that a fifth of the rows, the empty ones, and
+  // every change of side would mispredict.
   void span(std::int32_t xa, std::int32_t xb) const {
-    if constexpr (kClip) {
-      if (xa != xb) run(std::min(xa, xb), std::max(xa, xb));
-    } else {
-      // Most spans are at most eight pixels: those are merged into the eight
-      // bytes from their first column, without a branch on their length. The
-      // eight bytes lie inside RenderBuffer, since the row is at most 176
-      // and the column at most 359.
-      const std::int32_t first = std::min(xa, xb);
-      const auto count = xa == xb ? 0u : static_cast<std::uint32_t>(std::max(xa, xb) - first + 1);
-      std::uint8_t* p = row_start() + first;
-      if (count > 8) {
-        fill_run(p, colour_, count);
-        return;
-      }
-      const std::uint64_t mask = count == 8 ? ~0ull : (1ull << (8 * count)) - 1;
-      std::uint64_t bytes = 0;
-      std::memcpy(&bytes, p, 8);
-      bytes = (bytes & ~mask) | (eight_ & mask);
-      std::memcpy(p, &bytes, 8);
-    }
+    const std::int32_t d = xa - xb;
+    const std::int32_t left = d >> 31;  // all ones when xa is left of xb
+    const auto distance = static_cast<std::uint32_t>((d ^ left) - left);
+    run(xb + (d & left), distance + static_cast<std::uint32_t>(distance != 0));
   }
 
   void next_row() { row_ = static_cast<std::uint16_t>(row_ + 1); }
@@ -125,7 +124,6 @@ class Filler {
 
   std::uint8_t* buffer_;
   std::uint32_t row_;
-  std::uint8_t colour_;
   std::uint64_t eight_;
 };
 
@@ -164,41 +162,37 @@ bool inside_limits(ScreenPoint p) {
   return p.row >= 0 && p.row < kRenderRows && p.column >= 0 && p.column < kRenderColumns;
 }
 
+// The rows y0 to y2 - 1 in one loop: the long side xb steps along edge
+// 0-2, the short side xa along edge 0-1 for the first h01 rows and along
+// edge 1-2 from where it has got to after them. A flat top (h01 = 0) also
+// gets the run from x1 toward x0 on row y0, x0's own column not included,
+// and xa starts at x1.
 template <bool kClip>
 void walk_triangle(const LogoMemory& memory, const SortedTriangle& t, std::uint8_t colour) {
   const auto [p0, p1, p2] = t;
   const auto h01 = static_cast<std::uint16_t>(row_of(p1) - row_of(p0));
   const auto h12 = static_cast<std::uint16_t>(row_of(p2) - row_of(p1));
   const auto h02 = static_cast<std::uint16_t>(row_of(p2) - row_of(p0));
-  Edge edge01 = make_edge(p0.column, p1.column, h01);
-  Edge edge12 = make_edge(p1.column, p2.column, h12);
-  Edge edge02 = make_edge(p0.column, p2.column, h02);
+  const Edge upper = make_edge(p0.column, p1.column, h01);
+  const Edge lower = make_edge(p1.column, p2.column, h12);
+  const Edge long_side = make_edge(p0.column, p2.column, h02);
 
   Filler<kClip> filler(memory, row_of(p0), colour);
-  std::int32_t xa = p0.column;
-  std::int32_t xb = p0.column;
-  edge02.start_at(xb);
-  if (h01 == 0) {
-    // The flat top: from x1 toward x0, x0's own column not included.
-    if (p1.column > p0.column) filler.run(p0.column + 1, p1.column);
-    if (p1.column < p0.column) filler.run(p1.column, p0.column - 1);
-    xa = p1.column;
-  } else {
-    edge01.start_at(xa);
-    for (std::uint32_t i = 0; i < h01; ++i) {
-      xb = edge02.advance();
-      xa = edge01.advance();
-      filler.span(xa, xb);
-      filler.next_row();
-    }
-  }
-  // xa carries on from the upper part: it has reached x1 for every height
-  // below 256.
-  edge12.start_at(xa);
-  for (std::uint32_t i = 0; i < h12; ++i) {
-    xb = edge02.advance();
-    xa = edge12.advance();
-    filler.span(xa, xb);
+  const bool flat_top = h01 == 0;
+  const auto flat_width = static_cast<std::uint32_t>(std::abs(p1.column - p0.column));
+  filler.run(std::min(p0.column + 1, std::int32_t{p1.column}), flat_top ? flat_width : 0);
+
+  std::uint32_t xb = position_at(p0.column, long_side);
+  std::uint32_t xa = position_at(flat_top ? p1.column : p0.column, upper);
+  std::uint32_t xa_step = upper.step;
+  for (std::uint32_t i = 0; i < h02; ++i) {
+    const std::uint32_t turning =
+        0u - static_cast<std::uint32_t>(i == h01);  // all ones on the first lower row
+    xa = pick(turning, (xa & 0xFFFF'0000u) + lower.offset, xa);
+    xa_step = pick(turning, lower.step, xa_step);
+    xb += long_side.step;
+    xa += xa_step;
+    filler.span(column_of(xa), column_of(xb));
     filler.next_row();
   }
 }
