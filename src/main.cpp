@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/sdl/live_session.h"
+#include "platform/sdl/x_error_filter.h"
 #include "platform/stop_signal.h"
 
 #ifndef KYPSNOW_VERSION
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   emu::install_stop_handlers();
+  emu::filter_late_wakeup_errors();
   if (!has_display()) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
     return kExitNoDisplay;

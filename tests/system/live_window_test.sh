@@ -30,32 +30,8 @@ for tool in Xvfb xdotool import convert identify; do
   fi
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [[ -n $app_pid ]] && kill -KILL "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Waits up to $1 tenths of a second for the command in the other arguments.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=virtual_display.sh
+source "$here/virtual_display.sh"
 
 # The share of a screenshot's region (ImageMagick geometry, may be in %) whose
 # pixels are the text's light grey, 170,170,170 give or take the smoothing.
@@ -78,13 +54,8 @@ status=$?
 [[ $(wc -l <"$work/err") -eq 1 ]] || fail "without a display stderr was: $(cat "$work/err")"
 grep -q 'no display' "$work/err" || fail "without a display stderr was: $(cat "$work/err")"
 
-# --- A virtual display of its own, on whatever number is free.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
+# --- A virtual display of its own.
+start_virtual_display 1280x1024x24
 [[ -n $shots ]] && mkdir -p "$shots"
 
 mkdir "$work/pictures"
@@ -291,16 +262,6 @@ end_at() {
   wait_for 50 test -s "$work/tty.status" || fail "no exit status after $ending at $stage"
   status=$(cat "$work/tty.status")
   case $ending in close) want=0 ;; INT) want=130 ;; TERM) want=143 ;; esac
-  # Now and then SDL's wake-up of its event wait, sent on an X connection of
-  # its own, reaches the window after it has gone, and Xlib ends the program
-  # with 1 (BadWindow, X_SendEvent). Not ours to mend; such a run is retried
-  # once, and a second one fails.
-  if [[ $status -eq 1 && $ending == close ]] && grep -q 'BadWindow' "$work/app.err" && [[ -z ${retried_bad_window:-} ]]; then
-    echo "note: $ending at $stage: SDL's X wake-up found the window gone; once more"
-    retried_bad_window=1
-    end_at "$stage" "$ending"
-    return
-  fi
   [[ $status -eq $want ]] || fail "$ending at $stage ended the program with $status, not $want: $(cat "$work/app.err")"
   [[ ! -s $work/app.err ]] || fail "$ending at $stage: stderr was: $(cat "$work/app.err")"
   cmp -s "$work/tty.before" "$work/tty.after" || fail "$ending at $stage left the terminal changed"
