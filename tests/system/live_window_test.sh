@@ -12,14 +12,9 @@ readonly kypsnow=$1
 readonly shots=${2:-}
 readonly skip=77
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# In a sanitizer build, leaks inside the system's libraries are not ours.
-# print_suppressions=0: the summary of suppressed leaks would otherwise land on the
-# program's stderr, which some checks below expect to be empty.
-export LSAN_OPTIONS="suppressions=$here/third_party_leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
 # Outside CI a missing tool skips the test; in CI, where ./run.sh test has
 # installed them, it is a failure, so that a lost install step cannot hide.
-for tool in Xvfb xdotool import convert identify; do
+for tool in Xvfb xdotool import convert identify pulseaudio pactl; do
   if ! command -v "$tool" >/dev/null; then
     if [[ -n ${CI:-} ]]; then
       echo "FAIL: $tool is not installed"
@@ -198,10 +193,29 @@ end_at_credits "no audio output"
 [[ $(wc -l <"$work/app.err") -eq 1 ]] && grep -q 'no audio output' "$work/app.err" ||
   fail "without an audio output stderr was: $(cat "$work/app.err")"
 
-# Closing the window, SIGINT and SIGTERM at each stage, with sound on SDL's
-# dummy device: the program ends within KYPSNOW_END_WITHIN_MS (100 ms, more
-# under the sanitizers), with 0, 130 and 143, nothing on stderr, and its
-# terminal (a pty of its own) set as it was before.
+# Closing the window, SIGINT and SIGTERM at each stage, with sound on a
+# sound server's device: the program ends within KYPSNOW_END_WITHIN_MS (100
+# ms, more under the sanitizers), with 0, 130 and 143, nothing on stderr, its
+# terminal (a pty of its own) set as it was before, and the device as it was:
+# no stream of the program's left on it, its volume and mute unchanged.
+
+# A PulseAudio server of the test's own with one sink that plays into
+# nothing, clocked like a sound card.
+start_sound_server() {
+  mkdir "$work/pulse"
+  HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --use-pid-file=no --disable-shm=yes -L "module-null-sink sink_name=kypsnow_test" \
+    -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" >"$work/pulse.log" 2>&1 &
+  server_pids+=($!)
+  export PULSE_SERVER="unix:$work/pulse/native"
+  wait_for 100 pactl info >/dev/null 2>&1 || fail "the sound server did not start: $(cat "$work/pulse.log")"
+}
+sink_state() {
+  pactl get-sink-volume kypsnow_test && pactl get-sink-mute kypsnow_test
+}
+streams() { pactl list short sink-inputs | wc -l; }
+start_sound_server
+sink_state >"$work/sink.before" || fail "the sound server has no sink"
 readonly send_close=${KYPSNOW_SEND_CLOSE:?the path of send_close}
 readonly end_within_ms=${KYPSNOW_END_WITHIN_MS:-100}
 # The clock and the waits between looks are bash's own, so that no process
@@ -221,7 +235,7 @@ wait_gone() {
 # before and after the run, and the program's exit status, land in files.
 start_on_terminal() {
   rm -f "$work"/tty.*
-  script -qec "stty -g >'$work/tty.before'; SDL_AUDIODRIVER=dummy '$kypsnow' >'$work/app.out' 2>'$work/app.err' &
+  script -qec "stty -g >'$work/tty.before'; SDL_AUDIODRIVER=pulseaudio '$kypsnow' >'$work/app.out' 2>'$work/app.err' &
     echo \$! >'$work/tty.pid'; wait \$!; echo \$? >'$work/tty.status.new'; stty -g >'$work/tty.after';
     mv '$work/tty.status.new' '$work/tty.status'" /dev/null </dev/null >/dev/null 2>&1 &
   wait_for 50 test -s "$work/tty.pid" || fail "the program did not start on its terminal"
@@ -237,6 +251,7 @@ reach() {
   for key in y 7 2 y; do xdotool key --window "$window" $key; done
   wait_for 50 graphics_shown || fail "the graphics screen did not come with sound on"
   sleep 0.5
+  [[ $(streams) -eq 1 ]] || fail "the music plays no stream on the sound server"
   [[ $1 == frame_loop ]] && return
   xdotool key --window "$window" space
   sleep 0.3
@@ -265,6 +280,9 @@ end_at() {
   [[ $status -eq $want ]] || fail "$ending at $stage ended the program with $status, not $want: $(cat "$work/app.err")"
   [[ ! -s $work/app.err ]] || fail "$ending at $stage: stderr was: $(cat "$work/app.err")"
   cmp -s "$work/tty.before" "$work/tty.after" || fail "$ending at $stage left the terminal changed"
+  wait_for 20 eval '[[ $(streams) -eq 0 ]]' || fail "$ending at $stage left a stream on the sound device"
+  sink_state >"$work/sink.after" && cmp -s "$work/sink.before" "$work/sink.after" ||
+    fail "$ending at $stage left the sound device changed: $(cat "$work/sink.after")"
 }
 
 # A run that took too long is run once more, so that one moment of a busy

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ using Clock = std::chrono::steady_clock;
 constexpr Uint32 kSignalLookMs = 25;
 constexpr int kSignalExitBase = 128;
 constexpr int kExitFailure = 1;
+// How long the ending waits for the audio device to close. SDL closes it in
+// about 20 ms, but with PulseAudio in the first two seconds of a stream its
+// audio thread can wait up to two seconds for the server's next request.
+constexpr std::chrono::milliseconds kAudioCloseBudget{30};
 
 enum WakeReason : Sint32 { kFrameReady = 1, kDemoEnded = 2 };
 
@@ -253,6 +258,36 @@ std::unique_ptr<SdlAudio> open_audio() {
   return audio;
 }
 
+// Closes the audio device, or, when that takes longer than the budget, ends
+// the process at once with its exit code: the device's server or driver
+// lets go of a departed program's stream by itself, and an ending that waits
+// seconds for the sound is not an ending.
+void close_audio_or_exit(std::unique_ptr<SdlAudio>& audio, int exit_code) {
+  std::promise<void> closed;
+  std::future<void> done = closed.get_future();
+  std::thread closer([&audio, &closed] {
+    audio.reset();
+    closed.set_value();
+  });
+  if (done.wait_for(kAudioCloseBudget) == std::future_status::timeout) {
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+  }
+  closer.join();
+}
+
+int exit_code_of(Ending ending, int demo_exit_code, int stop_signal) {
+  switch (ending) {
+    case Ending::demo_ended:
+      return demo_exit_code;
+    case Ending::window_closed:
+      return 0;
+    case Ending::signalled:
+      return kSignalExitBase + stop_signal;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptions& options) {
@@ -264,7 +299,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   Waker waker(event_type);
   LiveHost host;
   host.set_frame_ready([&waker] { waker.frame_ready(); });
-  const std::unique_ptr<SdlAudio> audio = open_audio();
+  std::unique_ptr<SdlAudio> audio = open_audio();
   const SoundCardSetup sound_card = audio ? SoundCardSetup{SoundCardKind::present, audio.get()}
                                           : SoundCardSetup{SoundCardKind::absent, nullptr};
   // The machine starts while the window is being made: on some systems that
@@ -289,15 +324,9 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
       print_audio_stats(*audio);
     }
   }
-  switch (ending) {
-    case Ending::demo_ended:
-      return demo.exit_code();
-    case Ending::window_closed:
-      return 0;
-    case Ending::signalled:
-      return kSignalExitBase + stop_signal.load();
-  }
-  return 0;
+  const int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
+  if (audio) close_audio_or_exit(audio, exit_code);
+  return exit_code;
 }
 
 }  // namespace emu
