@@ -23,30 +23,28 @@ long first_loud_sample(const std::vector<float>& audio, float level) {
   return -1;
 }
 
-TEST(VideoRecorderTest, FramesAreTheMonitorPicturesAtTheRefreshRate) {
-  test::ScratchFolder folder;
-  const auto path = folder.path / "run.mp4";
+// Text screens, then graphics whose colours and square move every frame.
+std::vector<DisplayFrame> varied_frames() {
   std::vector<DisplayFrame> frames = {test::text_frame(1, "C:\\>kypsnow"),
                                       test::text_frame(2, "C:\\>kypsnow")};
   for (int step = 0; step < 12; ++step)
     frames.push_back(test::graphics_frame(3 + static_cast<unsigned>(step), step));
+  return frames;
+}
+
+// Records `frames` from retrace 1 on, with no sound.
+void record(const std::filesystem::path& path, const std::vector<DisplayFrame>& frames,
+            const emu::VideoEncoding& encoding = {}) {
   std::string error;
-  auto video = emu::VideoRecorder::open(path, emu::vga_timing::retrace_start(1), error);
+  auto video = emu::VideoRecorder::open(path, emu::vga_timing::retrace_start(1), error, encoding);
   ASSERT_TRUE(video) << error;
-  for (const DisplayFrame& frame : frames)
-    ASSERT_TRUE(video->add_frame(test::rendered(frame), error)) << error;
+  for (const DisplayFrame& frame : frames) ASSERT_TRUE(video->add_frame(frame, error)) << error;
   EXPECT_FALSE(std::filesystem::exists(path)) << "the file appears only when complete";
   ASSERT_TRUE(video->finish(emu::vga_timing::retrace_start(frames.size() + 1), error)) << error;
-  EXPECT_EQ(folder.entries(), 1u) << "no temporary file left";
+}
 
-  test::DecodedVideo decoded;
-  ASSERT_TRUE(test::decode_video(path, decoded, error)) << error;
-  EXPECT_EQ(decoded.codec, "h264");
-  EXPECT_EQ(decoded.width, 1280);
-  EXPECT_EQ(decoded.height, 960);
-  EXPECT_EQ(decoded.rate_numerator, 125'875);
-  EXPECT_EQ(decoded.rate_denominator, 1'796);
-  EXPECT_FALSE(decoded.has_audio) << "the card never played";
+// Every decoded frame is the monitor picture of its display.
+void expect_monitor_pictures(const test::DecodedVideo& decoded, const std::vector<DisplayFrame>& frames) {
   ASSERT_EQ(decoded.frames.size(), frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i) {
     emu::RgbImage expected;
@@ -57,6 +55,40 @@ TEST(VideoRecorderTest, FramesAreTheMonitorPicturesAtTheRefreshRate) {
     EXPECT_GT(test::luma_psnr(decoded.frames[i], expected), 40.0) << "frame " << i;
     EXPECT_GT(test::psnr(decoded.frames[i], expected), 30.0) << "frame " << i;
   }
+}
+
+TEST(VideoRecorderTest, FramesAreTheMonitorPicturesAtTheRefreshRate) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "run.mp4";
+  const std::vector<DisplayFrame> frames = varied_frames();
+  record(path, frames);
+  EXPECT_EQ(folder.entries(), 1u) << "no temporary file left";
+
+  test::DecodedVideo decoded;
+  std::string error;
+  ASSERT_TRUE(test::decode_video(path, decoded, error)) << error;
+  EXPECT_EQ(decoded.codec, "h264");
+  EXPECT_EQ(decoded.width, 1280);
+  EXPECT_EQ(decoded.height, 960);
+  EXPECT_EQ(decoded.rate_numerator, 125'875);
+  EXPECT_EQ(decoded.rate_denominator, 1'796);
+  EXPECT_FALSE(decoded.has_audio) << "the card never played";
+  expect_monitor_pictures(decoded, frames);
+}
+
+// Segments of 4 frames, the last one short, encoded by one worker and by
+// three side by side.
+TEST(VideoRecorderTest, SegmentsJoinFrameExactlyAndTheWorkersChangeNoByte) {
+  test::ScratchFolder folder;
+  const std::vector<DisplayFrame> frames = varied_frames();
+  record(folder.path / "one.mp4", frames, {.segment_frames = 4, .workers = 1});
+  record(folder.path / "three.mp4", frames, {.segment_frames = 4, .workers = 3});
+
+  test::DecodedVideo decoded;
+  std::string error;
+  ASSERT_TRUE(test::decode_video(folder.path / "three.mp4", decoded, error)) << error;
+  expect_monitor_pictures(decoded, frames);
+  EXPECT_EQ(test::file_bytes(folder.path / "one.mp4"), test::file_bytes(folder.path / "three.mp4"));
 }
 
 TEST(VideoRecorderTest, SoundStaysAtItsEmulatedTimeAndLastsAsLongAsThePicture) {
@@ -71,7 +103,7 @@ TEST(VideoRecorderTest, SoundStaysAtItsEmulatedTimeAndLastsAsLongAsThePicture) {
   auto video = emu::VideoRecorder::open(path, start, error);
   ASSERT_TRUE(video) << error;
   const DisplayFrame black = test::graphics_frame(1, 0);
-  for (std::uint64_t i = 0; i < kFrames; ++i) ASSERT_TRUE(video->add_frame(test::rendered(black), error));
+  for (std::uint64_t i = 0; i < kFrames; ++i) ASSERT_TRUE(video->add_frame(black, error));
   // Silence before the capture, then a tone from 1.5 s into it.
   const std::vector<std::uint8_t> silence(kCardRate / 2, 128);
   std::vector<std::uint8_t> tone(kCardRate / 4);
@@ -105,7 +137,7 @@ TEST(VideoRecorderTest, RefusesBadNamesAndFoldersAndLeavesNothingBehind) {
     std::string error;
     auto video = emu::VideoRecorder::open(folder.path / "cut.mp4", 0, error);
     ASSERT_TRUE(video) << error;
-    ASSERT_TRUE(video->add_frame(test::rendered(test::graphics_frame(1, 0)), error));
+    ASSERT_TRUE(video->add_frame(test::graphics_frame(1, 0), error));
   }  // dropped without finish(), as after a failed run
   EXPECT_EQ(folder.entries(), 0u);
 }

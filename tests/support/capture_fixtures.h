@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/display_frame.h"
@@ -61,6 +63,12 @@ struct ScratchFolder {
 
   std::filesystem::path path;
 };
+
+// A whole file's bytes.
+inline std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 inline emu::RgbImage rendered(const emu::DisplayFrame& frame) {
   emu::RgbImage image;

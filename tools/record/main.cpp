@@ -92,12 +92,12 @@ struct Recorder {
     emu::capture_display(pc, frame);
     if (!options.dump_file.empty() && !dump.append(frame))
       keep_error("cannot write " + options.dump_file.string());
-    if (png || video) emu::render_display(frame, image);
     if (png) write_png(retrace);
     if (in_range) record_range(retrace);
   }
 
   void write_png(std::uint64_t retrace) {
+    emu::render_display(frame, image);
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(retrace));
     std::string failure;
@@ -107,7 +107,7 @@ struct Recorder {
   void record_range(std::uint64_t retrace) {
     last_recorded = retrace;
     std::string failure;
-    if (video && !video->add_frame(image, failure)) keep_error(failure), video.reset();
+    if (video && !video->add_frame(frame, failure)) keep_error(failure), video.reset();
     if (gif && !gif->add_retrace(frame, failure)) keep_error(failure), gif.reset();
   }
 

@@ -23,6 +23,9 @@ struct FrameFree {
 struct PacketFree {
   void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
+struct CodecParametersFree {
+  void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
+};
 struct ResamplerFree {
   void operator()(SwrContext* context) const { swr_free(&context); }
 };
@@ -40,6 +43,7 @@ struct InputFree {
 using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using CodecParameters = std::unique_ptr<AVCodecParameters, CodecParametersFree>;
 using Resampler = std::unique_ptr<SwrContext, ResamplerFree>;
 using Output = std::unique_ptr<AVFormatContext, OutputFree>;
 using Input = std::unique_ptr<AVFormatContext, InputFree>;
@@ -49,6 +53,30 @@ inline std::string error_text(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
   return text;
+}
+
+// Says in `error` what failed and FFmpeg's words for why; returns false.
+inline bool fail(std::string& error, const std::string& what, int code) {
+  error = what + ": " + error_text(code);
+  return false;
+}
+
+// Encodes `frame` (or flushes with nullptr) and hands every packet to
+// `take`, which returns false if it cannot keep it.
+template <typename Take>
+bool encode(AVCodecContext& codec, const AVFrame* frame, AVPacket& packet, Take take, std::string& error) {
+  const int sent = avcodec_send_frame(&codec, frame);
+  if (sent < 0) return fail(error, "cannot encode", sent);
+  for (;;) {
+    const int received = avcodec_receive_packet(&codec, &packet);
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
+    if (received < 0) return fail(error, "cannot encode", received);
+    if (!take(packet)) {
+      error = "no memory for the encoded video";
+      return false;
+    }
+    av_packet_unref(&packet);
+  }
 }
 
 }  // namespace emu::ffmpeg

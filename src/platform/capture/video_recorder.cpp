@@ -7,80 +7,44 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/audio_sink.h"
 #include "platform/capture/audio_timeline.h"
 #include "platform/capture/ffmpeg_handles.h"
-#include "platform/capture/monitor_picture.h"
 #include "platform/capture/packet_spool.h"
 #include "platform/capture/pending_file.h"
-#include "platform/capture/picture_queue.h"
+#include "platform/capture/segment_pool.h"
+#include "platform/capture/video_segment.h"
 
 namespace emu {
 
 namespace {
 
-constexpr AVRational kFrameRate = {kRefreshRateNumerator, kRefreshRateDenominator};
-constexpr AVRational kFrameTime = {kRefreshRateDenominator, kRefreshRateNumerator};
 constexpr int kAudioRate = 48'000;
 constexpr AVRational kAudioTime = {1, kAudioRate};
 constexpr std::int64_t kAudioBitRate = 128'000;
-// A key frame every four seconds or so, for seeking.
-constexpr int kKeyFrameInterval = 280;
-// x264's output depends on its number of threads: a fixed number gives the
-// same bytes on every machine.
-constexpr int kEncoderThreads = 12;
 
 constexpr std::array<const char*, 3> kVideoExtensions = {".mp4", ".mov", ".mkv"};
 
-bool fail(std::string& error, const std::string& what, int code) {
-  error = what + ": " + ffmpeg::error_text(code);
-  return false;
-}
+using ffmpeg::fail;
 
-ffmpeg::CodecContext open_video_encoder(std::string& error) {
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-  if (codec == nullptr) {
-    error = "this FFmpeg has no H.264 encoder (libx264)";
-    return nullptr;
-  }
-  ffmpeg::CodecContext context(avcodec_alloc_context3(codec));
-  if (!context) {
+// A stream's description in the file, from the encoder that made it.
+ffmpeg::CodecParameters stream_parameters(const AVCodecContext& codec, std::string& error) {
+  ffmpeg::CodecParameters parameters(avcodec_parameters_alloc());
+  if (!parameters || avcodec_parameters_from_context(parameters.get(), &codec) < 0) {
     error = "out of memory";
     return nullptr;
   }
-  context->width = kMonitorWidth;
-  context->height = kMonitorHeight;
-  context->sample_aspect_ratio = {1, 1};
-  context->pix_fmt = AV_PIX_FMT_YUV420P;
-  context->time_base = kFrameTime;
-  context->framerate = kFrameRate;
-  context->gop_size = kKeyFrameInterval;
-  context->color_range = AVCOL_RANGE_MPEG;
-  context->colorspace = AVCOL_SPC_BT709;
-  context->color_primaries = AVCOL_PRI_BT709;
-  context->color_trc = AVCOL_TRC_BT709;
-  context->thread_count = kEncoderThreads;
-  context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  AVDictionary* options = nullptr;
-  // High profile plays in every browser; CRF 16 keeps the pixel edges.
-  // "superfast" keeps pace with the demo on a few cores: a minute of video
-  // costs about 56 s of processor time here, "veryfast" 75 s, for files a
-  // third smaller.
-  av_dict_set(&options, "preset", "superfast", 0);
-  av_dict_set(&options, "crf", "16", 0);
-  av_dict_set(&options, "profile", "high", 0);
-  const int opened = avcodec_open2(context.get(), codec, &options);
-  av_dict_free(&options);
-  if (opened < 0) {
-    fail(error, "cannot start the H.264 encoder", opened);
-    return nullptr;
-  }
-  return context;
+  return parameters;
+}
+
+// The stream headers every segment's encoder makes, from one opened before
+// the run: it shows at once whether this FFmpeg can encode H.264.
+ffmpeg::CodecParameters video_stream_parameters(int segment_frames, std::string& error) {
+  const ffmpeg::CodecContext probe = open_h264_encoder(segment_frames, error);
+  return probe ? stream_parameters(*probe, error) : nullptr;
 }
 
 ffmpeg::CodecContext open_audio_encoder(std::string& error) {
@@ -127,23 +91,6 @@ bool resample(const std::vector<std::uint8_t>& samples, std::uint32_t rate, std:
   return true;
 }
 
-// Encodes `frame` (or flushes with nullptr) and hands every packet to `take`.
-template <typename Take>
-bool encode(AVCodecContext& codec, const AVFrame* frame, AVPacket& packet, Take take, std::string& error) {
-  const int sent = avcodec_send_frame(&codec, frame);
-  if (sent < 0) return fail(error, "cannot encode", sent);
-  for (;;) {
-    const int received = avcodec_receive_packet(&codec, &packet);
-    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
-    if (received < 0) return fail(error, "cannot encode", received);
-    if (!take(packet)) {
-      error = "cannot keep the encoded video (temporary file)";
-      return false;
-    }
-    av_packet_unref(&packet);
-  }
-}
-
 }  // namespace
 
 bool is_video_file_name(const std::filesystem::path& path) {
@@ -153,44 +100,37 @@ bool is_video_file_name(const std::filesystem::path& path) {
 
 class VideoRecorder::Impl {
  public:
-  Impl(std::filesystem::path target, EmuTime first_frame)
-      : target_(std::move(target)), audio_(first_frame), first_frame_(first_frame) {}
+  Impl(std::filesystem::path target, EmuTime first_frame, const VideoEncoding& encoding)
+      : target_(std::move(target)), encoding_(encoding), audio_(first_frame), first_frame_(first_frame) {}
 
   bool start(std::string& error) {
     if (!file_.create(target_, error)) return false;
-    video_ = open_video_encoder(error);
-    if (!video_) return false;
-    picture_.reset(av_frame_alloc());
+    video_stream_ = video_stream_parameters(encoding_.segment_frames, error);
     packet_.reset(av_packet_alloc());
-    if (!picture_ || !packet_) return fail(error, "cannot make a frame", AVERROR(ENOMEM));
-    picture_->width = kMonitorWidth;
-    picture_->height = kMonitorHeight;
-    picture_->format = AV_PIX_FMT_YUV420P;
-    picture_->color_range = AVCOL_RANGE_MPEG;
-    picture_->colorspace = AVCOL_SPC_BT709;
-    const int made = av_frame_get_buffer(picture_.get(), 0);
-    if (made < 0) return fail(error, "cannot make a frame", made);
+    if (!video_stream_) return false;
+    if (!packet_) return fail(error, "cannot make a packet", AVERROR(ENOMEM));
     if (!spool_.open()) {
       error = "cannot make a temporary file for the video";
       return false;
     }
-    worker_ = std::thread(&Impl::convert_pictures, this);
+    const unsigned workers =
+        encoding_.workers != 0 ? encoding_.workers : segment_workers(std::thread::hardware_concurrency());
+    segments_ = std::make_unique<SegmentPool>(
+        workers, *video_stream_, encoding_.segment_frames,
+        [this](VideoSegment& segment, std::string& failure) { return spool_segment(segment, failure); });
     return true;
   }
 
-  ~Impl() { stop_worker(); }
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
-
-  bool add_frame(const RgbImage& display, std::string& error) {
-    if (worker_failed_.load()) {
-      std::lock_guard lock(worker_error_mutex_);
-      error = worker_error_;
-      return false;
+  bool add_frame(const DisplayFrame& display, std::string& error) {
+    if (!filling_) {
+      filling_ = segments_->empty_segment();
+      filling_->first_frame = static_cast<std::int64_t>(frames_);
+      filling_->frames.reserve(static_cast<std::size_t>(encoding_.segment_frames));
     }
-    queue_.push(display);
+    filling_->frames.push_back(display);
     ++frames_;
-    return true;
+    if (filling_->frames.size() < static_cast<std::size_t>(encoding_.segment_frames)) return true;
+    return segments_->submit(std::move(filling_), error);
   }
 
   void add_audio(EmuTime first_sample, EmuTime period, std::span<const std::uint8_t> samples) {
@@ -206,54 +146,25 @@ class VideoRecorder::Impl {
   [[nodiscard]] std::uint64_t frames() const { return frames_; }
 
  private:
-  // The worker thread: scales and encodes the pictures in their order.
-  void convert_pictures() {
-    RgbImage display;
-    std::int64_t pts = 0;
-    std::string error;
-    while (queue_.pop(display)) {
-      if (!worker_failed_.load() && !encode_picture(display, pts++, error)) {
-        std::lock_guard lock(worker_error_mutex_);
-        worker_error_ = error;
-        worker_failed_.store(true);
+  // Keeps an encoded segment's packets in the temporary file, in the
+  // video's order.
+  bool spool_segment(VideoSegment& segment, std::string& error) {
+    for (const ffmpeg::Packet& packet : segment.packets) {
+      if (!spool_.put(*packet)) {
+        error = "cannot keep the encoded video (temporary file)";
+        return false;
       }
     }
-  }
-
-  bool encode_picture(const RgbImage& display, std::int64_t pts, std::string& error) {
-    // A still display is scaled once.
-    const bool unchanged =
-        pts > 0 && display.width == last_display_.width && display.pixels == last_display_.pixels;
-    if (!unchanged) {
-      const int writable = av_frame_make_writable(picture_.get());
-      if (writable < 0) return fail(error, "cannot make a frame", writable);
-      scaler_.to_yuv420(display, {picture_->data[0], picture_->data[1], picture_->data[2]},
-                        {picture_->linesize[0], picture_->linesize[1], picture_->linesize[2]});
-      last_display_ = display;
-    }
-    picture_->pts = pts;
-    return encode(
-        *video_, picture_.get(), *packet_, [this](const AVPacket& p) { return spool_.put(p); }, error);
-  }
-
-  void stop_worker() {
-    queue_.close();
-    if (worker_.joinable()) worker_.join();
+    return true;
   }
 
   bool finish_file(EmuTime end, std::string& error) {
-    stop_worker();
-    if (worker_failed_.load()) {
-      error = worker_error_;
-      return false;
-    }
+    if (filling_ && !segments_->submit(std::move(filling_), error)) return false;
+    if (!segments_->finish(error)) return false;
     if (frames_ == 0) {
       error = "no frames for " + target_.string();
       return false;
     }
-    if (!encode(
-            *video_, nullptr, *packet_, [this](const AVPacket& p) { return spool_.put(p); }, error))
-      return false;
     std::vector<ffmpeg::Packet> sound;
     if (!audio_.empty() && !encode_audio(end, sound, error)) return false;
     return write_container(sound, error) && file_.commit(error);
@@ -262,6 +173,8 @@ class VideoRecorder::Impl {
   bool encode_audio(EmuTime end, std::vector<ffmpeg::Packet>& packets, std::string& error) {
     audio_codec_ = open_audio_encoder(error);
     if (!audio_codec_) return false;
+    audio_stream_ = stream_parameters(*audio_codec_, error);
+    if (!audio_stream_) return false;
     const auto count = static_cast<std::size_t>(av_rescale(end - first_frame_, kAudioRate, kSecond));
     std::vector<float> samples;
     if (!resample(audio_.samples(end), sample_rate(audio_.period()), count, samples, error)) return false;
@@ -283,15 +196,15 @@ class VideoRecorder::Impl {
       if (made < 0) return fail(error, "cannot encode the sound", made);
       std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(at), frame->nb_samples,
                   reinterpret_cast<float*>(frame->data[0]));
-      if (!encode(*audio_codec_, frame.get(), *packet_, keep, error)) return false;
+      if (!ffmpeg::encode(*audio_codec_, frame.get(), *packet_, keep, error)) return false;
     }
-    return encode(*audio_codec_, nullptr, *packet_, keep, error);
+    return ffmpeg::encode(*audio_codec_, nullptr, *packet_, keep, error);
   }
 
-  static AVStream* add_stream(AVFormatContext& output, const AVCodecContext& codec) {
+  static AVStream* add_stream(AVFormatContext& output, const AVCodecParameters& parameters, AVRational time) {
     AVStream* stream = avformat_new_stream(&output, nullptr);
-    if (stream == nullptr || avcodec_parameters_from_context(stream->codecpar, &codec) < 0) return nullptr;
-    stream->time_base = codec.time_base;
+    if (stream == nullptr || avcodec_parameters_copy(stream->codecpar, &parameters) < 0) return nullptr;
+    stream->time_base = time;
     return stream;
   }
 
@@ -303,8 +216,8 @@ class VideoRecorder::Impl {
     ffmpeg::Output output(raw);
     // No version strings or times in the file: the same run gives the same bytes.
     output->flags |= AVFMT_FLAG_BITEXACT;
-    AVStream* video = add_stream(*output, *video_);
-    AVStream* audio = sound.empty() ? nullptr : add_stream(*output, *audio_codec_);
+    AVStream* video = add_stream(*output, *video_stream_, kFrameTime);
+    AVStream* audio = sound.empty() ? nullptr : add_stream(*output, *audio_stream_, kAudioTime);
     if (video == nullptr || (!sound.empty() && audio == nullptr))
       return fail(error, "cannot write " + target_.string(), AVERROR(ENOMEM));
     video->avg_frame_rate = kFrameRate;
@@ -347,27 +260,22 @@ class VideoRecorder::Impl {
   }
 
   std::filesystem::path target_;
+  VideoEncoding encoding_;
   PendingFile file_;
-  ffmpeg::CodecContext video_;
+  ffmpeg::CodecParameters video_stream_;
   ffmpeg::CodecContext audio_codec_;
-  ffmpeg::Frame picture_;
+  ffmpeg::CodecParameters audio_stream_;
   ffmpeg::Packet packet_;
-  MonitorScaler scaler_;
-  RgbImage last_display_;
   PacketSpool spool_;
   AudioTimeline audio_;
   EmuTime first_frame_;
   std::uint64_t frames_ = 0;
-  // Enough to even out the encoder's pace; each waiting picture is a display.
-  PictureQueue queue_{4};
-  std::atomic<bool> worker_failed_{false};
-  std::mutex worker_error_mutex_;
-  std::string worker_error_;
-  std::thread worker_;  // last: it starts after everything it uses
+  std::unique_ptr<VideoSegment> filling_;
+  std::unique_ptr<SegmentPool> segments_;  // last: its workers stop first
 };
 
 std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& path, EmuTime first_frame,
-                                                   std::string& error) {
+                                                   std::string& error, const VideoEncoding& encoding) {
   if (!is_video_file_name(path)) {
     error = "cannot write " + path.string() + ": a video file's name ends in .mp4, .mov or .mkv";
     return nullptr;
@@ -375,7 +283,7 @@ std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& 
   // FFmpeg's notes on its own work are not for the user; failures are told
   // by the recorder in its own words.
   av_log_set_level(AV_LOG_ERROR);
-  auto impl = std::make_unique<Impl>(path, first_frame);
+  auto impl = std::make_unique<Impl>(path, first_frame, encoding);
   if (!impl->start(error)) return nullptr;
   return std::unique_ptr<VideoRecorder>(new VideoRecorder(std::move(impl)));
 }
@@ -383,7 +291,7 @@ std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& 
 VideoRecorder::VideoRecorder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VideoRecorder::~VideoRecorder() = default;
 
-bool VideoRecorder::add_frame(const RgbImage& display, std::string& error) {
+bool VideoRecorder::add_frame(const DisplayFrame& display, std::string& error) {
   return impl_->add_frame(display, error);
 }
 

@@ -16,6 +16,15 @@ namespace emu {
 inline constexpr int kRefreshRateNumerator = 125'875;
 inline constexpr int kRefreshRateDenominator = 1'796;
 
+// How a video is encoded: in segments of `segment_frames` frames, each
+// beginning with a key frame and encoded on its own, by `workers` threads
+// side by side (0: one a processor core, at most eight). The file's bytes
+// depend on the segment length, never on the number of workers.
+struct VideoEncoding {
+  int segment_frames = 140;  // two seconds: a key frame for seeking every two seconds
+  unsigned workers = 0;
+};
+
 // Whether a video file of this name can be written: .mp4, .mov or .mkv.
 [[nodiscard]] bool is_video_file_name(const std::filesystem::path& path);
 
@@ -31,13 +40,13 @@ class VideoRecorder {
   // Opens the recorder for `path`; `first_frame` is the emulated time at which
   // the first frame's retrace begins. On failure says why in `error`.
   static std::unique_ptr<VideoRecorder> open(const std::filesystem::path& path, EmuTime first_frame,
-                                             std::string& error);
+                                             std::string& error, const VideoEncoding& encoding = {});
   ~VideoRecorder();
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-  // The next frame: the display's own pixels, 320x200 or 720x400.
-  [[nodiscard]] bool add_frame(const RgbImage& display, std::string& error);
+  // The next frame: the display as it stood at its retrace.
+  [[nodiscard]] bool add_frame(const DisplayFrame& display, std::string& error);
   // A block of 8-bit unsigned mono samples that the card plays from emulated
   // time `first_sample` on, one each `period`.
   void add_audio(EmuTime first_sample, EmuTime period, std::span<const std::uint8_t> samples);
