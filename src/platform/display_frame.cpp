@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/bios_fonts.h"
 #include "platform/memory_map.h"
@@ -25,17 +26,16 @@ void put_dac_colour(const DacTable& dac, std::uint8_t index, std::uint8_t* out) 
 // The 256 colours are turned to 8 bits once, not once per pixel: videos
 // render every retrace.
 void render_graphics(const DisplayFrame& frame, RgbImage& image) {
-  std::array<std::array<std::uint8_t, 3>, 256> colours{};
+  // Four bytes a colour, so that each pixel is one four-byte store whose
+  // fourth byte the next pixel overwrites (the window renders every retrace).
+  std::array<std::array<std::uint8_t, 4>, 256> colours{};
   for (unsigned index = 0; index < colours.size(); ++index) {
     put_dac_colour(frame.dac, static_cast<std::uint8_t>(index), colours[index].data());
   }
   std::uint8_t* out = image.pixels.data();
-  for (std::size_t i = 0; i < DisplayFrame::kGraphicsBytes; ++i, out += 3) {
-    const auto& colour = colours[frame.screen[i]];
-    out[0] = colour[0];
-    out[1] = colour[1];
-    out[2] = colour[2];
-  }
+  constexpr std::size_t kLast = DisplayFrame::kGraphicsBytes - 1;
+  for (std::size_t i = 0; i < kLast; ++i, out += 3) std::memcpy(out, colours[frame.screen[i]].data(), 4);
+  std::memcpy(out, colours[frame.screen[kLast]].data(), 3);
 }
 
 void render_cell(const DisplayFrame& frame, int column, int row, RgbImage& image) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -34,17 +35,31 @@ class ChangedAreas {
   // the whole picture after forget() or when the size changed. `display` is
   // then remembered for the next call.
   const std::vector<PixelRect>& compare(const RgbImage& display);
+  // The same for the display as it stood at a retrace. In the 256-colour
+  // mode the screen bytes and the palette are compared, which is a third of
+  // the bytes, and only the changed cells are turned into colours; a text
+  // screen is drawn whole and compared by its colours.
+  const std::vector<PixelRect>& compare(const DisplayFrame& frame);
   // The next comparison finds everything changed.
-  void forget() { last_.pixels.clear(); }
+  void forget() { everything_ = true; }
   // The display of the last comparison.
   [[nodiscard]] const RgbImage& last() const { return last_; }
 
  private:
+  [[nodiscard]] bool whole_picture_anew(int width, int height);
   void mark_changed_cells(const RgbImage& display);
+  void mark_changed_graphics_cells(const DisplayFrame& frame);
   void join_cells_into_areas();
   [[nodiscard]] int cells_per_row() const { return (last_.width + kCellWidth - 1) / kCellWidth; }
 
   RgbImage last_;
+  bool everything_ = true;
+  // In the 256-colour mode, what last_ was drawn from.
+  bool last_is_graphics_ = false;
+  std::array<std::uint8_t, DisplayFrame::kGraphicsBytes> last_screen_{};
+  DacTable last_dac_{};
+  RgbImage text_;  // a text screen's colours, before they are compared
+
   std::vector<std::uint8_t> changed_;  // one per cell, rows top to bottom
   std::vector<PixelRect> areas_;
   std::vector<std::size_t> open_;  // the areas that the last row's runs extend

@@ -111,10 +111,7 @@ bool SdlWindow::show(const DisplayFrame& frame) {
   if (has_frame_ && same_picture(frame, frame_)) return false;
   frame_ = frame;
   has_frame_ = true;
-  if (surface_) {
-    render_display(frame, shown_);
-    return surface_->show(shown_);
-  }
+  if (surface_) return surface_->show(frame);
   render_display(frame, rendered_);
   if (rendered_.width == shown_.width && rendered_.pixels == shown_.pixels) return false;
   std::swap(rendered_, shown_);
@@ -167,7 +164,7 @@ SDL_Texture* SdlWindow::picture_for(const SDL_Rect& area) {
 
 void SdlWindow::redraw() {
   if (surface_) {
-    surface_->redraw(shown_);
+    surface_->redraw();
     return;
   }
   int width = 0;

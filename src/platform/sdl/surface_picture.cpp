@@ -72,12 +72,15 @@ int SurfacePicture::picture_pitch() const {
   return target->pitch / static_cast<int>(sizeof(std::uint32_t));
 }
 
-void SurfacePicture::draw_whole(const RgbImage& display) {
+// Draws the bars and the picture of the last frame, or black before any.
+void SurfacePicture::draw_whole() {
   clear_bars(surface_, area_);
   ready_ = area_.w > 0 && area_.h > 0 && prepare_converted();
-  if (ready_ && display.width > 0) {
-    scaler_.scale(display, area_.w, area_.h, picture_pixels(), picture_pitch());
+  if (ready_ && scaler_.has_display()) {
+    scaler_.scale_last(area_.w, area_.h, picture_pixels(), picture_pitch());
     present({{0, 0, area_.w, area_.h}});
+  } else {
+    SDL_FillRect(surface_, &area_, SDL_MapRGB(surface_->format, 0, 0, 0));
   }
   SDL_UpdateWindowSurface(window_);
 }
@@ -94,24 +97,22 @@ void SurfacePicture::present(const std::vector<PixelRect>& drawn) {
   }
 }
 
-bool SurfacePicture::show(const RgbImage& display) {
-  if (fetch_surface()) {
-    if (surface_ == nullptr) return false;
-    draw_whole(display);
-    return true;
-  }
+bool SurfacePicture::show(const DisplayFrame& frame) {
+  const bool fresh = fetch_surface();
+  if (surface_ == nullptr) return false;
+  if (fresh) draw_whole();  // the new surface holds nothing yet
   if (!ready_) return false;
   const std::vector<PixelRect>& drawn =
-      scaler_.update(display, area_.w, area_.h, picture_pixels(), picture_pitch());
-  if (drawn.empty()) return false;
+      scaler_.update(frame, area_.w, area_.h, picture_pixels(), picture_pitch());
+  if (drawn.empty()) return fresh;
   present(drawn);
   SDL_UpdateWindowSurfaceRects(window_, presented_.data(), static_cast<int>(presented_.size()));
   return true;
 }
 
-void SurfacePicture::redraw(const RgbImage& display) {
+void SurfacePicture::redraw() {
   static_cast<void>(fetch_surface());
-  if (surface_ != nullptr) draw_whole(display);
+  if (surface_ != nullptr) draw_whole();
 }
 
 }  // namespace emu

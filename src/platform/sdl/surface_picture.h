@@ -29,16 +29,15 @@ class SurfacePicture {
   SurfacePicture& operator=(const SurfacePicture&) = delete;
   ~SurfacePicture();
 
-  // Shows `display`; returns whether the window's picture changed.
-  bool show(const RgbImage& display);
-  // Draws all of `display` again, which the window shows already: after the
-  // window was uncovered or resized.
-  void redraw(const RgbImage& display);
+  // Shows `frame`; returns whether the window's picture changed.
+  bool show(const DisplayFrame& frame);
+  // Draws the window whole again: after it was uncovered or resized.
+  void redraw();
 
  private:
   [[nodiscard]] bool fetch_surface();
   [[nodiscard]] bool prepare_converted();
-  void draw_whole(const RgbImage& display);
+  void draw_whole();
   void present(const std::vector<PixelRect>& drawn);
   [[nodiscard]] std::uint32_t* picture_pixels() const;
   [[nodiscard]] int picture_pitch() const;

@@ -68,12 +68,24 @@ void WindowScaler::prepare(const RgbImage& display, int width, int height) {
       static_cast<int>(columns_.size()) == width && static_cast<int>(rows_.size()) == height) {
     return;
   }
+  // Only after a comparison that found everything changed.
   source_width_ = display.width;
   source_height_ = display.height;
-  changes_.forget();  // everything is widened and drawn anew
   columns_ = sharp_taps(width, width, display.width);
   rows_ = sharp_taps(height, height, display.height);
   column_reach_ = reaches(columns_, display.width);
+  pure_columns_.assign(static_cast<std::size_t>(display.width), SampleReach{});
+  blend_columns_.clear();
+  for (int x = 0; x < width; ++x) {
+    const SharpTap& t = columns_[static_cast<std::size_t>(x)];
+    if (t.share != 0) {
+      blend_columns_.push_back(x);
+      continue;
+    }
+    SampleReach& pure = pure_columns_[static_cast<std::size_t>(t.first)];
+    if (pure.end == pure.first) pure.first = x;
+    pure.end = x + 1;
+  }
   row_reach_ = reaches(rows_, display.height);
   wide_rows_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(display.height));
 }
@@ -85,18 +97,25 @@ PixelRect WindowScaler::output_rect(const PixelRect& area) const {
   return {across.first, down.first, across.end - across.first, down.end - down.first};
 }
 
-// Widens the rows of `area` (display pixels) where it reaches the output.
+// Widens the rows of `area` (display pixels) where it reaches the output:
+// each display pixel fills its run of unblended samples, then the blended
+// samples between runs are computed.
 void WindowScaler::widen(const RgbImage& display, const PixelRect& area) {
   const SampleReach across = reach_of(column_reach_, area.x, area.x + area.width);
+  const auto blends_from = std::lower_bound(blend_columns_.begin(), blend_columns_.end(), across.first);
+  const auto blends_to = std::lower_bound(blends_from, blend_columns_.end(), across.end);
   const std::size_t width = columns_.size();
   const auto row_bytes = static_cast<std::size_t>(3 * display.width);
   for (int y = area.y; y < area.y + area.height; ++y) {
     const std::uint8_t* in = &display.pixels[row_bytes * static_cast<std::size_t>(y)];
     std::uint32_t* row = &wide_rows_[width * static_cast<std::size_t>(y)];
-    for (int x = across.first; x < across.end; ++x) {
-      const SharpTap& t = columns_[static_cast<std::size_t>(x)];
-      const std::uint32_t first = pack(in + 3 * t.first);
-      row[x] = t.share == 0 ? first : blend(first, pack(in + 3 * t.second), t.share);
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      const SampleReach& pure = pure_columns_[static_cast<std::size_t>(x)];
+      std::fill(row + pure.first, row + pure.end, pack(in + 3 * x));
+    }
+    for (auto column = blends_from; column != blends_to; ++column) {
+      const SharpTap& t = columns_[static_cast<std::size_t>(*column)];
+      row[*column] = blend(pack(in + 3 * t.first), pack(in + 3 * t.second), t.share);
     }
   }
 }
@@ -118,12 +137,12 @@ void WindowScaler::draw(const PixelRect& drawn, std::uint32_t* out, int pitch) c
   }
 }
 
-const std::vector<PixelRect>& WindowScaler::update(const RgbImage& display, int width, int height,
-                                                   std::uint32_t* out, int pitch) {
+const std::vector<PixelRect>& WindowScaler::draw_changes(const std::vector<PixelRect>& areas, int width,
+                                                         int height, std::uint32_t* out, int pitch) {
   drawn_.clear();
-  if (display.width <= 0 || display.height <= 0 || width <= 0 || height <= 0) return drawn_;
+  const RgbImage& display = changes_.last();
+  if (display.width <= 0 || display.height <= 0) return drawn_;
   prepare(display, width, height);
-  const std::vector<PixelRect>& areas = changes_.compare(display);
   // All the changed rows are widened before any output row is drawn: an
   // output row may blend two display rows of different areas.
   for (const PixelRect& area : areas) widen(display, area);
@@ -136,9 +155,41 @@ const std::vector<PixelRect>& WindowScaler::update(const RgbImage& display, int 
   return drawn_;
 }
 
+// A new output size makes the kept widened rows and the output useless.
+bool WindowScaler::output_size_kept(int width, int height) {
+  if (width == output_width_ && height == output_height_) return true;
+  output_width_ = width;
+  output_height_ = height;
+  changes_.forget();
+  return false;
+}
+
+const std::vector<PixelRect>& WindowScaler::update(const RgbImage& display, int width, int height,
+                                                   std::uint32_t* out, int pitch) {
+  drawn_.clear();
+  if (display.width <= 0 || display.height <= 0 || width <= 0 || height <= 0) return drawn_;
+  static_cast<void>(output_size_kept(width, height));
+  return draw_changes(changes_.compare(display), width, height, out, pitch);
+}
+
+const std::vector<PixelRect>& WindowScaler::update(const DisplayFrame& frame, int width, int height,
+                                                   std::uint32_t* out, int pitch) {
+  drawn_.clear();
+  if (width <= 0 || height <= 0) return drawn_;
+  static_cast<void>(output_size_kept(width, height));
+  return draw_changes(changes_.compare(frame), width, height, out, pitch);
+}
+
 void WindowScaler::scale(const RgbImage& display, int width, int height, std::uint32_t* out, int pitch) {
   changes_.forget();
   update(display, width, height, out, pitch);
+}
+
+void WindowScaler::scale_last(int width, int height, std::uint32_t* out, int pitch) {
+  if (width <= 0 || height <= 0) return;
+  static_cast<void>(output_size_kept(width, height));
+  const RgbImage& display = changes_.last();
+  draw_changes({{0, 0, display.width, display.height}}, width, height, out, pitch);
 }
 
 }  // namespace emu

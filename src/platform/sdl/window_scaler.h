@@ -37,22 +37,34 @@ class WindowScaler {
   // size changed.
   const std::vector<PixelRect>& update(const RgbImage& display, int width, int height, std::uint32_t* out,
                                        int pitch);
-  // The display of the last call.
-  [[nodiscard]] const RgbImage& last_display() const { return changes_.last(); }
+  // The same for the display as it stood at a retrace (see ChangedAreas).
+  const std::vector<PixelRect>& update(const DisplayFrame& frame, int width, int height, std::uint32_t* out,
+                                       int pitch);
+  // Draws all of the last call's display again.
+  void scale_last(int width, int height, std::uint32_t* out, int pitch);
+  // Whether there is a display to draw.
+  [[nodiscard]] bool has_display() const { return changes_.last().width > 0; }
 
  private:
+  [[nodiscard]] bool output_size_kept(int width, int height);
+  const std::vector<PixelRect>& draw_changes(const std::vector<PixelRect>& areas, int width, int height,
+                                             std::uint32_t* out, int pitch);
   void prepare(const RgbImage& display, int width, int height);
   void widen(const RgbImage& display, const PixelRect& area);
   void draw(const PixelRect& drawn, std::uint32_t* out, int pitch) const;
   [[nodiscard]] PixelRect output_rect(const PixelRect& area) const;
 
   ChangedAreas changes_;
+  int output_width_ = 0;
+  int output_height_ = 0;
   int source_width_ = 0;
   int source_height_ = 0;
   std::vector<SharpTap> columns_;
   std::vector<SharpTap> rows_;
   std::vector<SampleReach> column_reach_;  // one per display column
   std::vector<SampleReach> row_reach_;     // one per display row
+  std::vector<SampleReach> pure_columns_;  // the unblended samples of each display column
+  std::vector<int> blend_columns_;         // the blended ones, in order
   std::vector<std::uint32_t> wide_rows_;   // one row of the output's width per display row
   std::vector<PixelRect> drawn_;
 };

@@ -1,0 +1,63 @@
+// The window thread's cost for one frame of the frame loop, without the X
+// server: the changes found, turned into colours and drawn at the window's
+// default size under a 1280x1024 desktop (960x720). The frames are
+// the demo's own, run on the virtual clock with the music answered yes.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/display_frame.h"
+#include "platform/headless/headless_host.h"
+#include "platform/pc.h"
+#include "platform/platform.h"
+#include "platform/sdl/window_scaler.h"
+#include "shell/start_up.h"
+
+namespace {
+
+constexpr std::uint64_t kFirstFrame = 1'500;
+constexpr std::uint64_t kLastFrame = 1'900;
+
+// Frames well into the frame loop: snow, the logo, the text fading.
+const std::vector<emu::DisplayFrame>& frame_loop_frames() {
+  static const std::vector<emu::DisplayFrame> frames = [] {
+    std::vector<emu::DisplayFrame> kept;
+    std::string error;
+    const auto keys = emu::parse_key_script("y 5 2 y", error);
+    emu::HeadlessHost host(*keys, kLastFrame);
+    host.set_retrace_observer([&kept](std::uint64_t number, emu::Pc& pc) {
+      if (number < kFirstFrame) return;
+      kept.emplace_back();
+      emu::capture_display(pc, kept.back());
+    });
+    emu::FileLookup files;
+    files.data_file_override = KYPSNOW_BENCH_DATA_FILE;
+    emu::Pc pc(host, files, {emu::SoundCardKind::present, &host});
+    emu::Platform platform(pc);
+    try {
+      kyp::run_demo(platform);
+    } catch (const emu::RunStopped&) {
+    }
+    return kept;
+  }();
+  return frames;
+}
+
+void BM_WindowFrame(benchmark::State& state) {
+  const auto& frames = frame_loop_frames();
+  constexpr int kWidth = 960;
+  constexpr int kHeight = 720;
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(kWidth * kHeight));
+  emu::WindowScaler scaler;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scaler.update(frames[next], kWidth, kHeight, window.data(), kWidth).size());
+    next = (next + 1) % frames.size();
+  }
+  state.SetLabel("one frame of the frame loop at 960x720");
+}
+BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
