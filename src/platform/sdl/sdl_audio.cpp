@@ -26,6 +26,8 @@ constexpr std::size_t kReservedFrames = 1 << 14;
 // oldest.
 constexpr std::size_t kMostHandedOver = 1 << 14;
 constexpr float kSampleScale = 1.0f / 128.0f;
+// Beyond the pacer's 0.3 %, which the variable-rate resampler must allow.
+constexpr double kMostRatioBend = 1.01;
 
 AudioPacer::Settings pacer_settings() {
   AudioPacer::Settings settings;
@@ -107,7 +109,7 @@ void SdlAudio::stop() {
 SdlAudio::~SdlAudio() {
   stop();
   SDL_CloseAudioDevice(device_);
-  if (resampler_ != nullptr) src_delete(resampler_);
+  if (resampler_ != nullptr) soxr_delete(resampler_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -118,12 +120,16 @@ double SdlAudio::queued_ms() const {
 
 bool SdlAudio::make_resampler(EmuTime period) {
   if (resampler_ != nullptr && period == resampler_period_) return true;
-  if (resampler_ != nullptr) src_delete(resampler_);
-  int error = 0;
-  resampler_ = src_new(SRC_SINC_FASTEST, 1, &error);
+  if (resampler_ != nullptr) soxr_delete(resampler_);
   resampler_period_ = period;
   base_ratio_ =
       static_cast<double>(device_format_.freq) * static_cast<double>(period) / static_cast<double>(kSecond);
+  // Variable rate, so that the pacer can bend the ratio from block to block;
+  // the rates given here only bound it (input samples per output sample).
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR);
+  soxr_error_t error = nullptr;
+  resampler_ = soxr_create(kMostRatioBend / base_ratio_, 1.0, 1, &error, &io, &quality, nullptr);
   return resampler_ != nullptr;
 }
 
@@ -158,17 +164,17 @@ void SdlAudio::resample(std::span<const std::uint8_t> samples) {
                  [](std::uint8_t s) { return static_cast<float>(static_cast<int>(s) - 128) * kSampleScale; });
   const double ratio = base_ratio_ * pacer_.ratio_factor();
   output_.resize(static_cast<std::size_t>(static_cast<double>(samples.size()) * ratio * 1.01) + 64);
-  SRC_DATA data{};
-  data.data_in = input_.data();
-  data.data_out = output_.data();
-  data.input_frames = static_cast<long>(input_.size());
-  data.output_frames = static_cast<long>(output_.size());
-  data.src_ratio = ratio;
-  while (data.input_frames > 0 && src_process(resampler_, &data) == 0 &&
-         data.output_frames_gen + data.input_frames_used > 0) {
-    SDL_QueueAudio(device_, output_.data(), static_cast<Uint32>(data.output_frames_gen * sizeof(float)));
-    data.data_in += data.input_frames_used;
-    data.input_frames -= data.input_frames_used;
+  soxr_set_io_ratio(resampler_, 1.0 / ratio, 0);
+  const float* in = input_.data();
+  std::size_t left = input_.size();
+  while (left > 0) {
+    std::size_t used = 0;
+    std::size_t made = 0;
+    if (soxr_process(resampler_, in, left, &used, output_.data(), output_.size(), &made) != nullptr) return;
+    if (used == 0 && made == 0) return;
+    SDL_QueueAudio(device_, output_.data(), static_cast<Uint32>(made * sizeof(float)));
+    in += used;
+    left -= used;
   }
 }
 

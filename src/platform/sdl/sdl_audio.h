@@ -1,7 +1,7 @@
 #pragma once
 
 #include <SDL_audio.h>
-#include <samplerate.h>
+#include <soxr.h>
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,16 +19,16 @@ namespace emu {
 
 // The sound card's output on the host's audio device. The card's blocks
 // arrive on the demo thread, which only hands their samples over; a thread
-// of this class's own resamples them with libsamplerate to the device's
-// rate, its ratio bent a little by the AudioPacer, and puts them into SDL's
-// queue; SDL's audio thread only drains that queue. (Resampling to 48,000 Hz
-// costs more than the rest of the music together, so it is kept off the
-// demo thread.) A sample reaches
+// of this class's own resamples them with libsoxr (variable rate) to the
+// device's rate, its ratio bent a little by the AudioPacer, and puts them
+// into SDL's queue; SDL's audio thread only drains that queue. (Resampling
+// to 48,000 Hz costs more than the rest of the music together, so it is kept
+// off the demo thread.) A sample reaches
 // the queue at most a retrace (14 ms) after the card played it; it finds
 // about 15 ms waiting there as each block comes (the pacer keeps it there),
 // then the device's buffer of 480 frames (10 ms at 48,000 Hz) and the
-// resampler's delay of about a millisecond: at most some 45 ms from the card
-// to the speaker, 30 on average.
+// resampler's delay of about two milliseconds: at most some 45 ms from the
+// card to the speaker, 30 on average.
 //
 // SDL's own audio stream is not used for the resampling: SDL 2 holds back
 // 512 input samples in it, 51 ms at the card's 10,000 Hz, and lets them out
@@ -77,7 +77,7 @@ class SdlAudio final : public AudioSink {
 
   SDL_AudioDeviceID device_;
   SDL_AudioSpec device_format_;
-  SRC_STATE* resampler_ = nullptr;
+  soxr_t resampler_ = nullptr;
   EmuTime resampler_period_ = 0;
   double base_ratio_ = 1.0;
   bool running_ = false;
