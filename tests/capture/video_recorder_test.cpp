@@ -100,7 +100,8 @@ TEST(VideoRecorderTest, SoundStaysAtItsEmulatedTimeAndLastsAsLongAsThePicture) {
   constexpr emu::EmuTime kCardPeriod = 45 * emu::kMicrosecond;  // 22,222 Hz
   constexpr std::size_t kCardRate = 22'222;
   std::string error;
-  auto video = emu::VideoRecorder::open(path, start, error);
+  // Segments of half a second, so that the sound spans several.
+  auto video = emu::VideoRecorder::open(path, start, error, {.segment_frames = 35});
   ASSERT_TRUE(video) << error;
   const DisplayFrame black = test::graphics_frame(1, 0);
   for (std::uint64_t i = 0; i < kFrames; ++i) ASSERT_TRUE(video->add_frame(black, error));

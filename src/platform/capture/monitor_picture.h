@@ -39,19 +39,35 @@ class MonitorScaler {
   using Tap = SharpTap;
 
  private:
+  // Neighbouring samples along a row with the same tap, at most eight: one
+  // value is worked out and stored eight times over, the rest overwritten by
+  // the next run.
+  struct Run {
+    Tap tap;
+    int count = 0;
+  };
+  // How a display row is widened to a row of `width` samples.
+  struct Widening {
+    std::vector<Run> runs;
+    std::size_t width = 0;
+  };
   struct Axis {
     int source = 0;
     std::vector<Tap> luma;
     std::vector<Tap> chroma;
   };
 
+  static Widening widening(const std::vector<Tap>& columns);
   void prepare(const RgbImage& display);
   void to_planes(const RgbImage& display, bool yuv);
-  void scale_plane(const std::vector<std::uint8_t>& source, const std::vector<Tap>& columns,
+  void scale_plane(const std::vector<std::uint8_t>& source, const Widening& columns,
                    const std::vector<Tap>& rows, std::uint8_t* out, int stride, int step);
+  void widen_rows(const std::vector<std::uint8_t>& source, const Widening& columns);
 
   Axis x_;
   Axis y_;
+  Widening luma_columns_;
+  Widening chroma_columns_;
   std::array<std::vector<std::uint8_t>, 3> planes_;
   std::vector<std::uint8_t> rows_;
 };
