@@ -136,10 +136,11 @@ TEST(VideoRecorderTest, RefusesBadNamesAndFoldersAndLeavesNothingBehind) {
   }
   {
     std::string error;
-    auto video = emu::VideoRecorder::open(folder.path / "cut.mp4", 0, error);
+    // Two segments at work and a third being filled.
+    auto video = emu::VideoRecorder::open(folder.path / "cut.mp4", 0, error, {.segment_frames = 2});
     ASSERT_TRUE(video) << error;
-    ASSERT_TRUE(video->add_frame(test::graphics_frame(1, 0), error));
-  }  // dropped without finish(), as after a failed run
+    for (int step = 0; step < 5; ++step) ASSERT_TRUE(video->add_frame(test::graphics_frame(1, step), error));
+  }  // dropped without finish(), as after a failed or interrupted run
   EXPECT_EQ(folder.entries(), 0u);
 }
 
