@@ -33,17 +33,22 @@ Vec3 corner_0(const LogoState& logo, std::size_t face) {
   return logo.world_vertices[logo_model().faces[face][0]];
 }
 
+// Every quantity is worked out for every face and the answer chosen at the
+// end: the face's side toward the light is as good as random, and a branch
+// on it would be mispredicted every other face.
 std::uint8_t lambert_shade(const LogoState& logo, Vec3 normal, Vec3 to_light) {
   const std::int32_t s = dot(normal, to_light);
-  // A face turned away from the light, and one whose s has no low 16 bits
-  // set, gets the base colour.
-  if (s < 0 || (s & 0xFFFF) == 0) return logo.shade_base;
   const std::uint32_t q = static_cast<std::uint32_t>(s) / 100;
   const std::uint32_t a = int_sqrt(length_squared(normal));
   const std::uint32_t b = int_sqrt(length_squared(to_light));
   const std::uint32_t den = (a * b) / 100;
-  if (den == 0) return static_cast<std::uint8_t>(logo.shade_base + 1);
-  return static_cast<std::uint8_t>(logo.shade_base + (q * logo.shade_range) / den);
+  const std::uint32_t lit = logo.shade_base + (q * logo.shade_range) / (den == 0 ? 1 : den);
+  // A face turned away from the light, and one whose s has no low 16 bits
+  // set, gets the base colour; a zero denominator gives one more.
+  const std::uint32_t shade = (s < 0 || (s & 0xFFFF) == 0) ? logo.shade_base
+                              : den == 0                   ? logo.shade_base + 1u
+                                                           : lit;
+  return static_cast<std::uint8_t>(shade);
 }
 
 }  // namespace
@@ -91,7 +96,10 @@ void shade_faces(LogoState& logo) {
 std::uint16_t int_sqrt(std::uint32_t v) {
   const auto root = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(v)));
   const std::uint32_t remainder = v - root * root;
-  return static_cast<std::uint16_t>(remainder > root && root < 0xFFFF ? root + 1 : root);
+  // The rounding as arithmetic: a branch on it would go either way at random.
+  const auto round_up =
+      static_cast<std::uint32_t>(remainder > root) & static_cast<std::uint32_t>(root < 0xFFFF);
+  return static_cast<std::uint16_t>(root + round_up);
 }
 
 namespace {

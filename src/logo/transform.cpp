@@ -83,14 +83,20 @@ ScreenPoint project(Vec3 view, std::int16_t perspective) {
   return {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)};
 }
 
+// The matrices are copied out first: the loop's stores into the state could
+// otherwise change them, as far as the compiler knows, and it would read
+// them again for every vertex.
 void transform_vertices(LogoState& logo) {
   const LogoModel& model = logo_model();
+  const Matrix3 object = logo.object_matrix;
+  const CameraMatrix camera = logo.camera;
+  const std::int16_t perspective = logo.perspective;
   for (std::size_t i = 0; i < model.vertices.size(); ++i) {
-    const Vec3 world = apply_object_matrix(logo.object_matrix, model.vertices[i]);
+    const Vec3 world = apply_object_matrix(object, model.vertices[i]);
     logo.world_vertices[i] = world;
-    const Vec3 view = apply_camera(logo.camera, world);
+    const Vec3 view = apply_camera(camera, world);
     logo.vertex_depth[i] = static_cast<std::uint16_t>(view.z + kDepthBias);
-    logo.screen_points[i] = project(view, logo.perspective);
+    logo.screen_points[i] = project(view, perspective);
   }
 }
 
