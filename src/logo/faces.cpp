@@ -8,38 +8,45 @@ namespace kyp {
 
 namespace {
 
-Vec3 minus(Vec3 a, Vec3 b) {
-  return {static_cast<std::int16_t>(a.x - b.x), static_cast<std::int16_t>(a.y - b.y),
-          static_cast<std::int16_t>(a.z - b.z)};
+// A 16-bit difference of two points, held in 32-bit parts: kept in
+// registers, where a Vec3 would be put together and taken apart in memory
+// and each later read would wait for the writes of its pieces.
+struct Difference {
+  std::int32_t x, y, z;
+};
+
+Difference difference(const Vec3& to, const Vec3& from) {
+  return {static_cast<std::int16_t>(to.x - from.x), static_cast<std::int16_t>(to.y - from.y),
+          static_cast<std::int16_t>(to.z - from.z)};
 }
 
-std::int32_t dot(Vec3 a, Vec3 b) {
+std::int32_t dot(const Vec3& a, Difference b) {
   // Three exact products; their sum wraps in 32 bits as the original's does.
-  const auto sum = static_cast<std::uint32_t>(std::int32_t{a.x} * b.x) +
-                   static_cast<std::uint32_t>(std::int32_t{a.y} * b.y) +
-                   static_cast<std::uint32_t>(std::int32_t{a.z} * b.z);
+  const auto sum = static_cast<std::uint32_t>(a.x * b.x) + static_cast<std::uint32_t>(a.y * b.y) +
+                   static_cast<std::uint32_t>(a.z * b.z);
   return static_cast<std::int32_t>(sum);
 }
 
-std::uint32_t length_squared(Vec3 a) {
-  return static_cast<std::uint32_t>(std::int32_t{a.x} * a.x) +
-         static_cast<std::uint32_t>(std::int32_t{a.y} * a.y) +
-         static_cast<std::uint32_t>(std::int32_t{a.z} * a.z);
+std::uint32_t length_squared(Difference a) {
+  return static_cast<std::uint32_t>(a.x * a.x) + static_cast<std::uint32_t>(a.y * a.y) +
+         static_cast<std::uint32_t>(a.z * a.z);
 }
+
+Difference widened(const Vec3& a) { return {a.x, a.y, a.z}; }
 
 std::int16_t low16(std::int32_t value) { return static_cast<std::int16_t>(value); }
 
-Vec3 corner_0(const LogoState& logo, std::size_t face) {
+const Vec3& corner_0(const LogoState& logo, std::size_t face) {
   return logo.world_vertices[logo_model().faces[face][0]];
 }
 
 // Every quantity is worked out for every face and the answer chosen at the
 // end: the face's side toward the light is as good as random, and a branch
 // on it would be mispredicted every other face.
-std::uint8_t lambert_shade(const LogoState& logo, Vec3 normal, Vec3 to_light) {
+std::uint8_t lambert_shade(const LogoState& logo, const Vec3& normal, Difference to_light) {
   const std::int32_t s = dot(normal, to_light);
   const std::uint32_t q = static_cast<std::uint32_t>(s) / 100;
-  const std::uint32_t a = int_sqrt(length_squared(normal));
+  const std::uint32_t a = int_sqrt(length_squared(widened(normal)));
   const std::uint32_t b = int_sqrt(length_squared(to_light));
   const std::uint32_t den = (a * b) / 100;
   const std::uint32_t lit = logo.shade_base + (q * logo.shade_range) / (den == 0 ? 1 : den);
@@ -57,18 +64,19 @@ void compute_normals(LogoState& logo) {
   const LogoModel& model = logo_model();
   for (std::size_t f = 0; f < model.faces.size(); ++f) {
     const auto& corners = model.faces[f];
-    const Vec3 a = logo.world_vertices[corners[0]];
-    const Vec3 u = minus(logo.world_vertices[corners[1]], a);
-    const Vec3 v = minus(logo.world_vertices[corners[2]], a);
-    logo.face_normals[f] = {low16(std::int32_t{u.y} * v.z - std::int32_t{v.y} * u.z),
-                            low16(std::int32_t{u.z} * v.x - std::int32_t{v.z} * u.x),
-                            low16(std::int32_t{u.x} * v.y - std::int32_t{v.x} * u.y)};
+    const Vec3& a = logo.world_vertices[corners[0]];
+    const Difference u = difference(logo.world_vertices[corners[1]], a);
+    const Difference v = difference(logo.world_vertices[corners[2]], a);
+    Vec3& normal = logo.face_normals[f];
+    normal.x = low16(u.y * v.z - v.y * u.z);
+    normal.y = low16(u.z * v.x - v.z * u.x);
+    normal.z = low16(u.x * v.y - v.x * u.y);
   }
 }
 
 void cull_faces(LogoState& logo) {
   for (std::size_t f = 0; f < logo.face_visible.size(); ++f) {
-    const Vec3 to_eye = minus(logo.camera_position, corner_0(logo, f));
+    const Difference to_eye = difference(logo.camera_position, corner_0(logo, f));
     logo.face_visible[f] = dot(logo.face_normals[f], to_eye) >= 0 ? 1 : 0;
   }
 }
@@ -79,7 +87,7 @@ void shade_faces(LogoState& logo) {
       logo.face_colour[f] = logo.fixed_colours[f];
       continue;
     }
-    const Vec3 to_light = minus(logo.light_position, corner_0(logo, f));
+    const Difference to_light = difference(logo.light_position, corner_0(logo, f));
     logo.face_colour[f] = lambert_shade(logo, logo.face_normals[f], to_light);
   }
 }

@@ -180,7 +180,7 @@ void walk_triangle(const LogoMemory& memory, const SortedTriangle& t, std::uint8
   Filler<kClip> filler(memory, row_of(p0), colour);
   const bool flat_top = h01 == 0;
   const auto flat_width = static_cast<std::uint32_t>(std::abs(p1.column - p0.column));
-  filler.run(std::min(p0.column + 1, std::int32_t{p1.column}), flat_top ? flat_width : 0);
+  if (flat_top) filler.run(std::min(p0.column + 1, std::int32_t{p1.column}), flat_width);
 
   std::uint32_t xb = position_at(p0.column, long_side);
   std::uint32_t xa = position_at(flat_top ? p1.column : p0.column, upper);
@@ -215,10 +215,19 @@ void fill_triangle(LogoState& logo, const LogoMemory& memory, ScreenPoint p0, Sc
   }
 }
 
+// The visible faces are listed first, in draw_order, by a count that grows
+// by the visibility instead of a branch on it: about half the faces are
+// hidden, in an order that no predictor could learn.
 void draw_faces(LogoState& logo, const LogoMemory& memory) {
   const LogoModel& model = logo_model();
+  std::array<std::uint16_t, kLogoFaceCount> shown{};
+  std::size_t shown_count = 0;
   for (const std::uint16_t f : logo.draw_order) {
-    if (logo.face_visible[f] == 0) continue;
+    shown[shown_count] = f;
+    shown_count += logo.face_visible[f] != 0 ? 1 : 0;
+  }
+  for (std::size_t k = 0; k < shown_count; ++k) {
+    const std::uint16_t f = shown[k];
     const auto& corners = model.faces[f];
     const auto point = [&](int i) { return logo.screen_points[corners[static_cast<std::size_t>(i)]]; };
     const std::uint8_t colour = logo.face_colour[f];

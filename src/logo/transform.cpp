@@ -83,20 +83,66 @@ ScreenPoint project(Vec3 view, std::int16_t perspective) {
   return {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)};
 }
 
-// The matrices are copied out first: the loop's stores into the state could
-// otherwise change them, as far as the compiler knows, and it would read
-// them again for every vertex.
+namespace {
+
+// Coordinates of many points, one array per axis and a multiple of eight
+// long, so that each step below is a plain loop over 16-bit lanes that the
+// optimiser turns into vector instructions. The lanes past the model's
+// vertices hold 0 and are never read.
+constexpr std::size_t kLanes = (kLogoVertexCount + 7) / 8 * 8;
+struct PointColumns {
+  std::array<std::int16_t, kLanes> x{};
+  std::array<std::int16_t, kLanes> y{};
+  std::array<std::int16_t, kLanes> z{};
+};
+
+const PointColumns& model_columns() {
+  static const PointColumns columns = [] {
+    PointColumns c;
+    const LogoModel& model = logo_model();
+    for (std::size_t i = 0; i < model.vertices.size(); ++i) {
+      c.x[i] = model.vertices[i].x;
+      c.y[i] = model.vertices[i].y;
+      c.z[i] = model.vertices[i].z;
+    }
+    return c;
+  }();
+  return columns;
+}
+
+// The same sums as apply_object_matrix and apply_camera, lane by lane.
+PointColumns rotate_columns(const Matrix3& e, const PointColumns& p) {
+  PointColumns out;
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    const Vec3 point{p.x[i], p.y[i], p.z[i]};
+    out.x[i] = row_times(e[0], point);
+    out.y[i] = row_times(e[1], point);
+    out.z[i] = row_times(e[2], point);
+  }
+  return out;
+}
+
+PointColumns view_columns(const CameraMatrix& camera, const PointColumns& world) {
+  PointColumns out;
+  const Matrix3& k = camera.k;
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    const Vec3 point{world.x[i], world.y[i], world.z[i]};
+    out.x[i] = add16(m(k[0][0], point.x), m(k[0][1], point.y));
+    out.y[i] = row_times(k[1], point);
+    out.z[i] = add16(row_times(k[2], point), camera.distance);
+  }
+  return out;
+}
+
+}  // namespace
+
 void transform_vertices(LogoState& logo) {
-  const LogoModel& model = logo_model();
-  const Matrix3 object = logo.object_matrix;
-  const CameraMatrix camera = logo.camera;
-  const std::int16_t perspective = logo.perspective;
-  for (std::size_t i = 0; i < model.vertices.size(); ++i) {
-    const Vec3 world = apply_object_matrix(object, model.vertices[i]);
-    logo.world_vertices[i] = world;
-    const Vec3 view = apply_camera(camera, world);
-    logo.vertex_depth[i] = static_cast<std::uint16_t>(view.z + kDepthBias);
-    logo.screen_points[i] = project(view, perspective);
+  const PointColumns world = rotate_columns(logo.object_matrix, model_columns());
+  const PointColumns view = view_columns(logo.camera, world);
+  for (std::size_t i = 0; i < logo.world_vertices.size(); ++i) {
+    logo.world_vertices[i] = {world.x[i], world.y[i], world.z[i]};
+    logo.vertex_depth[i] = static_cast<std::uint16_t>(view.z[i] + kDepthBias);
+    logo.screen_points[i] = project({view.x[i], view.y[i], view.z[i]}, logo.perspective);
   }
 }
 
