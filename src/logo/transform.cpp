@@ -110,26 +110,24 @@ const PointColumns& model_columns() {
   return columns;
 }
 
-// The same sums as apply_object_matrix and apply_camera, lane by lane.
 PointColumns rotate_columns(const Matrix3& e, const PointColumns& p) {
   PointColumns out;
   for (std::size_t i = 0; i < kLanes; ++i) {
-    const Vec3 point{p.x[i], p.y[i], p.z[i]};
-    out.x[i] = row_times(e[0], point);
-    out.y[i] = row_times(e[1], point);
-    out.z[i] = row_times(e[2], point);
+    const Vec3 turned = apply_object_matrix(e, {p.x[i], p.y[i], p.z[i]});
+    out.x[i] = turned.x;
+    out.y[i] = turned.y;
+    out.z[i] = turned.z;
   }
   return out;
 }
 
 PointColumns view_columns(const CameraMatrix& camera, const PointColumns& world) {
   PointColumns out;
-  const Matrix3& k = camera.k;
   for (std::size_t i = 0; i < kLanes; ++i) {
-    const Vec3 point{world.x[i], world.y[i], world.z[i]};
-    out.x[i] = add16(m(k[0][0], point.x), m(k[0][1], point.y));
-    out.y[i] = row_times(k[1], point);
-    out.z[i] = add16(row_times(k[2], point), camera.distance);
+    const Vec3 seen = apply_camera(camera, {world.x[i], world.y[i], world.z[i]});
+    out.x[i] = seen.x;
+    out.y[i] = seen.y;
+    out.z[i] = seen.z;
   }
   return out;
 }
