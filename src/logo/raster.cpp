@@ -43,12 +43,6 @@ std::uint32_t position_at(std::int32_t column, const Edge& edge) {
 
 std::int32_t column_of(std::uint32_t position) { return static_cast<std::int32_t>(position) >> 16; }
 
-// Picks a when choose is all ones, b when it is 0, without a branch that the
-// corners would make unpredictable.
-std::uint32_t pick(std::uint32_t choose, std::uint32_t a, std::uint32_t b) {
-  return (a & choose) | (b & ~choose);
-}
-
 // Long spans are stored eight bytes at a time, the last store overlapping
 // the ones before, rather than through a call per span.
 void fill_run(std::uint8_t* p, std::uint64_t eight, std::size_t count) {
@@ -117,7 +111,14 @@ class Filler {
     run(xb + (d & left), distance + static_cast<std::uint32_t>(distance != 0));
   }
 
-  void next_row() { row_ = static_cast<std::uint16_t>(row_ + 1); }
+  // Inside the limits the row never passes 176, so it needs no wrapping.
+  void next_row() {
+    if constexpr (kClip) {
+      row_ = static_cast<std::uint16_t>(row_ + 1);
+    } else {
+      ++row_;
+    }
+  }
 
  private:
   [[nodiscard]] std::uint8_t* row_start() const { return buffer_ + row_ * kRenderRowBytes; }
@@ -162,11 +163,25 @@ bool inside_limits(ScreenPoint p) {
   return p.row >= 0 && p.row < kRenderRows && p.column >= 0 && p.column < kRenderColumns;
 }
 
-// The rows y0 to y2 - 1 in one loop: the long side xb steps along edge
-// 0-2, the short side xa along edge 0-1 for the first h01 rows and along
-// edge 1-2 from where it has got to after them. A flat top (h01 = 0) also
-// gets the run from x1 toward x0 on row y0, x0's own column not included,
-// and xa starts at x1.
+// h rows of one part of a triangle: on each the short side xa steps along
+// its edge and the long side xb along edge 0-2, and the span between them is
+// filled.
+template <bool kClip>
+void walk_part(Filler<kClip>& filler, std::uint32_t& xa, std::uint32_t xa_step, std::uint32_t& xb,
+               std::uint32_t xb_step, std::uint32_t h) {
+  for (std::uint32_t i = 0; i < h; ++i) {
+    xb += xb_step;
+    xa += xa_step;
+    filler.span(column_of(xa), column_of(xb));
+    filler.next_row();
+  }
+}
+
+// The rows y0 to y2 - 1: the long side xb steps along edge 0-2 all the way,
+// the short side xa along edge 0-1 for the first h01 rows and then along
+// edge 1-2 from the column it has reached. A flat top (h01 = 0) also gets
+// the run from x1 toward x0 on row y0, x0's own column not included, and xa
+// starts at x1.
 template <bool kClip>
 void walk_triangle(const LogoMemory& memory, const SortedTriangle& t, std::uint8_t colour) {
   const auto [p0, p1, p2] = t;
@@ -184,17 +199,9 @@ void walk_triangle(const LogoMemory& memory, const SortedTriangle& t, std::uint8
 
   std::uint32_t xb = position_at(p0.column, long_side);
   std::uint32_t xa = position_at(flat_top ? p1.column : p0.column, upper);
-  std::uint32_t xa_step = upper.step;
-  for (std::uint32_t i = 0; i < h02; ++i) {
-    const std::uint32_t turning =
-        0u - static_cast<std::uint32_t>(i == h01);  // all ones on the first lower row
-    xa = pick(turning, (xa & 0xFFFF'0000u) + lower.offset, xa);
-    xa_step = pick(turning, lower.step, xa_step);
-    xb += long_side.step;
-    xa += xa_step;
-    filler.span(column_of(xa), column_of(xb));
-    filler.next_row();
-  }
+  walk_part(filler, xa, upper.step, xb, long_side.step, h01);
+  xa = (xa & 0xFFFF'0000u) + lower.offset;
+  walk_part(filler, xa, lower.step, xb, long_side.step, h12);
 }
 
 }  // namespace
