@@ -10,6 +10,24 @@ namespace kyp {
 
 namespace {
 
+// ceil(2^33 / h) for every height h inside the limits (entry 0 unused).
+constexpr std::array<std::uint64_t, kRenderRows> kHeightReciprocals = [] {
+  std::array<std::uint64_t, kRenderRows> r{};
+  for (std::uint64_t h = 1; h < r.size(); ++h) r[h] = ((std::uint64_t{1} << 33) + h - 1) / h;
+  return r;
+}();
+
+}  // namespace
+
+// With n = width * 65,536 below 2^25 and h below 256, n * ceil(2^33 / h)
+// exceeds n * 2^33 / h by less than 2^25, which is 2^33 / 256 and so less
+// than the 2^33 / h that would carry the quotient one too far.
+std::uint32_t inside_edge_step(std::uint32_t width, std::uint32_t height) {
+  return static_cast<std::uint32_t>((std::uint64_t{width << 16} * kHeightReciprocals[height]) >> 33);
+}
+
+namespace {
+
 // One edge of a triangle, walked in 16.16 fixed point: each row down it the
 // column moves by the whole step, plus one more whenever the 16-bit
 // accumulator of the fractional step carries, toward the left when the end
@@ -24,13 +42,15 @@ struct Edge {
 };
 
 // One division gives both steps: (|w| * 65,536) div h is the whole step
-// times 65,536 plus (|w| mod h) * 65,536 div h, the fractional step.
+// times 65,536 plus (|w| mod h) * 65,536 div h, the fractional step. Inside
+// the limits it is a multiplication by the height's reciprocal.
+template <bool kClip>
 Edge make_edge(std::int32_t start, std::int32_t end, std::uint32_t height) {
   Edge edge;
   if (height == 0) return edge;
   const std::int32_t w = end - start;
   const auto width = static_cast<std::uint32_t>(w < 0 ? -w : w);
-  const std::uint32_t step = (width << 16) / height;
+  const std::uint32_t step = kClip ? (width << 16) / height : inside_edge_step(width, height);
   const std::uint32_t fraction = step & 0xFFFF;
   edge.step = w < 0 ? 0u - step : step;
   edge.offset = w < 0 ? 0xFFFF - fraction : fraction;
@@ -188,9 +208,9 @@ void walk_triangle(const LogoMemory& memory, const SortedTriangle& t, std::uint8
   const auto h01 = static_cast<std::uint16_t>(row_of(p1) - row_of(p0));
   const auto h12 = static_cast<std::uint16_t>(row_of(p2) - row_of(p1));
   const auto h02 = static_cast<std::uint16_t>(row_of(p2) - row_of(p0));
-  const Edge upper = make_edge(p0.column, p1.column, h01);
-  const Edge lower = make_edge(p1.column, p2.column, h12);
-  const Edge long_side = make_edge(p0.column, p2.column, h02);
+  const Edge upper = make_edge<kClip>(p0.column, p1.column, h01);
+  const Edge lower = make_edge<kClip>(p1.column, p2.column, h12);
+  const Edge long_side = make_edge<kClip>(p0.column, p2.column, h02);
 
   Filler<kClip> filler(memory, row_of(p0), colour);
   const bool flat_top = h01 == 0;

@@ -14,6 +14,10 @@ inline constexpr std::int32_t kRenderColumns = 360;
 
 void clear_render_buffer(const LogoMemory& memory);
 
+// (width * 65,536) div height for the edges of a triangle inside the limits
+// (width 0 to 359, height 1 to 176), without a division.
+[[nodiscard]] std::uint32_t inside_edge_step(std::uint32_t width, std::uint32_t height);
+
 // Fills a flat-coloured triangle into RenderBuffer by walking its edges in
 // 16.16 fixed point, and widens draw_top and draw_bottom by its corner rows.
 void fill_triangle(LogoState& logo, const LogoMemory& memory, ScreenPoint p0, ScreenPoint p1, ScreenPoint p2,

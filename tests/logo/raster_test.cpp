@@ -41,6 +41,14 @@ std::map<int, Span> fill_one(test::LogoFixture& fixture, kyp::ScreenPoint a, kyp
   return runs_of(fixture.view);
 }
 
+TEST(InsideEdgeStepTest, IsTheQuotientForEveryWidthAndHeightInsideTheLimits) {
+  for (std::uint32_t height = 1; height <= 176; ++height) {
+    for (std::uint32_t width = 0; width < 360; ++width) {
+      ASSERT_EQ(kyp::inside_edge_step(width, height), (width << 16) / height) << width << " / " << height;
+    }
+  }
+}
+
 TEST(FillTriangleTest, AllCornersOnOneRowFillFromTheSecondTowardTheThird) {
   struct Case {
     kyp::ScreenPoint a, b, c;
