@@ -124,53 +124,28 @@ void average_depths(LogoState& logo) {
   }
 }
 
-using DepthKeys = std::array<std::uint32_t, kLogoFaceCount>;
-
 // The depth above the complement of the face number: all different, and
 // from the largest down in the order wanted.
-std::uint32_t depth_key(const LogoState& logo, std::uint16_t face) {
-  return (std::uint32_t{logo.face_depth[face]} << 16) | (0xFFFFu - face);
-}
-
-// The keys in the last frame's draw_order when it holds every face once,
-// else in face order. The spin moves the depths a little each frame, so the
-// last order is nearly this frame's and the insertion sort moves few keys.
-DepthKeys keys_in_last_order(const LogoState& logo) {
-  static_assert(kLogoFaceCount <= 64, "one bit for every face");
-  DepthKeys keys{};
-  std::uint64_t seen = 0;
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    const std::uint16_t face = logo.draw_order[k];
-    if (face >= kLogoFaceCount) break;
-    seen |= std::uint64_t{1} << face;
-    keys[k] = depth_key(logo, face);
-  }
-  if (seen == (std::uint64_t{1} << (kLogoFaceCount - 1) << 1) - 1) return keys;
-  for (std::size_t f = 0; f < keys.size(); ++f) keys[f] = depth_key(logo, static_cast<std::uint16_t>(f));
-  return keys;
-}
-
-void sort_from_largest(DepthKeys& keys) {
-  for (std::size_t i = 1; i < keys.size(); ++i) {
-    const std::uint32_t key = keys[i];
-    std::size_t j = i;
-    for (; j > 0 && keys[j - 1] < key; --j) keys[j] = keys[j - 1];
-    keys[j] = key;
-  }
+std::uint32_t depth_key(const LogoState& logo, std::size_t face) {
+  return (std::uint32_t{logo.face_depth[face]} << 16) | (0xFFFFu - static_cast<std::uint32_t>(face));
 }
 
 }  // namespace
 
 // The order is the one a bubble sort of 0, 1, 2, ... gives that exchanges
 // neighbours only when the later face is strictly deeper: deepest first,
-// equal depths in ascending face order. The keys are all different, so
-// sorting them gives that one order from whatever order they start in.
+// equal depths in ascending face order. The keys are all different, so a
+// face's place in it is the number of keys larger than its own: counted for
+// every face at once in a loop without branches, which the optimiser turns
+// into vector compares, where a sort would branch on every comparison.
 void sort_faces(LogoState& logo) {
   average_depths(logo);
-  DepthKeys keys = keys_in_last_order(logo);
-  sort_from_largest(keys);
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    logo.draw_order[k] = static_cast<std::uint16_t>(0xFFFFu - (keys[k] & 0xFFFFu));
+  std::array<std::uint32_t, kLogoFaceCount> keys{};
+  for (std::size_t f = 0; f < keys.size(); ++f) keys[f] = depth_key(logo, f);
+  for (std::size_t f = 0; f < keys.size(); ++f) {
+    std::uint32_t place = 0;
+    for (const std::uint32_t other : keys) place += other > keys[f] ? 1 : 0;
+    logo.draw_order[place] = static_cast<std::uint16_t>(f);
   }
 }
 

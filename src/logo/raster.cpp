@@ -183,18 +183,30 @@ bool inside_limits(ScreenPoint p) {
   return p.row >= 0 && p.row < kRenderRows && p.column >= 0 && p.column < kRenderColumns;
 }
 
-// h rows of one part of a triangle: on each the short side xa steps along
-// its edge and the long side xb along edge 0-2, and the span between them is
-// filled.
+// The positions of the short side xa and the long side xb.
+struct Sides {
+  std::uint32_t xa = 0;
+  std::uint32_t xb = 0;
+};
+
+// h rows of one part of a triangle from row `row` on: on each the short side
+// steps along its edge and the long side along edge 0-2, and the span
+// between them is filled. Everything the loop changes is its own local, as
+// the compiler must otherwise assume that every byte stored into the buffer
+// could change it and read it again.
 template <bool kClip>
-void walk_part(Filler<kClip>& filler, std::uint32_t& xa, std::uint32_t xa_step, std::uint32_t& xb,
-               std::uint32_t xb_step, std::uint32_t h) {
+Sides walk_part(const LogoMemory& memory, std::uint16_t row, std::uint8_t colour, Sides sides,
+                std::uint32_t xa_step, std::uint32_t xb_step, std::uint32_t h) {
+  Filler<kClip> filler(memory, row, colour);
+  std::uint32_t xa = sides.xa;
+  std::uint32_t xb = sides.xb;
   for (std::uint32_t i = 0; i < h; ++i) {
     xb += xb_step;
     xa += xa_step;
     filler.span(column_of(xa), column_of(xb));
     filler.next_row();
   }
+  return {xa, xb};
 }
 
 // The rows y0 to y2 - 1: the long side xb steps along edge 0-2 all the way,
@@ -212,16 +224,16 @@ void walk_triangle(const LogoMemory& memory, const SortedTriangle& t, std::uint8
   const Edge lower = make_edge<kClip>(p1.column, p2.column, h12);
   const Edge long_side = make_edge<kClip>(p0.column, p2.column, h02);
 
-  Filler<kClip> filler(memory, row_of(p0), colour);
   const bool flat_top = h01 == 0;
-  const auto flat_width = static_cast<std::uint32_t>(std::abs(p1.column - p0.column));
-  if (flat_top) filler.run(std::min(p0.column + 1, std::int32_t{p1.column}), flat_width);
-
-  std::uint32_t xb = position_at(p0.column, long_side);
-  std::uint32_t xa = position_at(flat_top ? p1.column : p0.column, upper);
-  walk_part(filler, xa, upper.step, xb, long_side.step, h01);
-  xa = (xa & 0xFFFF'0000u) + lower.offset;
-  walk_part(filler, xa, lower.step, xb, long_side.step, h12);
+  if (flat_top) {
+    const auto flat_width = static_cast<std::uint32_t>(std::abs(p1.column - p0.column));
+    Filler<kClip>(memory, row_of(p0), colour)
+        .run(std::min(p0.column + 1, std::int32_t{p1.column}), flat_width);
+  }
+  Sides sides{position_at(flat_top ? p1.column : p0.column, upper), position_at(p0.column, long_side)};
+  sides = walk_part<kClip>(memory, row_of(p0), colour, sides, upper.step, long_side.step, h01);
+  sides.xa = (sides.xa & 0xFFFF'0000u) + lower.offset;
+  walk_part<kClip>(memory, row_of(p1), colour, sides, lower.step, long_side.step, h12);
 }
 
 }  // namespace

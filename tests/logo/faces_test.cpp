@@ -157,30 +157,6 @@ TEST(SortFacesTest, OrdersAsTheBubbleSortDoesTiesIncluded) {
   }
 }
 
-// The sort starts from the last frame's order when that holds every face
-// once; whatever draw_order holds before, the order is the bubble sort's.
-TEST(SortFacesTest, TheOrderBeforeDoesNotChangeTheOrderAfter) {
-  std::array<std::uint16_t, kyp::kLogoFaceCount> reversed{};
-  for (std::size_t k = 0; k < reversed.size(); ++k)
-    reversed[k] = static_cast<std::uint16_t>(reversed.size() - 1 - k);
-  auto repeated = reversed;
-  repeated[5] = repeated[6];
-  auto out_of_range = reversed;
-  out_of_range[0] = 0xFFFF;
-  std::mt19937 random(9);
-  std::uniform_int_distribution<int> depth_of(0, 40);
-  kyp::LogoState logo;  // each round also starts from the order the round before left
-  for (const auto& before :
-       {reversed, repeated, out_of_range, std::array<std::uint16_t, kyp::kLogoFaceCount>{}}) {
-    for (int round = 0; round < 4; ++round) {
-      if (round == 0) logo.draw_order = before;
-      for (auto& depth : logo.vertex_depth) depth = static_cast<std::uint16_t>(1000 + depth_of(random));
-      kyp::sort_faces(logo);
-      ASSERT_EQ(logo.draw_order, bubble_sorted(logo.face_depth)) << "round " << round;
-    }
-  }
-}
-
 TEST(SortFacesTest, EqualDepthsKeepAscendingFaceOrder) {
   kyp::LogoState logo;
   logo.vertex_depth.fill(1250);
