@@ -13,7 +13,7 @@ namespace {
 // ceil(2^33 / h) for every height h inside the limits (entry 0 unused).
 constexpr std::array<std::uint64_t, kRenderRows> kHeightReciprocals = [] {
   std::array<std::uint64_t, kRenderRows> r{};
-  for (std::uint64_t h = 1; h < r.size(); ++h) r[h] = ((std::uint64_t{1} << 33) + h - 1) / h;
+  for (std::size_t h = 1; h < r.size(); ++h) r[h] = ((std::uint64_t{1} << 33) + h - 1) / h;
   return r;
 }();
 

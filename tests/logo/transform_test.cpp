@@ -72,6 +72,28 @@ TEST(TransformTest, ProjectionTruncatesTowardZeroTwice) {
   }
 }
 
+// transform_vertices turns all vertices at once; every vertex of every
+// frame of the spin, near and far, is what the one-point steps give.
+TEST(TransformTest, EveryVertexOfEveryFrameIsWhatTheOnePointStepsGive) {
+  const kyp::LogoModel& model = kyp::logo_model();
+  for (const int distance : {220, 250, 1000, 10000}) {
+    test::LogoFixture fixture;
+    fixture.logo.view_distance = static_cast<std::uint16_t>(distance);
+    for (int frame = 0; frame < 256; ++frame) {
+      kyp::render_logo(fixture.logo, fixture.view);
+      const kyp::LogoState& logo = fixture.logo;
+      for (std::size_t i = 0; i < model.vertices.size(); ++i) {
+        const kyp::Vec3 world = kyp::apply_object_matrix(logo.object_matrix, model.vertices[i]);
+        const kyp::Vec3 view = kyp::apply_camera(logo.camera, world);
+        ASSERT_EQ(logo.world_vertices[i], world)
+            << "distance " << distance << ", frame " << frame << ", vertex " << i;
+        ASSERT_EQ(logo.vertex_depth[i], static_cast<std::uint16_t>(view.z + 1000)) << "vertex " << i;
+        ASSERT_EQ(logo.screen_points[i], kyp::project(view, logo.perspective)) << "vertex " << i;
+      }
+    }
+  }
+}
+
 TEST(TransformTest, TheDistanceIsHeldBetween220And10000) {
   struct Case {
     std::uint16_t distance, step, new_distance, new_step;
