@@ -16,6 +16,7 @@ extern "C" {
 #include "platform/capture/packet_spool.h"
 #include "platform/capture/pending_file.h"
 #include "platform/capture/segment_pool.h"
+#include "platform/capture/sound_track.h"
 #include "platform/capture/video_segment.h"
 
 namespace emu {
@@ -66,29 +67,6 @@ ffmpeg::CodecContext open_audio_encoder(std::string& error) {
     return nullptr;
   }
   return context;
-}
-
-// The card's 8-bit samples at its rate as 48 kHz floats, exactly `count`.
-bool resample(const std::vector<std::uint8_t>& samples, std::uint32_t rate, std::size_t count,
-              std::vector<float>& out, std::string& error) {
-  SwrContext* raw = nullptr;
-  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-  int result = swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_FLT, kAudioRate, &mono, AV_SAMPLE_FMT_U8,
-                                   static_cast<int>(rate), 0, nullptr);
-  ffmpeg::Resampler resampler(raw);
-  if (result >= 0) result = swr_init(resampler.get());
-  if (result < 0) return fail(error, "cannot start the resampler", result);
-  out.assign(count + static_cast<std::size_t>(kAudioRate), 0.0F);
-  const auto capacity = static_cast<int>(out.size());
-  auto* target = reinterpret_cast<std::uint8_t*>(out.data());
-  const std::uint8_t* source = samples.data();
-  const int got = swr_convert(resampler.get(), &target, capacity, &source, static_cast<int>(samples.size()));
-  if (got < 0) return fail(error, "cannot resample the sound", got);
-  auto* rest = reinterpret_cast<std::uint8_t*>(out.data() + got);
-  const int flushed = swr_convert(resampler.get(), &rest, capacity - got, nullptr, 0);
-  if (flushed < 0) return fail(error, "cannot resample the sound", flushed);
-  out.resize(count);  // the last few samples of the filter, or silence to the end
-  return true;
 }
 
 }  // namespace
@@ -176,29 +154,8 @@ class VideoRecorder::Impl {
     audio_stream_ = stream_parameters(*audio_codec_, error);
     if (!audio_stream_) return false;
     const auto count = static_cast<std::size_t>(av_rescale(end - first_frame_, kAudioRate, kSecond));
-    std::vector<float> samples;
-    if (!resample(audio_.samples(end), sample_rate(audio_.period()), count, samples, error)) return false;
-    ffmpeg::Frame frame(av_frame_alloc());
-    if (!frame) return fail(error, "cannot encode the sound", AVERROR(ENOMEM));
-    const auto keep = [&packets](const AVPacket& p) {
-      packets.emplace_back(av_packet_clone(&p));
-      return packets.back() != nullptr;
-    };
-    const auto frame_size = static_cast<std::size_t>(audio_codec_->frame_size);
-    for (std::size_t at = 0; at < count; at += frame_size) {
-      av_frame_unref(frame.get());
-      frame->nb_samples = static_cast<int>(std::min(frame_size, count - at));
-      frame->format = AV_SAMPLE_FMT_FLTP;
-      frame->sample_rate = kAudioRate;
-      frame->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-      frame->pts = static_cast<std::int64_t>(at);
-      const int made = av_frame_get_buffer(frame.get(), 0);
-      if (made < 0) return fail(error, "cannot encode the sound", made);
-      std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(at), frame->nb_samples,
-                  reinterpret_cast<float*>(frame->data[0]));
-      if (!ffmpeg::encode(*audio_codec_, frame.get(), *packet_, keep, error)) return false;
-    }
-    return ffmpeg::encode(*audio_codec_, nullptr, *packet_, keep, error);
+    return encode_sound_track(audio_.samples(end), sample_rate(audio_.period()), count, *audio_codec_,
+                              packets, error);
   }
 
   static AVStream* add_stream(AVFormatContext& output, const AVCodecParameters& parameters, AVRational time) {
