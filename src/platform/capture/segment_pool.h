@@ -70,9 +70,9 @@ class SegmentPool {
 };
 
 // The number of workers for a machine with `cores` processor cores: one a
-// core, at least one and at most eight. Each costs about 60 MB (the
+// core, at least one and at most eight. Each costs about 45 MB (the
 // encoder's pictures and the segments' displays), and eight already make a
-// minute of video in about 5.5 s here.
+// minute of video in under 5 s on a quiet 15-core machine.
 [[nodiscard]] unsigned segment_workers(unsigned cores);
 
 }  // namespace emu

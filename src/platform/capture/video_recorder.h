@@ -29,7 +29,7 @@ struct VideoEncoding {
 [[nodiscard]] bool is_video_file_name(const std::filesystem::path& path);
 
 // A video of the display, one frame per retrace at the refresh rate, with the
-// card's output as its sound: H.264 (High profile, 4:2:0, BT.709) at the
+// card's output as its sound: H.264 (Main profile, 4:2:0, BT.709) at the
 // monitor picture's 1280x960, and AAC at 48 kHz. The audio track is there
 // only when the card has played. The file appears under its name only when
 // finish() succeeds.
