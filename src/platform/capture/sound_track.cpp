@@ -17,7 +17,11 @@ constexpr std::size_t kCardBlock = 10'000;
 class TrackFrames {
  public:
   TrackFrames(AVCodecContext& codec, std::size_t count, std::vector<ffmpeg::Packet>& packets)
-      : codec_(codec), count_(count), packets_(packets), frame_(av_frame_alloc()), packet_(av_packet_alloc()) {}
+      : codec_(codec),
+        count_(count),
+        packets_(packets),
+        frame_(av_frame_alloc()),
+        packet_(av_packet_alloc()) {}
 
   [[nodiscard]] bool add(const float* samples, std::size_t n, std::string& error) {
     n = std::min(n, count_ - std::min(count_, sent_ + pending_.size()));
@@ -107,8 +111,8 @@ bool encode_sound_track(const std::vector<std::uint8_t>& card, std::uint32_t rat
     out.resize(static_cast<std::size_t>(swr_get_out_samples(resampler.get(), static_cast<int>(n))) + 1);
     auto* target = reinterpret_cast<std::uint8_t*>(out.data());
     const std::uint8_t* source = card.data() + std::min(at, card.size());
-    const int got = swr_convert(resampler.get(), &target, static_cast<int>(out.size()), n != 0 ? &source : nullptr,
-                                static_cast<int>(n));
+    const int got = swr_convert(resampler.get(), &target, static_cast<int>(out.size()),
+                                n != 0 ? &source : nullptr, static_cast<int>(n));
     if (got < 0) return ffmpeg::fail(error, "cannot resample the sound", got);
     if (!frames.add(out.data(), static_cast<std::size_t>(got), error)) return false;
     if (n == 0 && got == 0) break;

@@ -48,8 +48,8 @@ ffmpeg::CodecContext open_h264_encoder(int segment_frames, std::string& error) {
   // x264's fastest analysis suits these flat colours and whole-pixel edges:
   // against "superfast" (CRF 16, its adaptive quantiser and psychovisual
   // tuning) it takes 28 % less processor time for a file of the same size
-  // that keeps more of the picture (brightness PSNR 56-57 dB against
-  // 53-55). Of what "ultrafast" leaves out, the arithmetic coder (CABAC,
+  // that keeps as much of the picture or more (brightness PSNR 53-61 dB
+  // against 53-57 over a minute of the demo). Of what "ultrafast" leaves out, the arithmetic coder (CABAC,
   // files 30 % smaller) and the loop filter (which clears faint traces of
   // moving edges in the dark sky) are worth their cost and are back. These
   // tools are all Main profile's, which every browser and player decodes.
