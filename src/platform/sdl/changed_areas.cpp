@@ -55,15 +55,20 @@ void flag_row(const std::uint8_t* now, const std::uint8_t* before, const Recolou
   }
 }
 
+// Whether any of a cell's flags is set, looked at eight at a time.
 bool any_flag(const std::uint8_t* flags) {
-  std::uint64_t words[2];
+  constexpr std::size_t kWords = ChangedAreas::kCellWidth / sizeof(std::uint64_t);
+  std::uint64_t words[kWords];
   std::memcpy(words, flags, sizeof(words));
-  return (words[0] | words[1]) != 0;
+  std::uint64_t any = 0;
+  for (const std::uint64_t word : words) any |= word;
+  return any != 0;
 }
 
-static_assert(ChangedAreas::kCellWidth == 2 * sizeof(std::uint64_t));
+static_assert(ChangedAreas::kCellWidth % sizeof(std::uint64_t) == 0);
+static_assert(Vga::kGraphicsWidth % ChangedAreas::kCellWidth == 0);
 
-// Whether the cell of 16 pixels at `x` shows other colours than before.
+// Whether the cell at `x` shows other colours than before.
 bool cell_changed(const std::uint8_t* now, std::size_t x, const RowFlags& moved,
                   const RowFlags& maybe_recoloured, const Recoloured& changed) {
   if (any_flag(&moved[x])) return true;

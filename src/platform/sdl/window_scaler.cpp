@@ -87,7 +87,6 @@ void WindowScaler::prepare(const RgbImage& display, int width, int height) {
     pure.end = x + 1;
   }
   row_reach_ = reaches(rows_, display.height);
-  wide_rows_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(display.height));
 }
 
 PixelRect WindowScaler::output_rect(const PixelRect& area) const {
@@ -97,44 +96,53 @@ PixelRect WindowScaler::output_rect(const PixelRect& area) const {
   return {across.first, down.first, across.end - across.first, down.end - down.first};
 }
 
-// Widens the rows of `area` (display pixels) where it reaches the output:
+// Widens one display row over the output columns [first, end) into `out`:
 // each display pixel fills its run of unblended samples, then the blended
 // samples between runs are computed.
-void WindowScaler::widen(const RgbImage& display, const PixelRect& area) {
-  const SampleReach across = reach_of(column_reach_, area.x, area.x + area.width);
-  const auto blends_from = std::lower_bound(blend_columns_.begin(), blend_columns_.end(), across.first);
-  const auto blends_to = std::lower_bound(blends_from, blend_columns_.end(), across.end);
-  const std::size_t width = columns_.size();
-  const auto row_bytes = static_cast<std::size_t>(3 * display.width);
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    const std::uint8_t* in = &display.pixels[row_bytes * static_cast<std::size_t>(y)];
-    std::uint32_t* row = &wide_rows_[width * static_cast<std::size_t>(y)];
-    for (int x = area.x; x < area.x + area.width; ++x) {
-      const SampleReach& pure = pure_columns_[static_cast<std::size_t>(x)];
-      std::fill(row + pure.first, row + pure.end, pack(in + 3 * x));
-    }
-    for (auto column = blends_from; column != blends_to; ++column) {
-      const SharpTap& t = columns_[static_cast<std::size_t>(*column)];
-      row[*column] = blend(pack(in + 3 * t.first), pack(in + 3 * t.second), t.share);
-    }
+void WindowScaler::widen(const std::uint8_t* in, int first, int end, std::uint32_t* out) const {
+  const SharpTap& last = columns_[static_cast<std::size_t>(end - 1)];
+  const int last_pixel = last.share != 0 ? last.second : last.first;
+  for (int pixel = columns_[static_cast<std::size_t>(first)].first; pixel <= last_pixel; ++pixel) {
+    const SampleReach& pure = pure_columns_[static_cast<std::size_t>(pixel)];
+    const int from = std::max(pure.first, first);
+    const int to = std::min(pure.end, end);
+    if (from < to) std::fill(out + (from - first), out + (to - first), pack(in + 3 * pixel));
+  }
+  const auto blends_from = std::lower_bound(blend_columns_.begin(), blend_columns_.end(), first);
+  for (auto column = blends_from; column != blend_columns_.end() && *column < end; ++column) {
+    const SharpTap& t = columns_[static_cast<std::size_t>(*column)];
+    out[*column - first] = blend(pack(in + 3 * t.first), pack(in + 3 * t.second), t.share);
   }
 }
 
-// Draws the output rectangle `drawn` from the widened rows.
-void WindowScaler::draw(const PixelRect& drawn, std::uint32_t* out, int pitch) const {
-  const std::size_t width = columns_.size();
-  const auto x = static_cast<std::size_t>(drawn.x);
+// Draws the output rectangle that `area` (display pixels) reaches: the
+// display rows it takes, neighbours included, are widened over its columns
+// into a small scratch area, and each output row is a copy of one of them
+// or a blend of two.
+PixelRect WindowScaler::draw(const RgbImage& display, const PixelRect& area, std::uint32_t* out, int pitch) {
+  const PixelRect drawn = output_rect(area);
+  if (drawn.width == 0) return drawn;
+  const SharpTap& bottom_tap = rows_[static_cast<std::size_t>(drawn.y + drawn.height - 1)];
+  const int top = rows_[static_cast<std::size_t>(drawn.y)].first;
+  const int bottom = bottom_tap.share != 0 ? bottom_tap.second : bottom_tap.first;
   const auto count = static_cast<std::size_t>(drawn.width);
+  scratch_.resize(count * static_cast<std::size_t>(bottom - top + 1));
+  const auto row_bytes = static_cast<std::size_t>(3 * display.width);
+  for (int y = top; y <= bottom; ++y) {
+    widen(&display.pixels[row_bytes * static_cast<std::size_t>(y)], drawn.x, drawn.x + drawn.width,
+          &scratch_[count * static_cast<std::size_t>(y - top)]);
+  }
   for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
     const SharpTap& t = rows_[static_cast<std::size_t>(y)];
-    const std::uint32_t* upper = &wide_rows_[width * static_cast<std::size_t>(t.first) + x];
+    const std::uint32_t* upper = &scratch_[count * static_cast<std::size_t>(t.first - top)];
     std::uint32_t* line = out + static_cast<std::ptrdiff_t>(y) * pitch + drawn.x;
     if (t.share == 0) {
       std::memcpy(line, upper, count * sizeof(std::uint32_t));
     } else {
-      blend_rows(upper, &wide_rows_[width * static_cast<std::size_t>(t.second) + x], t.share, line, count);
+      blend_rows(upper, &scratch_[count * static_cast<std::size_t>(t.second - top)], t.share, line, count);
     }
   }
+  return drawn;
 }
 
 const std::vector<PixelRect>& WindowScaler::draw_changes(const std::vector<PixelRect>& areas, int width,
@@ -143,14 +151,9 @@ const std::vector<PixelRect>& WindowScaler::draw_changes(const std::vector<Pixel
   const RgbImage& display = changes_.last();
   if (display.width <= 0 || display.height <= 0) return drawn_;
   prepare(display, width, height);
-  // All the changed rows are widened before any output row is drawn: an
-  // output row may blend two display rows of different areas.
-  for (const PixelRect& area : areas) widen(display, area);
   for (const PixelRect& area : areas) {
-    const PixelRect drawn = output_rect(area);
-    if (drawn.width == 0) continue;
-    draw(drawn, out, pitch);
-    drawn_.push_back(drawn);
+    const PixelRect drawn = draw(display, area, out, pitch);
+    if (drawn.width > 0) drawn_.push_back(drawn);
   }
   return drawn_;
 }

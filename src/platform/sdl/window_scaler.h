@@ -22,10 +22,12 @@ struct SampleReach {
 // as much.
 //
 // Each output sample blends at most two display pixels along each axis, so
-// each display row is widened once and the output rows are copies of those
-// rows or blends of two neighbouring ones. Only what changed since the last
-// frame is widened and drawn again: with the snow and the logo that is about
-// a tenth of the picture.
+// the display rows an area takes are widened once and its output rows are
+// copies of those rows or blends of two neighbouring ones. Only what changed
+// since the last frame is drawn again: with the snow and the logo that is
+// about a tenth of the picture. Areas are widened into a small scratch
+// buffer, not into kept rows of the whole window's width, which would be a
+// large buffer to go through out of the cache every frame.
 class WindowScaler {
  public:
   // Draws all of `display` at `width` x `height` into `out`, whose rows lie
@@ -50,8 +52,8 @@ class WindowScaler {
   const std::vector<PixelRect>& draw_changes(const std::vector<PixelRect>& areas, int width, int height,
                                              std::uint32_t* out, int pitch);
   void prepare(const RgbImage& display, int width, int height);
-  void widen(const RgbImage& display, const PixelRect& area);
-  void draw(const PixelRect& drawn, std::uint32_t* out, int pitch) const;
+  void widen(const std::uint8_t* in, int first, int end, std::uint32_t* out) const;
+  PixelRect draw(const RgbImage& display, const PixelRect& area, std::uint32_t* out, int pitch);
   [[nodiscard]] PixelRect output_rect(const PixelRect& area) const;
 
   ChangedAreas changes_;
@@ -65,7 +67,7 @@ class WindowScaler {
   std::vector<SampleReach> row_reach_;     // one per display row
   std::vector<SampleReach> pure_columns_;  // the unblended samples of each display column
   std::vector<int> blend_columns_;         // the blended ones, in order
-  std::vector<std::uint32_t> wide_rows_;   // one row of the output's width per display row
+  std::vector<std::uint32_t> scratch_;     // the widened display rows of one area
   std::vector<PixelRect> drawn_;
 };
 
