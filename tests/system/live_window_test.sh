@@ -71,7 +71,11 @@ wait_for 50 question_shown || fail "the first question is not on screen"
 # Ctrl+F5 saves the text screen twice, as the window shows it and exactly,
 # says where in one line, and never reaches the demo: the question stays.
 xdotool key --window "$window" ctrl+F5
-two_pictures() { [[ $(find "$work/pictures" -name 'kypsnow-*.png' | wc -l) -eq 2 ]]; }
+# A file is there before it is whole: both must also read as pictures.
+two_pictures() {
+  [[ $(find "$work/pictures" -name 'kypsnow-*.png' | wc -l) -eq 2 ]] &&
+    identify "$work/pictures"/kypsnow-*.png >/dev/null 2>&1
+}
 wait_for 50 two_pictures || fail "Ctrl+F5 saved no screenshot: $(cat "$work/app.err")"
 sizes=$(identify -format '%wx%h\n' "$work/pictures"/*.png | sort | tr '\n' ' ')
 [[ $sizes == "1280x960 720x400 " ]] || fail "the screenshots are $sizes"
