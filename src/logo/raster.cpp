@@ -44,17 +44,19 @@ struct Edge {
 // One division gives both steps: (|w| * 65,536) div h is the whole step
 // times 65,536 plus (|w| mod h) * 65,536 div h, the fractional step. Inside
 // the limits it is a multiplication by the height's reciprocal.
+// The direction is applied by arithmetic on its sign rather than by
+// branches, which would go either way at random. An edge of height 0 is
+// never stepped, and its offset is never seen (it lies below the column):
+// inside the limits its reciprocal, 0, gives it step 0 without a test.
 template <bool kClip>
 Edge make_edge(std::int32_t start, std::int32_t end, std::uint32_t height) {
-  Edge edge;
-  if (height == 0) return edge;
+  if (kClip && height == 0) return {};
   const std::int32_t w = end - start;
-  const auto width = static_cast<std::uint32_t>(w < 0 ? -w : w);
+  const auto leftward = static_cast<std::uint32_t>(w >> 31);  // all ones toward the left
+  const std::uint32_t width = (static_cast<std::uint32_t>(w) ^ leftward) - leftward;
   const std::uint32_t step = kClip ? (width << 16) / height : inside_edge_step(width, height);
   const std::uint32_t fraction = step & 0xFFFF;
-  edge.step = w < 0 ? 0u - step : step;
-  edge.offset = w < 0 ? 0xFFFF - fraction : fraction;
-  return edge;
+  return {(step ^ leftward) - leftward, fraction ^ (leftward & 0xFFFF)};
 }
 
 std::uint32_t position_at(std::int32_t column, const Edge& edge) {
@@ -157,18 +159,19 @@ std::uint16_t row_of(ScreenPoint p) { return static_cast<std::uint16_t>(p.row); 
 
 void widen_band(LogoState& logo, ScreenPoint p) {
   const std::uint16_t row = row_of(p);
-  if (row > logo.draw_bottom) logo.draw_bottom = row;
-  if (row < logo.draw_top) logo.draw_top = row;
+  logo.draw_bottom = std::max(logo.draw_bottom, row);
+  logo.draw_top = std::min(logo.draw_top, row);
 }
 
-// Equal rows are exchanged too. The exchange is a choice of values rather
-// than a branch, which the corners' order would make unpredictable.
+// Equal rows are exchanged too. The exchange is made by arithmetic on the
+// columns and rows rather than by a branch, which the corners' order would
+// make unpredictable.
 void order_pair(ScreenPoint& a, ScreenPoint& b) {
-  const bool exchange = row_of(a) >= row_of(b);
-  const ScreenPoint first = exchange ? b : a;
-  const ScreenPoint second = exchange ? a : b;
-  a = first;
-  b = second;
+  const std::int32_t exchange = -static_cast<std::int32_t>(row_of(a) >= row_of(b));  // all ones or 0
+  const std::int32_t columns = (a.column ^ b.column) & exchange;
+  const std::int32_t rows = (a.row ^ b.row) & exchange;
+  a = {static_cast<std::int16_t>(a.column ^ columns), static_cast<std::int16_t>(a.row ^ rows)};
+  b = {static_cast<std::int16_t>(b.column ^ columns), static_cast<std::int16_t>(b.row ^ rows)};
 }
 
 }  // namespace
@@ -179,8 +182,11 @@ void clear_render_buffer(const LogoMemory& memory) {
 
 namespace {
 
-bool inside_limits(ScreenPoint p) {
-  return p.row >= 0 && p.row < kRenderRows && p.column >= 0 && p.column < kRenderColumns;
+// 1 when the corner is inside the limits, else 0: unsigned compares,
+// joined without branches, so that three corners make one test.
+std::uint32_t inside_limits(ScreenPoint p) {
+  return static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.row) < kRenderRows) &
+         static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.column) < kRenderColumns);
 }
 
 // The positions of the short side xa and the long side xb.
@@ -247,7 +253,7 @@ void fill_triangle(LogoState& logo, const LogoMemory& memory, ScreenPoint p0, Sc
   order_pair(p1, p2);
   order_pair(p0, p1);
   const SortedTriangle sorted{p0, p1, p2};
-  if (inside_limits(p0) && inside_limits(p1) && inside_limits(p2)) {
+  if ((inside_limits(p0) & inside_limits(p1) & inside_limits(p2)) != 0) {
     walk_triangle<false>(memory, sorted, colour);
   } else {
     walk_triangle<true>(memory, sorted, colour);
