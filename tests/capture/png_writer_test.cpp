@@ -1,0 +1,51 @@
+#include "platform/capture/png_writer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
+
+#include "support/capture_fixtures.h"
+
+namespace {
+
+emu::RgbImage two_by_one(std::uint8_t red) {
+  emu::RgbImage image;
+  image.width = 2;
+  image.height = 1;
+  image.pixels = {red, 0, 0, 0, 0, 255};
+  return image;
+}
+
+std::vector<std::uint8_t> read_rgb(const std::filesystem::path& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) return {};
+  return pixels;
+}
+
+TEST(PngWriterTest, ThePictureAppearsWholeUnderItsNameAndReplacesAnOlderOne) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "shot.png";
+  std::string error;
+  ASSERT_TRUE(emu::write_png(path, two_by_one(10), error)) << error;
+  ASSERT_TRUE(emu::write_png(path, two_by_one(200), error)) << error;
+  EXPECT_EQ(read_rgb(path), two_by_one(200).pixels);
+  EXPECT_EQ(folder.entries(), 1u) << "no temporary file stays beside it";
+}
+
+TEST(PngWriterTest, AFolderThatCannotTakeItLeavesNothingAndSaysWhere) {
+  test::ScratchFolder folder;
+  for (const auto& path : {folder.path / "missing" / "shot.png", folder.path}) {
+    std::string error;
+    EXPECT_FALSE(emu::write_png(path, two_by_one(10), error));
+    EXPECT_NE(error.find(path.string()), std::string::npos) << error;
+  }
+  EXPECT_EQ(folder.entries(), 0u);
+}
+
+}  // namespace
