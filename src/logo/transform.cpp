@@ -110,24 +110,15 @@ const PointColumns& model_columns() {
   return columns;
 }
 
-PointColumns rotate_columns(const Matrix3& e, const PointColumns& p) {
+// Every lane of `p` through `step`; inlined, the loop stays a vector loop.
+template <typename Step>
+PointColumns each_point(const PointColumns& p, Step step) {
   PointColumns out;
   for (std::size_t i = 0; i < kLanes; ++i) {
-    const Vec3 turned = apply_object_matrix(e, {p.x[i], p.y[i], p.z[i]});
-    out.x[i] = turned.x;
-    out.y[i] = turned.y;
-    out.z[i] = turned.z;
-  }
-  return out;
-}
-
-PointColumns view_columns(const CameraMatrix& camera, const PointColumns& world) {
-  PointColumns out;
-  for (std::size_t i = 0; i < kLanes; ++i) {
-    const Vec3 seen = apply_camera(camera, {world.x[i], world.y[i], world.z[i]});
-    out.x[i] = seen.x;
-    out.y[i] = seen.y;
-    out.z[i] = seen.z;
+    const Vec3 moved = step(Vec3{p.x[i], p.y[i], p.z[i]});
+    out.x[i] = moved.x;
+    out.y[i] = moved.y;
+    out.z[i] = moved.z;
   }
   return out;
 }
@@ -135,8 +126,9 @@ PointColumns view_columns(const CameraMatrix& camera, const PointColumns& world)
 }  // namespace
 
 void transform_vertices(LogoState& logo) {
-  const PointColumns world = rotate_columns(logo.object_matrix, model_columns());
-  const PointColumns view = view_columns(logo.camera, world);
+  const PointColumns world =
+      each_point(model_columns(), [&](const Vec3& v) { return apply_object_matrix(logo.object_matrix, v); });
+  const PointColumns view = each_point(world, [&](const Vec3& v) { return apply_camera(logo.camera, v); });
   for (std::size_t i = 0; i < logo.world_vertices.size(); ++i) {
     logo.world_vertices[i] = {world.x[i], world.y[i], world.z[i]};
     logo.vertex_depth[i] = static_cast<std::uint16_t>(view.z[i] + kDepthBias);
