@@ -9,27 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/capture/monitor_picture.h"
-#include "platform/capture/video_segment.h"
+#include "capture/monitor_picture.h"
+#include "capture/video_segment.h"
 
 namespace {
 
 // A display whose colour changes every `run` pixels along a row (1: at every
 // pixel, the worst case; the demo's pictures hold runs of a few pixels).
-emu::RgbImage display(int width, int height, int run) {
-  emu::RgbImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(3 * width * height))};
+hosts::RgbImage display(int width, int height, int run) {
+  hosts::RgbImage image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(3 * width * height))};
   for (std::size_t i = 0; i < image.pixels.size(); ++i)
     image.pixels[i] = static_cast<std::uint8_t>((i / 3 / static_cast<std::size_t>(run)) * 7 / 5 + i % 3);
   return image;
 }
 
 void monitor_yuv420(benchmark::State& state) {
-  const emu::RgbImage source = display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+  const hosts::RgbImage source = display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                                        static_cast<int>(state.range(2)));
   std::vector<std::uint8_t> y(1280 * 960);
   std::vector<std::uint8_t> u(640 * 480);
   std::vector<std::uint8_t> v(640 * 480);
-  emu::MonitorScaler scaler;
+  hosts::MonitorScaler scaler;
   for (auto _ : state) {
     scaler.to_yuv420(source, {y.data(), u.data(), v.data()}, {1280, 640, 640});
     benchmark::DoNotOptimize(y.data());
@@ -44,8 +44,8 @@ BENCHMARK(monitor_yuv420)
 
 // A graphics display like the demo's: a dark sky, a block moving right and
 // flakes falling, one pixel a frame.
-emu::DisplayFrame sky(int step) {
-  emu::DisplayFrame frame;
+hosts::DisplayFrame sky(int step) {
+  hosts::DisplayFrame frame;
   frame.retrace = static_cast<std::uint64_t>(step);
   frame.mode = 0x13;
   frame.dac = {0, 0, 12, 40, 8, 12, 63, 63, 63};
@@ -65,14 +65,14 @@ void video_segment(benchmark::State& state) {
   constexpr int kFrames = 70;
   av_log_set_level(AV_LOG_ERROR);  // no encoder statistics between the figures
   std::string error;
-  const emu::ffmpeg::CodecContext probe = emu::open_h264_encoder(kFrames, error);
-  const emu::ffmpeg::CodecParameters stream(avcodec_parameters_alloc());
+  const hosts::ffmpeg::CodecContext probe = hosts::open_h264_encoder(kFrames, error);
+  const hosts::ffmpeg::CodecParameters stream(avcodec_parameters_alloc());
   if (!probe || !stream || avcodec_parameters_from_context(stream.get(), probe.get()) < 0) {
     state.SkipWithError(error.c_str());
     return;
   }
-  emu::SegmentEncoder encoder(*stream, kFrames);
-  emu::VideoSegment segment;
+  hosts::SegmentEncoder encoder(*stream, kFrames);
+  hosts::VideoSegment segment;
   for (int step = 0; step < kFrames; ++step) segment.frames.push_back(sky(step));
   const std::atomic<bool> cancelled{false};
   for (auto _ : state) {

@@ -4,17 +4,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/headless/headless_host.h"
-#include "platform/memory_map.h"
-#include "platform/pc.h"
-#include "platform/platform.h"
+#include "common/transfer_parts.h"
+#include "headless/headless_host.h"
+#include "devices/memory_map.h"
+#include "services/pc.h"
+#include "services/platform.h"
 #include "sb/dsp.h"
 #include "sb/transfer_chain.h"
 
 namespace {
 
 void BM_CompletionHandler(benchmark::State& state) {
-  emu::HeadlessHost host({}, ~std::uint64_t{0});
+  hosts::HeadlessHost host({}, ~std::uint64_t{0});
   emu::Pc pc(host, {}, {emu::SoundCardKind::present, &host});
   emu::Platform platform(pc);
   const kyp::MemoryPlan plan = kyp::lay_out_memory(emu::memory_map::kProgramSegment, 0xA0000);

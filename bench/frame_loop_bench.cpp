@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/platform.h"
+#include "headless/headless_host.h"
+#include "services/pc.h"
+#include "services/platform.h"
 #include "shell/start_up.h"
 
 namespace {
@@ -17,9 +17,9 @@ namespace {
 void run_frames(benchmark::State& state, std::string_view answers, emu::SoundCardKind card) {
   const auto frames = static_cast<std::uint64_t>(state.range(0));
   std::string error;
-  const auto keys = emu::parse_key_script(answers, error);
+  const auto keys = hosts::parse_key_script(answers, error);
   for (auto _ : state) {
-    emu::HeadlessHost host(*keys, frames);
+    hosts::HeadlessHost host(*keys, frames);
     emu::FileLookup files;
     files.data_file_override = KYPSNOW_BENCH_DATA_FILE;
     emu::Pc pc(host, files, {card, &host});

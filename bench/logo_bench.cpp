@@ -11,9 +11,9 @@
 
 #include "heap_count.h"
 #include "logo/logo.h"
-#include "platform/memory_map.h"
-#include "platform/physical_memory.h"
-#include "shell/memory_plan.h"
+#include "devices/memory_map.h"
+#include "devices/physical_memory.h"
+#include "common/memory_plan.h"
 #include "shell/start_up.h"
 
 namespace {

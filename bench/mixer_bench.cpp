@@ -4,15 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include "mod/music.h"
-#include "platform/headless/headless_host.h"
-#include "platform/memory_map.h"
-#include "platform/pc.h"
-#include "platform/platform.h"
+#include "headless/headless_host.h"
+#include "devices/memory_map.h"
+#include "services/pc.h"
+#include "services/platform.h"
 
 namespace {
 
 void BM_MixOneRow(benchmark::State& state) {
-  emu::HeadlessHost host({}, 1);
+  hosts::HeadlessHost host({}, 1);
   emu::Pc pc(host, {});
   emu::Platform platform(pc);
   const auto memory =

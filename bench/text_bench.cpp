@@ -4,13 +4,13 @@
 
 #include <limits>
 
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/platform.h"
-#include "shell/memory_plan.h"
+#include "headless/headless_host.h"
+#include "services/pc.h"
+#include "services/platform.h"
+#include "common/memory_plan.h"
 #include "shell/start_up.h"
 #include "text/text.h"
-#include "tools/datafile/data_file.h"
+#include "datafile/data_file.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct TextBench {
     return files;
   }
 
-  emu::HeadlessHost host;
+  hosts::HeadlessHost host;
   emu::Pc pc;
   emu::Platform platform;
   kyp::MemoryPlan memory;

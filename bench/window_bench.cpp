@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_frame.h"
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/platform.h"
-#include "platform/sdl/window_scaler.h"
+#include "shared/display_frame.h"
+#include "headless/headless_host.h"
+#include "services/pc.h"
+#include "services/platform.h"
+#include "window/window_scaler.h"
 #include "shell/start_up.h"
 
 namespace {
@@ -21,16 +21,16 @@ constexpr std::uint64_t kFirstFrame = 1'500;
 constexpr std::uint64_t kLastFrame = 1'900;
 
 // Frames well into the frame loop: snow, the logo, the text fading.
-const std::vector<emu::DisplayFrame>& frame_loop_frames() {
-  static const std::vector<emu::DisplayFrame> frames = [] {
-    std::vector<emu::DisplayFrame> kept;
+const std::vector<hosts::DisplayFrame>& frame_loop_frames() {
+  static const std::vector<hosts::DisplayFrame> frames = [] {
+    std::vector<hosts::DisplayFrame> kept;
     std::string error;
-    const auto keys = emu::parse_key_script("y 5 2 y", error);
-    emu::HeadlessHost host(*keys, kLastFrame);
+    const auto keys = hosts::parse_key_script("y 5 2 y", error);
+    hosts::HeadlessHost host(*keys, kLastFrame);
     host.set_retrace_observer([&kept](std::uint64_t number, emu::Pc& pc) {
       if (number < kFirstFrame) return;
       kept.emplace_back();
-      emu::capture_display(pc, kept.back());
+      hosts::capture_display(pc, kept.back());
     });
     emu::FileLookup files;
     files.data_file_override = KYPSNOW_BENCH_DATA_FILE;
@@ -50,7 +50,7 @@ void BM_WindowFrame(benchmark::State& state) {
   constexpr int kWidth = 960;
   constexpr int kHeight = 720;
   std::vector<std::uint32_t> window(static_cast<std::size_t>(kWidth * kHeight));
-  emu::WindowScaler scaler;
+  hosts::WindowScaler scaler;
   std::size_t next = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(scaler.update(frames[next], kWidth, kHeight, window.data(), kWidth).size());

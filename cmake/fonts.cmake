@@ -13,8 +13,9 @@ set(KYPSNOW_FONT_EMBED "" CACHE FILEPATH "A native font_embed program, for cross
 if(KYPSNOW_FONT_EMBED)
   set(KYPSNOW_FONT_EMBED_COMMAND ${KYPSNOW_FONT_EMBED})
 else()
-  add_executable(font_embed tools/font_embed/font_embed.cpp)
-  target_include_directories(font_embed PRIVATE src)
+  add_executable(font_embed ${PROJECT_SOURCE_DIR}/src/programs/font_embed/font_embed.cpp)
+  target_include_directories(font_embed PRIVATE ${PROJECT_SOURCE_DIR}/src/machine)
+  set_target_properties(font_embed PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
   set(KYPSNOW_FONT_EMBED_COMMAND font_embed)
 endif()
 

@@ -5,9 +5,10 @@
 # program's stack is unwound to the browser's event loop and rewound when the
 # timer fires, so the demo's blocking loops run unchanged on the page's one
 # thread (see docs/architecture.md).
-add_executable(kypsnow_web src/platform/web/web_main.cpp)
-target_link_libraries(kypsnow_web PRIVATE kypsnow_demo kypsnow_web_core)
+add_executable(kypsnow_web ${KYPSNOW_PROGRAMS_DIR}/page/web_main.cpp)
+target_link_libraries(kypsnow_web PRIVATE kypsnow_boot kypsnow_page_host)
 set_target_properties(kypsnow_web PROPERTIES OUTPUT_NAME kypsnow SUFFIX .js)
+)
 
 set(KYPSNOW_WEB_EXPORTS _kypsnow_run,_kypsnow_key_text,_kypsnow_key_down,_kypsnow_picture,_kypsnow_sound_take,_kypsnow_stat)
 target_link_options(kypsnow_web PRIVATE
@@ -24,5 +25,5 @@ target_link_options(kypsnow_web PRIVATE
 
 set(KYPSNOW_WEB_PAGE_FILES index.html page.js page.css sound_queue.js)
 foreach(file IN LISTS KYPSNOW_WEB_PAGE_FILES)
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/web/${file} ${CMAKE_CURRENT_BINARY_DIR}/${file} COPYONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${PROJECT_BINARY_DIR}/${file} COPYONLY)
 endforeach()

@@ -1,4 +1,4 @@
-#include "platform/capture/audio_timeline.h"
+#include "capture/audio_timeline.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using emu::AudioTimeline;
+using hosts::AudioTimeline;
 using emu::kMillisecond;
 using emu::kSecond;
 

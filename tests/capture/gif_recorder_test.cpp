@@ -1,4 +1,4 @@
-#include "platform/capture/gif_recorder.h"
+#include "capture/gif_recorder.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 
 namespace {
 
-using emu::DisplayFrame;
-using emu::RgbImage;
+using hosts::DisplayFrame;
+using hosts::RgbImage;
 
 // What a browser shows of a GIF, one picture per 2/100 s tick.
 struct ShownGif {
@@ -53,10 +53,10 @@ ShownGif show_gif(const std::filesystem::path& path) {
     const SavedImage& image = gif->SavedImages[i];
     GraphicsControlBlock control{};
     DGifSavedExtensionToGCB(gif, i, &control);
-    EXPECT_EQ(control.DelayTime % emu::kGifFrameDelay, 0);
-    EXPECT_GE(control.DelayTime, emu::kGifFrameDelay) << "browsers slow down shorter delays";
+    EXPECT_EQ(control.DelayTime % hosts::kGifFrameDelay, 0);
+    EXPECT_GE(control.DelayTime, hosts::kGifFrameDelay) << "browsers slow down shorter delays";
     draw(image, *gif->SColorMap, canvas, control.TransparentColor);
-    for (int t = 0; t < control.DelayTime / emu::kGifFrameDelay; ++t) shown.ticks.push_back(canvas);
+    for (int t = 0; t < control.DelayTime / hosts::kGifFrameDelay; ++t) shown.ticks.push_back(canvas);
     for (int e = 0; e < image.ExtensionBlockCount; ++e) {
       const ExtensionBlock& block = image.ExtensionBlocks[e];
       shown.loops = shown.loops || (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
@@ -71,7 +71,7 @@ ShownGif show_gif(const std::filesystem::path& path) {
 ShownGif record(const std::vector<DisplayFrame>& frames, test::ScratchFolder& folder) {
   const auto path = folder.path / "run.gif";
   std::string error;
-  auto gif = emu::GifRecorder::open(path, error);
+  auto gif = hosts::GifRecorder::open(path, error);
   EXPECT_TRUE(gif) << error;
   if (!gif) return {};
   for (const DisplayFrame& frame : frames) EXPECT_TRUE(gif->add_retrace(frame, error)) << error;
@@ -82,11 +82,11 @@ ShownGif record(const std::vector<DisplayFrame>& frames, test::ScratchFolder& fo
 }
 
 TEST(GifRecorderTest, TicksShowTheRetraceOnTheScreenAtTheirTime) {
-  EXPECT_EQ(emu::gif_tick_retrace(0), 0u);
-  EXPECT_EQ(emu::gif_tick_retrace(1), 1u);
-  EXPECT_EQ(emu::gif_tick_retrace(3), 4u);
-  EXPECT_EQ(emu::gif_tick_retrace(50), 70u) << "a second in, 70.086 retraces have passed";
-  EXPECT_EQ(emu::gif_tick_retrace(50 * 600), 42'051u) << "ten minutes";
+  EXPECT_EQ(hosts::gif_tick_retrace(0), 0u);
+  EXPECT_EQ(hosts::gif_tick_retrace(1), 1u);
+  EXPECT_EQ(hosts::gif_tick_retrace(3), 4u);
+  EXPECT_EQ(hosts::gif_tick_retrace(50), 70u) << "a second in, 70.086 retraces have passed";
+  EXPECT_EQ(hosts::gif_tick_retrace(50 * 600), 42'051u) << "ten minutes";
 }
 
 TEST(GifRecorderTest, EveryTickShowsTheDisplaysExactColours) {
@@ -100,7 +100,7 @@ TEST(GifRecorderTest, EveryTickShowsTheDisplaysExactColours) {
   ASSERT_EQ(shown.height, 200);
   ASSERT_GE(shown.ticks.size(), 27u);
   for (std::size_t tick = 0; tick < shown.ticks.size(); ++tick) {
-    const DisplayFrame& frame = frames[emu::gif_tick_retrace(tick)];
+    const DisplayFrame& frame = frames[hosts::gif_tick_retrace(tick)];
     EXPECT_TRUE(shown.ticks[tick].pixels == test::rendered(frame).pixels) << "tick " << tick;
   }
 }
@@ -132,11 +132,11 @@ TEST(GifRecorderTest, RefusesOtherNamesAndUnwritableFolders) {
   test::ScratchFolder folder;
   for (const auto& path : {folder.path / "run.png", folder.path / "missing" / "run.gif"}) {
     std::string error;
-    EXPECT_FALSE(emu::GifRecorder::open(path, error));
+    EXPECT_FALSE(hosts::GifRecorder::open(path, error));
     EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   }
   std::string error;
-  auto gif = emu::GifRecorder::open(folder.path / "empty.gif", error);
+  auto gif = hosts::GifRecorder::open(folder.path / "empty.gif", error);
   ASSERT_TRUE(gif);
   EXPECT_FALSE(gif->finish(error)) << "a GIF without frames";
   EXPECT_EQ(folder.entries(), 0u);

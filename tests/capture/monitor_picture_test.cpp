@@ -1,4 +1,4 @@
-#include "platform/capture/monitor_picture.h"
+#include "capture/monitor_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using emu::RgbImage;
+using hosts::RgbImage;
 
 using test::numbered_image;
 
@@ -25,7 +25,7 @@ TEST(MonitorPictureTest, PixelsKeepTheirColourAwayFromTheirEdges) {
   for (const Case& c : {Case{320, 200}, Case{720, 400}}) {
     const RgbImage display = numbered_image(c.width, c.height);
     RgbImage monitor;
-    emu::monitor_picture(display, monitor);
+    hosts::monitor_picture(display, monitor);
     ASSERT_EQ(monitor.width, 1280);
     ASSERT_EQ(monitor.height, 960);
     for (const auto& [x, y] :
@@ -41,7 +41,7 @@ TEST(MonitorPictureTest, PixelsKeepTheirColourAwayFromTheirEdges) {
 TEST(MonitorPictureTest, GraphicsColumnsAreExactlyFourPixelsWide) {
   const RgbImage display = numbered_image(320, 200);
   RgbImage monitor;
-  emu::monitor_picture(display, monitor);
+  hosts::monitor_picture(display, monitor);
   for (int x = 0; x < 1280; ++x) EXPECT_EQ(int{at(monitor, x, 0)[0]}, (x / 4) % 256) << x;
   // Rows are 4.8 pixels tall: each monitor row is a display row, or a blend
   // of two neighbouring ones.

@@ -1,4 +1,4 @@
-#include "platform/capture/png_writer.h"
+#include "capture/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,8 +10,8 @@
 
 namespace {
 
-emu::RgbImage two_by_one(std::uint8_t red) {
-  emu::RgbImage image;
+hosts::RgbImage two_by_one(std::uint8_t red) {
+  hosts::RgbImage image;
   image.width = 2;
   image.height = 1;
   image.pixels = {red, 0, 0, 0, 0, 255};
@@ -32,8 +32,8 @@ TEST(PngWriterTest, ThePictureAppearsWholeUnderItsNameAndReplacesAnOlderOne) {
   test::ScratchFolder folder;
   const auto path = folder.path / "shot.png";
   std::string error;
-  ASSERT_TRUE(emu::write_png(path, two_by_one(10), error)) << error;
-  ASSERT_TRUE(emu::write_png(path, two_by_one(200), error)) << error;
+  ASSERT_TRUE(hosts::write_png(path, two_by_one(10), error)) << error;
+  ASSERT_TRUE(hosts::write_png(path, two_by_one(200), error)) << error;
   EXPECT_EQ(read_rgb(path), two_by_one(200).pixels);
   EXPECT_EQ(folder.entries(), 1u) << "no temporary file stays beside it";
 }
@@ -42,7 +42,7 @@ TEST(PngWriterTest, AFolderThatCannotTakeItLeavesNothingAndSaysWhere) {
   test::ScratchFolder folder;
   for (const auto& path : {folder.path / "missing" / "shot.png", folder.path}) {
     std::string error;
-    EXPECT_FALSE(emu::write_png(path, two_by_one(10), error));
+    EXPECT_FALSE(hosts::write_png(path, two_by_one(10), error));
     EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   }
   EXPECT_EQ(folder.entries(), 0u);

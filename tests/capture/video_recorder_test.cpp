@@ -1,18 +1,18 @@
-#include "platform/capture/video_recorder.h"
+#include "capture/video_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/capture/monitor_picture.h"
-#include "platform/vga_timing.h"
+#include "capture/monitor_picture.h"
+#include "devices/vga_timing.h"
 #include "support/capture_fixtures.h"
 #include "support/decoded_video.h"
 
 namespace {
 
-using emu::DisplayFrame;
+using hosts::DisplayFrame;
 using emu::kSecond;
 
 // The first sample of the decoded sound louder than `level`, or -1.
@@ -34,9 +34,9 @@ std::vector<DisplayFrame> varied_frames() {
 
 // Records `frames` from retrace 1 on, with no sound.
 void record(const std::filesystem::path& path, const std::vector<DisplayFrame>& frames,
-            const emu::VideoEncoding& encoding = {}) {
+            const hosts::VideoEncoding& encoding = {}) {
   std::string error;
-  auto video = emu::VideoRecorder::open(path, emu::vga_timing::retrace_start(1), error, encoding);
+  auto video = hosts::VideoRecorder::open(path, emu::vga_timing::retrace_start(1), error, encoding);
   ASSERT_TRUE(video) << error;
   for (const DisplayFrame& frame : frames) ASSERT_TRUE(video->add_frame(frame, error)) << error;
   EXPECT_FALSE(std::filesystem::exists(path)) << "the file appears only when complete";
@@ -47,8 +47,8 @@ void record(const std::filesystem::path& path, const std::vector<DisplayFrame>& 
 void expect_monitor_pictures(const test::DecodedVideo& decoded, const std::vector<DisplayFrame>& frames) {
   ASSERT_EQ(decoded.frames.size(), frames.size());
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    emu::RgbImage expected;
-    emu::monitor_picture(test::rendered(frames[i]), expected);
+    hosts::RgbImage expected;
+    hosts::monitor_picture(test::rendered(frames[i]), expected);
     // The brightness keeps every pixel; the colour is stored at half the
     // resolution, as in every video that browsers play, which blurs the
     // edges between these blocks of unrelated colours.
@@ -101,7 +101,7 @@ TEST(VideoRecorderTest, SoundStaysAtItsEmulatedTimeAndLastsAsLongAsThePicture) {
   constexpr std::size_t kCardRate = 22'222;
   std::string error;
   // Segments of half a second, so that the sound spans several.
-  auto video = emu::VideoRecorder::open(path, start, error, {.segment_frames = 35});
+  auto video = hosts::VideoRecorder::open(path, start, error, {.segment_frames = 35});
   ASSERT_TRUE(video) << error;
   const DisplayFrame black = test::graphics_frame(1, 0);
   for (std::uint64_t i = 0; i < kFrames; ++i) ASSERT_TRUE(video->add_frame(black, error));
@@ -131,13 +131,13 @@ TEST(VideoRecorderTest, RefusesBadNamesAndFoldersAndLeavesNothingBehind) {
                                                   folder.path / "missing" / "run.mp4", folder.path};
   for (const auto& path : bad) {
     std::string error;
-    EXPECT_FALSE(emu::VideoRecorder::open(path, 0, error)) << path;
+    EXPECT_FALSE(hosts::VideoRecorder::open(path, 0, error)) << path;
     EXPECT_NE(error.find(path.string()), std::string::npos) << error;
   }
   {
     std::string error;
     // Two segments at work and a third being filled.
-    auto video = emu::VideoRecorder::open(folder.path / "cut.mp4", 0, error, {.segment_frames = 2});
+    auto video = hosts::VideoRecorder::open(folder.path / "cut.mp4", 0, error, {.segment_frames = 2});
     ASSERT_TRUE(video) << error;
     for (int step = 0; step < 5; ++step) ASSERT_TRUE(video->add_frame(test::graphics_frame(1, step), error));
   }  // dropped without finish(), as after a failed or interrupted run

@@ -1,4 +1,4 @@
-#include "tools/datafile/picture/closing_picture.h"
+#include "datafile/picture/closing_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "assets/picture.h"
-#include "tools/datafile/picture/closing_scene.h"
-#include "tools/datafile/picture/picture_encoder.h"
+#include "datafile/picture/closing_scene.h"
+#include "datafile/picture/picture_encoder.h"
 
 namespace {
 

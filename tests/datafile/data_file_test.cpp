@@ -1,4 +1,4 @@
-#include "tools/datafile/data_file.h"
+#include "datafile/data_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "assets/data_file_layout.h"
-#include "tools/datafile/build_error.h"
-#include "tools/datafile/inspect.h"
-#include "tools/datafile/palette_block.h"
+#include "datafile/build_error.h"
+#include "datafile/inspect.h"
+#include "datafile/palette_block.h"
 
 namespace {
 

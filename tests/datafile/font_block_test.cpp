@@ -1,10 +1,10 @@
-#include "tools/datafile/font_block.h"
+#include "datafile/font_block.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tools/datafile/build_error.h"
+#include "datafile/build_error.h"
 
 namespace {
 

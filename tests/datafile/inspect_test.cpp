@@ -1,4 +1,4 @@
-#include "tools/datafile/inspect.h"
+#include "datafile/inspect.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assets/data_file_layout.h"
-#include "tools/datafile/data_file.h"
+#include "datafile/data_file.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "tools/datafile/tune/tune_compiler.h"
+#include "datafile/tune/tune_compiler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "tools/datafile/build_error.h"
-#include "tools/datafile/tune/instruments.h"
+#include "datafile/build_error.h"
+#include "datafile/tune/instruments.h"
 
 namespace {
 

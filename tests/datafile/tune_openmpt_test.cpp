@@ -6,8 +6,8 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "mod/player_fixture.h"
-#include "tools/datafile/mod_block.h"
-#include "tools/datafile/tune/pitch.h"
+#include "datafile/mod_block.h"
+#include "datafile/tune/pitch.h"
 
 namespace {
 

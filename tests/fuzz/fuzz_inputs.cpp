@@ -10,14 +10,14 @@
 
 #include "assets/picture.h"
 #include "mod/music.h"
-#include "platform/headless/headless_host.h"
-#include "platform/memory_map.h"
-#include "platform/pc.h"
-#include "platform/platform.h"
-#include "sb/sound_state.h"
-#include "shell/memory_plan.h"
+#include "headless/headless_host.h"
+#include "devices/memory_map.h"
+#include "services/pc.h"
+#include "services/platform.h"
+#include "common/sound_state.h"
+#include "common/memory_plan.h"
 #include "shell/start_up.h"
-#include "tools/record/record_options.h"
+#include "record/record_options.h"
 
 namespace fuzz {
 
@@ -55,10 +55,10 @@ struct InputFile {
   bool written = false;
 };
 
-emu::KeyScript script(std::string_view keys) {
+hosts::KeyScript script(std::string_view keys) {
   std::string error;
-  auto parsed = emu::parse_key_script(keys, error);
-  return parsed ? *parsed : emu::KeyScript{};
+  auto parsed = hosts::parse_key_script(keys, error);
+  return parsed ? *parsed : hosts::KeyScript{};
 }
 
 constexpr std::string_view kFileError = "File Error.  Program Aborted.";
@@ -67,7 +67,7 @@ constexpr std::string_view kFileError = "File Error.  Program Aborted.";
 constexpr std::uint64_t kRetraceLimit = 2000;
 
 std::string run_whole_demo(const InputFile& file, std::string_view keys, std::string_view which) {
-  emu::HeadlessHost host(script(keys), kRetraceLimit);
+  hosts::HeadlessHost host(script(keys), kRetraceLimit);
   std::string console;
   host.set_console_sink([&console](std::string_view text) { console.append(text); });
   emu::Pc pc(host, file.lookup(), {emu::SoundCardKind::present, &host});
@@ -133,7 +133,7 @@ std::string run_picture(std::span<const std::uint8_t> bytes) {
 std::string run_mod(std::span<const std::uint8_t> bytes) {
   const InputFile file(bytes.first(std::min<std::size_t>(bytes.size(), kyp::data_file::kModBlockLimit)));
   if (!file.written) return {};
-  emu::HeadlessHost host({}, kRetraceLimit);
+  hosts::HeadlessHost host({}, kRetraceLimit);
   emu::Pc pc(host, file.lookup());
   emu::Platform platform(pc);
   const auto memory =
@@ -172,7 +172,7 @@ std::string run_record_options(std::span<const std::uint8_t> bytes) {
   std::string error;
   if (!record::parse_options(args, error) && error.empty()) return "options refused without a reason";
   error.clear();
-  if (!emu::parse_key_script(text, error) && error.empty()) return "key script refused without a reason";
+  if (!hosts::parse_key_script(text, error) && error.empty()) return "key script refused without a reason";
   return {};
 }
 

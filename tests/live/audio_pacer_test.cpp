@@ -1,4 +1,4 @@
-#include "platform/sdl/audio_pacer.h"
+#include "window/audio_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ DriftRun run_ten_minutes(double device_ppm) {
   constexpr double kPullFrames = 480;
   const double pull_seconds = kPullFrames / (kDeviceRate * (1 + device_ppm * 1e-6));
 
-  emu::AudioPacer pacer;
+  hosts::AudioPacer pacer;
   DriftRun run;
   double queued_frames = 15e-3 * kDeviceRate;
   double next_block = 0;
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(DeviceClocks, AudioPacerDriftTest,
                          ::testing::Values(-1000.0, -300.0, 0.0, 300.0, 1000.0));
 
 TEST(AudioPacerTest, PitchIsNeverBentByMoreThanAFewCents) {
-  emu::AudioPacer pacer;
+  hosts::AudioPacer pacer;
   for (int i = 0; i < 2000; ++i) pacer.observe(500.0);
   EXPECT_DOUBLE_EQ(pacer.ratio_factor(), 1.0 - 3.0e-3);
   for (int i = 0; i < 2000; ++i) pacer.observe(0.0);

@@ -1,13 +1,13 @@
-#include "platform/sdl/live_host.h"
+#include "window/live_host.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/bios_keyboard.h"
-#include "platform/memory_map.h"
-#include "platform/pc.h"
-#include "platform/vga_timing.h"
+#include "services/bios_keyboard.h"
+#include "devices/memory_map.h"
+#include "services/pc.h"
+#include "devices/vga_timing.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using emu::kMillisecond;
 using emu::kSecond;
 
 TEST(LiveHostTest, KeysReachTheBiosBufferInTheirOrder) {
-  emu::LiveHost host;
+  hosts::LiveHost host;
   emu::PhysicalMemory memory;
   emu::BiosKeyboard keyboard(memory);
   host.push_key(0x1E61);
@@ -28,19 +28,19 @@ TEST(LiveHostTest, KeysReachTheBiosBufferInTheirOrder) {
 }
 
 TEST(LiveHostTest, AWaitEndsAtItsTargetOnceTheClockHasPassedIt) {
-  emu::LiveHost host;
+  hosts::LiveHost host;
   EXPECT_EQ(host.wait_until(0, kMillisecond), kMillisecond);
 }
 
 TEST(LiveHostTest, AWaitingKeyEndsAWaitAtOnce) {
-  emu::LiveHost host;
+  hosts::LiveHost host;
   host.push_key(0x1C0D);
   const EmuTime reached = host.wait_until(0, 10 * kSecond);
   EXPECT_LT(reached, kSecond);
 }
 
 TEST(LiveHostTest, AQuitRequestWakesAWaitingMachine) {
-  emu::LiveHost host;
+  hosts::LiveHost host;
   EmuTime reached = -1;
   std::thread machine([&] { reached = host.wait_until(0, 10 * kSecond); });
   std::this_thread::sleep_for(std::chrono::milliseconds(10));  // most likely asleep by now
@@ -53,7 +53,7 @@ TEST(LiveHostTest, AQuitRequestWakesAWaitingMachine) {
 // After the host was suspended, emulated time goes on from where it stood
 // instead of running through the lost time.
 TEST(LiveHostTest, ALongStallIsForgivenNotCaughtUp) {
-  emu::LiveHost host;
+  hosts::LiveHost host;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   host.keep_pace(kMillisecond);
   host.push_key(0x011B);  // ends the next wait at once, at the clock's time
@@ -62,11 +62,11 @@ TEST(LiveHostTest, ALongStallIsForgivenNotCaughtUp) {
 }
 
 TEST(LiveHostTest, EachRetraceLeavesItsPictureForTheWindow) {
-  emu::LiveHost host;
+  hosts::LiveHost host;
   int ready_calls = 0;
   host.set_frame_ready([&] { ++ready_calls; });
   emu::Pc pc(host, emu::FileLookup{});
-  emu::DisplayFrame frame;
+  hosts::DisplayFrame frame;
   EXPECT_FALSE(host.take_frame_if_newer(0, frame));
   pc.memory.write8(emu::memory_map::kTextMemory, 'K');
   pc.idle_step(emu::vga_timing::retrace_start(1));

@@ -1,4 +1,4 @@
-#include "platform/sdl/screenshot.h"
+#include "window/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -7,7 +7,7 @@
 
 namespace {
 
-using emu::pictures_folder;
+using hosts::pictures_folder;
 
 // The width and height of a PNG file, or 0x0.
 std::pair<unsigned, unsigned> png_size(const std::filesystem::path& path) {
@@ -47,12 +47,12 @@ TEST(ScreenshotTest, PicturesGoToTheXdgPicturesFolderWhenItExists) {
 
 TEST(ScreenshotTest, SavesTheMonitorPictureAndTheExactOneWithoutOverwriting) {
   test::ScratchFolder folder;
-  const emu::DisplayFrame frame = test::graphics_frame(5, 0);
+  const hosts::DisplayFrame frame = test::graphics_frame(5, 0);
   const std::time_t when = 1'800'000'000;
   std::string first;
   std::string second;
-  ASSERT_TRUE(emu::save_screenshot(frame, folder.path, when, first)) << first;
-  ASSERT_TRUE(emu::save_screenshot(frame, folder.path, when, second)) << second;
+  ASSERT_TRUE(hosts::save_screenshot(frame, folder.path, when, first)) << first;
+  ASSERT_TRUE(hosts::save_screenshot(frame, folder.path, when, second)) << second;
   EXPECT_EQ(folder.entries(), 4u);
   std::vector<std::filesystem::path> monitor;
   std::vector<std::filesystem::path> exact;

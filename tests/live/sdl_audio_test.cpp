@@ -3,7 +3,7 @@
 // SDL's own audio thread drains, on SDL's dummy device (a real device's
 // thread where the host has none).
 
-#include "platform/sdl/sdl_audio.h"
+#include "window/sdl_audio.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ constexpr std::size_t kBlockSamples = 50;                  // 5 ms
 TEST(SdlAudioTest, BlocksFromTheDemoThreadAreTakenWhileTheDevicePlays) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
-  auto audio = emu::SdlAudio::open(error);
+  auto audio = hosts::SdlAudio::open(error);
   ASSERT_NE(audio, nullptr) << error;
 
   constexpr int kBlocks = 60;  // 300 ms of sound, played in real time

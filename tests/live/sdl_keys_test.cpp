@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_keys.h"
+#include "window/sdl_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 namespace {
 
-using emu::sdl_keys::pc_key_for;
-using emu::sdl_keys::takes_screenshot;
-using emu::sdl_keys::toggles_fullscreen;
+using hosts::sdl_keys::pc_key_for;
+using hosts::sdl_keys::takes_screenshot;
+using hosts::sdl_keys::toggles_fullscreen;
 
 SDL_Keysym key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
   SDL_Keysym keysym{};

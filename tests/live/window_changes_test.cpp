@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/changed_areas.h"
-#include "platform/sdl/window_scaler.h"
+#include "window/changed_areas.h"
+#include "window/window_scaler.h"
 #include "support/numbered_image.h"
 
 namespace {
 
-using emu::PixelRect;
-using emu::RgbImage;
+using hosts::PixelRect;
+using hosts::RgbImage;
 
 constexpr std::uint32_t kPoison = 0xDEADBEEF;
 
@@ -68,7 +68,7 @@ int most_samples(int window, int display, int pixels) {
 
 void check_step(const Step& step, const RgbImage& display, const std::vector<std::uint32_t>& before,
                 const std::vector<std::uint32_t>& after, const std::vector<PixelRect>& rects) {
-  emu::WindowScaler fresh;
+  hosts::WindowScaler fresh;
   std::vector<std::uint32_t> full(after.size(), kPoison);
   fresh.scale(display, step.width, step.height, full.data(), step.width);
   ASSERT_EQ(after, full) << step.what << ": not the picture of a full redraw";
@@ -86,7 +86,7 @@ void check_step(const Step& step, const RgbImage& display, const std::vector<std
       break;
     case Presented::one_cell:
       ASSERT_EQ(rects.size(), 1u) << step.what;
-      EXPECT_LE(rects[0].width, most_samples(step.width, display.width, emu::ChangedAreas::kCellWidth))
+      EXPECT_LE(rects[0].width, most_samples(step.width, display.width, hosts::ChangedAreas::kCellWidth))
           << step.what;
       EXPECT_LE(rects[0].height, most_samples(step.height, display.height, 1)) << step.what;
       break;
@@ -136,7 +136,7 @@ TEST(WindowChangesTest, EachFrameDrawsWhatAFullRedrawDrawsWhereItChanged) {
        Presented::what_changed},
       {"back to graphics", 320, 240, [](RgbImage& d) { d = striped(320, 200); }, Presented::everything},
   };
-  emu::WindowScaler scaler;
+  hosts::WindowScaler scaler;
   RgbImage display = striped(320, 200);
   std::vector<std::uint32_t> window;
   int width = 0;
@@ -157,52 +157,52 @@ TEST(WindowChangesTest, EachFrameDrawsWhatAFullRedrawDrawsWhereItChanged) {
 
 struct FrameStep {
   std::string what;
-  std::function<void(emu::DisplayFrame&)> change;
+  std::function<void(hosts::DisplayFrame&)> change;
   Presented presented;
 };
 
-void put_dac(emu::DisplayFrame& frame, int colour, std::uint8_t level) {
+void put_dac(hosts::DisplayFrame& frame, int colour, std::uint8_t level) {
   std::fill_n(frame.dac.begin() + 3 * colour, 3, level);
 }
 
 // The retrace's display straight from the screen bytes and the palette:
 // only cells whose colour numbers or whose colours changed are drawn.
 TEST(WindowChangesTest, FramesOfTheGraphicsModeDrawWhatTheirColoursChanged) {
-  const auto frame_of_stripes = [](emu::DisplayFrame& f) {
-    f = emu::DisplayFrame{};
+  const auto frame_of_stripes = [](hosts::DisplayFrame& f) {
+    f = hosts::DisplayFrame{};
     f.mode = 0x13;
-    for (std::size_t i = 0; i < emu::DisplayFrame::kGraphicsBytes; ++i) {
+    for (std::size_t i = 0; i < hosts::DisplayFrame::kGraphicsBytes; ++i) {
       f.screen[i] = static_cast<std::uint8_t>(i % 320 / 7 % 4 + 200 * (i / 320 >= 176));
     }
     for (int c = 0; c < 256; ++c) put_dac(f, c, static_cast<std::uint8_t>(c % 64));
   };
   const std::vector<FrameStep> steps = {
       {"the first frame", frame_of_stripes, Presented::everything},
-      {"the same frame again", [](emu::DisplayFrame& f) { ++f.retrace; }, Presented::nothing},
-      {"one screen byte", [](emu::DisplayFrame& f) { f.screen[50 * 320 + 100] = 9; }, Presented::one_cell},
-      {"a byte that shows the same colour", [](emu::DisplayFrame& f) { f.screen[10 * 320 + 3] = 64; },
+      {"the same frame again", [](hosts::DisplayFrame& f) { ++f.retrace; }, Presented::nothing},
+      {"one screen byte", [](hosts::DisplayFrame& f) { f.screen[50 * 320 + 100] = 9; }, Presented::one_cell},
+      {"a byte that shows the same colour", [](hosts::DisplayFrame& f) { f.screen[10 * 320 + 3] = 64; },
        Presented::what_changed},
-      {"an unused colour", [](emu::DisplayFrame& f) { put_dac(f, 150, 1); }, Presented::nothing},
-      {"the fading text's colours", [](emu::DisplayFrame& f) { put_dac(f, 200, 5), put_dac(f, 203, 6); },
+      {"an unused colour", [](hosts::DisplayFrame& f) { put_dac(f, 150, 1); }, Presented::nothing},
+      {"the fading text's colours", [](hosts::DisplayFrame& f) { put_dac(f, 200, 5), put_dac(f, 203, 6); },
        Presented::what_changed},
-      {"a colour used everywhere", [](emu::DisplayFrame& f) { put_dac(f, 2, 60); }, Presented::what_changed},
+      {"a colour used everywhere", [](hosts::DisplayFrame& f) { put_dac(f, 2, 60); }, Presented::what_changed},
       {"a snowflake and a fade",
-       [](emu::DisplayFrame& f) { f.screen[3 * 320 + 300] = 1, put_dac(f, 201, 9); },
+       [](hosts::DisplayFrame& f) { f.screen[3 * 320 + 300] = 1, put_dac(f, 201, 9); },
        Presented::what_changed},
-      {"the text screen", [](emu::DisplayFrame& f) { f.mode = 0x03; }, Presented::everything},
-      {"a character", [](emu::DisplayFrame& f) { f.screen[2 * (80 * 5 + 7)] = 'A'; },
+      {"the text screen", [](hosts::DisplayFrame& f) { f.mode = 0x03; }, Presented::everything},
+      {"a character", [](hosts::DisplayFrame& f) { f.screen[2 * (80 * 5 + 7)] = 'A'; },
        Presented::what_changed},
       {"back to graphics", frame_of_stripes, Presented::everything},
   };
   constexpr int kWidth = 960;
   constexpr int kHeight = 720;
-  emu::WindowScaler scaler;
-  emu::DisplayFrame frame;
+  hosts::WindowScaler scaler;
+  hosts::DisplayFrame frame;
   std::vector<std::uint32_t> window(static_cast<std::size_t>(kWidth * kHeight), kPoison);
   for (const FrameStep& step : steps) {
     step.change(frame);
     RgbImage display;
-    emu::render_display(frame, display);
+    hosts::render_display(frame, display);
     const std::vector<std::uint32_t> before = window;
     const std::vector<PixelRect> rects = scaler.update(frame, kWidth, kHeight, window.data(), kWidth);
     check_step({step.what, kWidth, kHeight, {}, step.presented}, display, before, window, rects);
@@ -212,7 +212,7 @@ TEST(WindowChangesTest, FramesOfTheGraphicsModeDrawWhatTheirColoursChanged) {
 // Changed cells are joined into few rectangles: a run in a row is one, and
 // the same columns in the rows below extend it.
 TEST(WindowChangesTest, JoinsChangedCellsIntoRectangles) {
-  emu::ChangedAreas changes;
+  hosts::ChangedAreas changes;
   RgbImage display = striped(320, 200);
   ASSERT_EQ(changes.compare(display).size(), 1u);
   for (int y = 10; y < 20; ++y) {

@@ -1,16 +1,16 @@
-#include "platform/sdl/window_scaler.h"
+#include "window/window_scaler.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/capture/monitor_picture.h"
+#include "capture/monitor_picture.h"
 #include "support/numbered_image.h"
 
 namespace {
 
-using emu::RgbImage;
+using hosts::RgbImage;
 
 using test::numbered_image;
 
@@ -32,7 +32,7 @@ struct Scaled {
   }
 };
 
-Scaled scale(emu::WindowScaler& scaler, const RgbImage& display, int width, int height) {
+Scaled scale(hosts::WindowScaler& scaler, const RgbImage& display, int width, int height) {
   Scaled out{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height))};
   scaler.scale(display, width, height, out.pixels.data(), width);
   return out;
@@ -40,14 +40,14 @@ Scaled scale(emu::WindowScaler& scaler, const RgbImage& display, int width, int 
 
 // The window and the recorded monitor picture are the same picture.
 TEST(WindowScalerTest, MatchesTheMonitorPictureAtItsSize) {
-  emu::WindowScaler scaler;
+  hosts::WindowScaler scaler;
   for (const auto& [width, height] : {std::pair{320, 200}, std::pair{720, 400}}) {
     const RgbImage display = numbered_image(width, height);
     RgbImage monitor;
-    emu::monitor_picture(display, monitor);
-    const Scaled window = scale(scaler, display, emu::kMonitorWidth, emu::kMonitorHeight);
-    for (int y = 0; y < emu::kMonitorHeight; ++y) {
-      for (int x = 0; x < emu::kMonitorWidth; ++x) {
+    hosts::monitor_picture(display, monitor);
+    const Scaled window = scale(scaler, display, hosts::kMonitorWidth, hosts::kMonitorHeight);
+    for (int y = 0; y < hosts::kMonitorHeight; ++y) {
+      for (int x = 0; x < hosts::kMonitorWidth; ++x) {
         ASSERT_EQ(window.at(x, y), packed(monitor, x, y))
             << width << "x" << height << " at " << x << "," << y;
       }
@@ -58,7 +58,7 @@ TEST(WindowScalerTest, MatchesTheMonitorPictureAtItsSize) {
 // At whole multiples of the display every display pixel becomes a block of
 // exactly that many window pixels in its own colour.
 TEST(WindowScalerTest, WholeFactorsGiveWholeBlocks) {
-  emu::WindowScaler scaler;
+  hosts::WindowScaler scaler;
   for (const Case& c : {Case{320, 200, 320, 200}, Case{320, 200, 640, 400}, Case{320, 200, 960, 1000},
                         Case{720, 400, 1440, 800}}) {
     const RgbImage display = numbered_image(c.source_width, c.source_height);
@@ -90,7 +90,7 @@ bool blends(std::uint32_t pixel, std::uint32_t a, std::uint32_t b) {
 // unblended over a run that is as long as its neighbours' give or take one
 // window row, and a row between two runs blends only those two.
 TEST(WindowScalerTest, FractionalFactorsKeepPixelsEvenlySized) {
-  emu::WindowScaler scaler;
+  hosts::WindowScaler scaler;
   for (const Case& c : {Case{320, 200, 960, 720}, Case{320, 200, 1440, 1080}, Case{320, 200, 1365, 1024},
                         Case{720, 400, 1440, 1080}}) {
     const RgbImage display = numbered_image(c.source_width, c.source_height);
@@ -124,7 +124,7 @@ TEST(WindowScalerTest, FractionalFactorsKeepPixelsEvenlySized) {
 // A frame that changes some rows after another gives the picture a fresh
 // scaler gives it, also after the window's size changed in between.
 TEST(WindowScalerTest, RowsKeptFromTheLastFrameAreCurrent) {
-  emu::WindowScaler scaler;
+  hosts::WindowScaler scaler;
   const RgbImage first = numbered_image(320, 200);
   RgbImage second = first;
   for (const int row : {0, 57, 199}) {
@@ -135,7 +135,7 @@ TEST(WindowScalerTest, RowsKeptFromTheLastFrameAreCurrent) {
   scale(scaler, first, 1440, 1080);
   for (const auto& [width, height] : {std::pair{1440, 1080}, std::pair{960, 720}}) {
     const Scaled kept = scale(scaler, second, width, height);
-    emu::WindowScaler fresh;
+    hosts::WindowScaler fresh;
     EXPECT_EQ(kept.pixels, scale(fresh, second, width, height).pixels) << width << "x" << height;
   }
 }
@@ -143,7 +143,7 @@ TEST(WindowScalerTest, RowsKeptFromTheLastFrameAreCurrent) {
 // Rows lie `pitch` pixels apart, as in a locked texture; what lies beyond a
 // row's end is left alone.
 TEST(WindowScalerTest, KeepsToThePitch) {
-  emu::WindowScaler scaler;
+  hosts::WindowScaler scaler;
   const RgbImage display = numbered_image(320, 200);
   constexpr int kWidth = 400;
   constexpr int kPitch = 416;

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "logo/logo.h"
-#include "platform/memory_map.h"
-#include "platform/physical_memory.h"
-#include "shell/memory_plan.h"
+#include "devices/memory_map.h"
+#include "devices/physical_memory.h"
+#include "common/memory_plan.h"
 #include "shell/start_up.h"
 
 namespace test {

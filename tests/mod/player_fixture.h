@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "mod/music.h"
-#include "platform/memory_map.h"
-#include "sb/sound_state.h"
-#include "shell/memory_plan.h"
+#include "devices/memory_map.h"
+#include "common/sound_state.h"
+#include "common/memory_plan.h"
 #include "support/mod_fixture.h"
 #include "support/test_machine.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/memory_map.h"
+#include "devices/memory_map.h"
 #include "sb/sound_output.h"
 #include "support/audio_recorder.h"
 #include "support/test_machine.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/transfer_parts.h"
 #include "sb/dsp.h"
 #include "sb/sound_output.h"
 #include "sb/transfer_chain.h"

@@ -1,8 +1,8 @@
-#include "shell/memory_plan.h"
+#include "common/memory_plan.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_map.h"
+#include "devices/memory_map.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/memory_map.h"
+#include "devices/memory_map.h"
 #include "shell/start_up.h"
 #include "shell/subsystems.h"
 #include "support/test_machine.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/audio_sink.h"
+#include "devices/audio_sink.h"
 
 namespace test {
 

@@ -6,14 +6,14 @@
 #include <iterator>
 #include <string>
 
-#include "platform/display_frame.h"
+#include "shared/display_frame.h"
 
 namespace test {
 
 // A graphics display with sharp-edged blocks of many colours and a white
 // square that moves with `step`; the colours move with `step` too.
-inline emu::DisplayFrame graphics_frame(std::uint64_t retrace, int step) {
-  emu::DisplayFrame frame;
+inline hosts::DisplayFrame graphics_frame(std::uint64_t retrace, int step) {
+  hosts::DisplayFrame frame;
   frame.retrace = retrace;
   frame.mode = 0x13;
   for (int i = 0; i < 255; ++i) {
@@ -34,8 +34,8 @@ inline emu::DisplayFrame graphics_frame(std::uint64_t retrace, int step) {
 }
 
 // A text display: grey characters on black with the cursor on row 2.
-inline emu::DisplayFrame text_frame(std::uint64_t retrace, std::string_view text) {
-  emu::DisplayFrame frame;
+inline hosts::DisplayFrame text_frame(std::uint64_t retrace, std::string_view text) {
+  hosts::DisplayFrame frame;
   frame.retrace = retrace;
   frame.mode = 0x03;
   for (std::size_t i = 0; i < 2000; ++i) {
@@ -70,9 +70,9 @@ inline std::string file_bytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline emu::RgbImage rendered(const emu::DisplayFrame& frame) {
-  emu::RgbImage image;
-  emu::render_display(frame, image);
+inline hosts::RgbImage rendered(const hosts::DisplayFrame& frame) {
+  hosts::RgbImage image;
+  hosts::render_display(frame, image);
   return image;
 }
 

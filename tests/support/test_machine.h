@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless/headless_host.h"
-#include "platform/pc.h"
-#include "platform/platform.h"
+#include "headless/headless_host.h"
+#include "services/pc.h"
+#include "services/platform.h"
 
 namespace test {
 
@@ -28,10 +28,10 @@ struct TestMachine {
     host.set_console_sink([this](std::string_view text) { console.append(text); });
   }
 
-  static emu::KeyScript parse(std::string_view keys) {
+  static hosts::KeyScript parse(std::string_view keys) {
     std::string error;
-    auto script = emu::parse_key_script(keys, error);
-    return script ? *script : emu::KeyScript{};
+    auto script = hosts::parse_key_script(keys, error);
+    return script ? *script : hosts::KeyScript{};
   }
 
   // The text screen's characters of one row, trailing blanks removed.
@@ -44,7 +44,7 @@ struct TestMachine {
     return line.substr(0, line.find_last_not_of(' ') + 1);
   }
 
-  emu::HeadlessHost host;
+  hosts::HeadlessHost host;
   emu::Pc pc;
   emu::Platform platform;
   std::string console;

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/sdl/x_error_filter.h"
+#include "window/x_error_filter.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: late_wakeup_check [--filtered] late-wakeup|other-error\n", stderr);
     return 2;
   }
-  if (filtered) emu::filter_late_wakeup_errors();
+  if (filtered) hosts::filter_late_wakeup_errors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "late_wakeup_check: no SDL video: %s\n", SDL_GetError());
     return 3;

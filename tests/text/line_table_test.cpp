@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "tools/datafile/data_file.h"
-#include "tools/datafile/font_check.h"
+#include "datafile/data_file.h"
+#include "datafile/font_check.h"
 
 namespace {
 

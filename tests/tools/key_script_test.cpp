@@ -1,4 +1,4 @@
-#include "platform/headless/key_script.h"
+#include "headless/key_script.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace {
 
 TEST(KeyScriptTest, ParsesPlainAndTimedKeys) {
   std::string error;
-  const auto script = emu::parse_key_script("  y 7\t2 n space@700 @ @@3 f12@1 ", error);
+  const auto script = hosts::parse_key_script("  y 7\t2 n space@700 @ @@3 f12@1 ", error);
   ASSERT_TRUE(script) << error;
   ASSERT_EQ(script->keys.size(), 8u);
   EXPECT_EQ(script->keys[0].code, 0x1579);
@@ -23,14 +23,14 @@ TEST(KeyScriptTest, RejectsUnknownKeysAndBadRetraces) {
   for (const char* bad :
        {"y nope", "space@", "space@0", "space@-1", "space@1x", "x@99999999999999999999999"}) {
     std::string error;
-    EXPECT_FALSE(emu::parse_key_script(bad, error)) << bad;
+    EXPECT_FALSE(hosts::parse_key_script(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
   }
 }
 
 TEST(KeyScriptTest, EmptyScriptHasNoKeys) {
   std::string error;
-  const auto script = emu::parse_key_script("   ", error);
+  const auto script = hosts::parse_key_script("   ", error);
   ASSERT_TRUE(script);
   EXPECT_TRUE(script->keys.empty());
 }

@@ -1,4 +1,4 @@
-#include "tools/record/record_options.h"
+#include "record/record_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "platform/web/web_host.h"
+#include "page/web_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "platform/bios_keyboard.h"
-#include "platform/pc.h"
-#include "platform/vga_timing.h"
+#include "services/bios_keyboard.h"
+#include "services/pc.h"
+#include "devices/vga_timing.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using emu::kMillisecond;
 
 // The page's clock as the browser keeps it: a sleep returns control after
 // the time asked for, plus however late the timer fires.
-class FakeClock final : public emu::BrowserClock {
+class FakeClock final : public hosts::BrowserClock {
  public:
   [[nodiscard]] double now_ms() const override { return now; }
   void sleep_ms(unsigned ms) override {
@@ -33,7 +33,7 @@ double ms_of(EmuTime t) { return static_cast<double>(t) / static_cast<double>(kM
 
 TEST(WebHostTest, AWaitSleepsWholeMillisecondsToItsTargetAndReachesIt) {
   FakeClock clock;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   const EmuTime target = 14 * kMillisecond + kMillisecond / 4;
   EXPECT_EQ(host.wait_until(0, target), target);
   EXPECT_EQ(clock.sleeps, std::vector<unsigned>{15});
@@ -45,7 +45,7 @@ TEST(WebHostTest, AWaitSleepsWholeMillisecondsToItsTargetAndReachesIt) {
 TEST(WebHostTest, AnEarlyTimerDoesNotEndAWaitBeforeItsTarget) {
   FakeClock clock;
   clock.timer_lateness_ms = -0.5;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   const EmuTime target = 14 * kMillisecond + 9 * kMillisecond / 10;
   EXPECT_EQ(host.wait_until(0, target), target);
   EXPECT_GE(clock.now - 1000.0, ms_of(target));
@@ -54,7 +54,7 @@ TEST(WebHostTest, AnEarlyTimerDoesNotEndAWaitBeforeItsTarget) {
 
 TEST(WebHostTest, AWaitWhoseTargetHasPassedDoesNotSleep) {
   FakeClock clock;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   clock.now += 20;
   EXPECT_EQ(host.wait_until(0, 10 * kMillisecond), 10 * kMillisecond);
   EXPECT_TRUE(clock.sleeps.empty());
@@ -66,7 +66,7 @@ TEST(WebHostTest, LateTimersDoNotSlowEmulatedTime) {
   FakeClock clock;
   clock.timer_lateness_ms = 4;
   const double start = clock.now;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   EmuTime now = 0;
   constexpr std::uint64_t kFrames = 700;
   for (std::uint64_t frame = 1; frame <= kFrames; ++frame) {
@@ -80,7 +80,7 @@ TEST(WebHostTest, LateTimersDoNotSlowEmulatedTime) {
 
 TEST(WebHostTest, AMachineAheadOfTheClockIsHeldBack) {
   FakeClock clock;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   host.keep_pace(kMillisecond);  // within the lead allowed
   EXPECT_TRUE(clock.sleeps.empty());
   host.keep_pace(6 * kMillisecond);
@@ -92,7 +92,7 @@ TEST(WebHostTest, AMachineAheadOfTheClockIsHeldBack) {
 // control back now and then, to draw and to take keys.
 TEST(WebHostTest, ABusyMachineGivesTheBrowserControlBackOften) {
   FakeClock clock;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   double last_sleep_at = clock.now;
   double longest_busy = 0;
   for (EmuTime now = 0; now < 1000 * kMillisecond; now += kMillisecond) {
@@ -112,7 +112,7 @@ TEST(WebHostTest, ABusyMachineGivesTheBrowserControlBackOften) {
 // time goes on from where it stood instead of running through the lost time.
 TEST(WebHostTest, ALongStallIsForgivenNotCaughtUp) {
   FakeClock clock;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   clock.now += 1000;
   host.keep_pace(kMillisecond);
   const EmuTime retrace = 15 * kMillisecond;
@@ -123,7 +123,7 @@ TEST(WebHostTest, ALongStallIsForgivenNotCaughtUp) {
 
 TEST(WebHostTest, KeysReachTheBiosInTheirOrderAndTheirRetracesAreKept) {
   FakeClock clock;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   emu::Pc pc(host, emu::FileLookup{});
   host.retrace_began(7, pc);
   host.push_key(0x1E61);
@@ -138,7 +138,7 @@ TEST(WebHostTest, KeysReachTheBiosInTheirOrderAndTheirRetracesAreKept) {
 
 TEST(WebHostTest, TheNewestFrameIsOfferedOnceForEachRetrace) {
   FakeClock clock;
-  emu::WebHost host(clock);
+  hosts::WebHost host(clock);
   emu::Pc pc(host, emu::FileLookup{});
   EXPECT_EQ(host.frame_if_newer(0), nullptr);
   host.retrace_began(3, pc);

@@ -1,16 +1,16 @@
-#include "platform/web/web_keys.h"
+#include "page/web_keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using emu::web_keys::Action;
-using emu::web_keys::for_key_event;
-using emu::web_keys::kAlt;
-using emu::web_keys::kCapsLock;
-using emu::web_keys::kCtrl;
-using emu::web_keys::kMeta;
-using emu::web_keys::kShift;
+using hosts::web_keys::Action;
+using hosts::web_keys::for_key_event;
+using hosts::web_keys::kAlt;
+using hosts::web_keys::kCapsLock;
+using hosts::web_keys::kCtrl;
+using hosts::web_keys::kMeta;
+using hosts::web_keys::kShift;
 
 struct Case {
   const char* what;

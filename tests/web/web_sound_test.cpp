@@ -1,4 +1,4 @@
-#include "platform/web/web_sound.h"
+#include "page/web_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ std::vector<std::uint8_t> ramp(std::size_t n, std::uint8_t from = 0) {
 }
 
 TEST(WebSoundTest, ThePageTakesTheSamplesInTheOrderPlayedAtTheirRate) {
-  emu::WebSound sound;
+  hosts::WebSound sound;
   const auto first = ramp(50);
   const auto second = ramp(30, 50);
   sound.play({first, 0, 100 * kMicrosecond});
@@ -33,13 +33,13 @@ TEST(WebSoundTest, ThePageTakesTheSamplesInTheOrderPlayedAtTheirRate) {
 
 // A hidden tab takes nothing for a while: the newest sound is kept.
 TEST(WebSoundTest, AFullRingDropsTheOldestSamples) {
-  emu::WebSound sound;
+  hosts::WebSound sound;
   const auto block = ramp(100);
-  const std::size_t blocks = emu::WebSound::kCapacity / block.size() + 3;
+  const std::size_t blocks = hosts::WebSound::kCapacity / block.size() + 3;
   for (std::size_t i = 0; i < blocks; ++i) sound.play({block, 0, 100 * kMicrosecond});
-  EXPECT_EQ(sound.waiting(), emu::WebSound::kCapacity);
-  EXPECT_EQ(sound.dropped(), blocks * block.size() - emu::WebSound::kCapacity);
-  std::vector<std::uint8_t> out(emu::WebSound::kCapacity);
+  EXPECT_EQ(sound.waiting(), hosts::WebSound::kCapacity);
+  EXPECT_EQ(sound.dropped(), blocks * block.size() - hosts::WebSound::kCapacity);
+  std::vector<std::uint8_t> out(hosts::WebSound::kCapacity);
   sound.take(out);
   EXPECT_EQ(out.back(), 99);  // the last sample played is the last one taken
   EXPECT_EQ(out[out.size() - 100], 0);

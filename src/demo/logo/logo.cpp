@@ -1,0 +1,45 @@
+#include "logo/logo.h"
+
+#include "logo/compose.h"
+#include "logo/faces.h"
+#include "logo/raster.h"
+#include "logo/transform.h"
+#include "devices/memory_map.h"
+
+namespace kyp {
+
+LogoMemory logo_memory(emu::PhysicalMemory& memory, const MemoryPlan& plan) {
+  return {memory.span(plan.render_buffer.address, kRenderBufferSize).first<kRenderBufferSize>(),
+          memory.span(plan.logo_frame.address, kLogoFrameUsed).first<kLogoFrameUsed>(),
+          memory.span(emu::memory_map::kGraphicsMemory, kScreenBytes).first<kScreenBytes>()};
+}
+
+namespace {
+
+void advance_angles(LogoState& logo) {
+  logo.pitch = static_cast<std::uint8_t>(logo.pitch + logo.pitch_step);
+  logo.roll = static_cast<std::uint8_t>(logo.roll + logo.roll_step);
+  logo.yaw = static_cast<std::uint8_t>(logo.yaw + logo.yaw_step);
+  logo.cam_tilt = static_cast<std::uint8_t>(logo.cam_tilt + logo.cam_tilt_step);
+  logo.cam_turn = static_cast<std::uint8_t>(logo.cam_turn + logo.cam_turn_step);
+}
+
+}  // namespace
+
+// The new distance takes effect in the next frame's camera.
+void render_logo(LogoState& logo, const LogoMemory& memory) {
+  advance_angles(logo);
+  build_object_matrix(logo);
+  build_camera(logo);
+  update_distance(logo);
+  transform_vertices(logo);
+  clear_render_buffer(memory);
+  compute_normals(logo);
+  cull_faces(logo);
+  shade_faces(logo);
+  sort_faces(logo);
+  draw_faces(logo, memory);
+  compose_band(logo, memory);
+}
+
+}  // namespace kyp

@@ -1,0 +1,97 @@
+#include "shell/closing.h"
+
+#include <algorithm>
+
+#include "devices/memory_map.h"
+
+namespace kyp {
+
+// The credits block ends in DOS's question for a drive that does not answer,
+// with the cursor waiting behind it.
+const std::string_view kCreditsText =
+    "\r\n"
+    "KYP  Christmas Demo\r\n"
+    "Code and 3D logo: Frostbyte\r\n"
+    "Snowfall and text fades: Pixel Elf\r\n"
+    "Music and sound: Jingle Bob\r\n"
+    "Font and pictures: Mistletoad\r\n"
+    "Should your hard disk no longer be accessible after running this demo,\r\n"
+    "please blame Grumblewick the Snowman, who wrote the disk routines.\r\n"
+    "Greetings to Twinkle the Reindeer and to everyone at the North Pole!\r\n"
+    "\r\n"
+    "\r\n"
+    "\r\n"
+    "Not ready reading drive C\r\n"
+    "Abort, Retry, Fail?$";
+const std::string_view kFirstReply = "\r\nDon't give up, you almost got the right key...$";
+const std::string_view kSecondReply = "\r\nOk, ok. Fine. You got me. That message was a fake.$";
+const std::string_view kEscapeReply = "\r\nOh, SURE, just press the ESC key!$";
+
+namespace {
+
+std::span<std::uint8_t> screen(Program& program) {
+  return program.platform.memory().span(emu::memory_map::kGraphicsMemory, kPictureShownBytes);
+}
+
+// The last step of every path. When sound is on, the card's handler may still
+// be in place after music_stop; the exit waits, for a bounded time, until the
+// last completion has taken it away.
+[[noreturn]] void end_program(Program& program, DemoParts& parts) {
+  if (program.settings.sound_on == 1) parts.music_await_end();
+  program.platform.exit_program(0);
+}
+
+// Reads up to `count` keys. Escape, by its character, prints the Escape reply
+// and ends the program; any other key counts, whether it has a character or
+// not.
+void count_keys(Program& program, DemoParts& parts, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::uint16_t key = program.platform.wait_key();
+    if ((key & 0xFF) == kEscapeCharacter) {
+      program.platform.print_text(kEscapeReply);
+      end_program(program, parts);
+    }
+  }
+}
+
+void show_picture_until_key(Program& program, DemoParts& parts) {
+  std::ranges::fill(screen(program), std::uint8_t{0});
+  program.platform.load_dac_block(program.picture.closing_palette);
+  show_closing_picture(program);
+  if (program.settings.sound_on == 1) parts.music_stop();
+  do {
+    cycle_closing_colours(program);
+  } while (program.platform.poll_key() == 0);
+}
+
+}  // namespace
+
+void show_closing_picture(Program& program) {
+  const auto picture =
+      program.memory.picture_buffer.bytes(program.platform.memory()).first(kPictureShownBytes);
+  std::ranges::copy(picture, screen(program).begin());
+}
+
+void cycle_closing_colours(Program& program) {
+  program.platform.wait_retrace();
+  if (--program.closing.cycle_countdown != 0) return;
+  program.closing.cycle_countdown = kCycleInterval;
+  const auto cycled =
+      std::span(program.picture.closing_palette).subspan(3u * kFirstCycledColour, kCycledBytes);
+  // Colour 240's three bytes go to colour 254; the others move down by one.
+  std::rotate(cycled.begin(), cycled.begin() + 3, cycled.end());
+  program.platform.write_dac_entries(kFirstCycledColour, cycled);
+}
+
+void run_closing(Program& program, DemoParts& parts, ClosingEntry entry) {
+  if (entry == ClosingEntry::picture) show_picture_until_key(program, parts);
+  program.platform.set_display_mode(emu::Vga::kTextMode);
+  program.platform.print_text(kCreditsText);
+  count_keys(program, parts, kCreditsKeys);
+  program.platform.print_text(kFirstReply);
+  count_keys(program, parts, kTauntKeys);
+  program.platform.print_text(kSecondReply);
+  end_program(program, parts);
+}
+
+}  // namespace kyp

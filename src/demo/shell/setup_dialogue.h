@@ -1,0 +1,11 @@
+#pragma once
+
+#include "services/platform.h"
+#include "common/settings.h"
+
+namespace kyp {
+
+// Asks the four setup questions on the text console and fills `settings`.
+void run_setup_dialogue(emu::Platform& platform, Settings& settings);
+
+}  // namespace kyp

@@ -1,0 +1,46 @@
+#include "shell/subsystems.h"
+
+#include "assets/picture.h"
+#include "devices/memory_map.h"
+#include "sb/sound_output.h"
+
+namespace kyp {
+
+namespace {
+
+// The mode 13h Screen at A0000h.
+std::span<std::uint8_t, kSnowPixels> screen_pixels(emu::Platform& platform) {
+  return platform.memory().span(emu::memory_map::kGraphicsMemory, kSnowPixels).first<kSnowPixels>();
+}
+
+SnowPicture snow_picture(Program& program) {
+  const auto logo_frame = program.memory.logo_frame.bytes(program.platform.memory()).first<kSnowPixels>();
+  return {screen_pixels(program.platform), logo_frame};
+}
+
+}  // namespace
+
+void Subsystems::load_picture() { kyp::load_picture(program_.picture, program_.platform, program_.memory); }
+void Subsystems::text_init() { kyp::text_init(program_.text, program_.platform, program_.memory); }
+std::uint16_t Subsystems::music_start() {
+  // The user answered where their card is, and the machine's card is there.
+  program_.platform.place_sound_card(program_.settings.port, program_.settings.irq);
+  return kyp::music_start(program_.sound, program_.music, program_.settings, program_.platform,
+                          program_.memory);
+}
+void Subsystems::mix_if_due() {
+  kyp::mix_if_due(program_.music, program_.sound, program_.platform, program_.memory);
+}
+void Subsystems::render_logo() {
+  kyp::render_logo(program_.logo, logo_memory(program_.platform.memory(), program_.memory));
+}
+void Subsystems::copy_logo_rows() {
+  kyp::copy_logo_rows(program_.logo, logo_memory(program_.platform.memory(), program_.memory));
+}
+void Subsystems::snow_update() { kyp::snow_update(program_.snow, snow_picture(program_)); }
+void Subsystems::text_tick() { kyp::text_tick(program_.text, program_.platform, program_.memory); }
+void Subsystems::snow_spawn() { kyp::snow_spawn(program_.snow, screen_pixels(program_.platform)); }
+void Subsystems::music_stop() { kyp::music_stop(program_.sound, program_.platform); }
+void Subsystems::music_await_end() { kyp::music_await_end(program_.sound, program_.platform); }
+
+}  // namespace kyp

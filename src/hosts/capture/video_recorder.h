@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "shared/display_frame.h"
+#include "devices/emu_time.h"
+
+namespace hosts {
+
+// The exact refresh rate of the VGA's 320x200 and text modes, 25,175,000 /
+// (800 x 449) frames a second, as a fraction in lowest terms.
+inline constexpr int kRefreshRateNumerator = 125'875;
+inline constexpr int kRefreshRateDenominator = 1'796;
+
+// How a video is encoded: in segments of `segment_frames` frames, each
+// beginning with a key frame and encoded on its own, by `workers` threads
+// side by side (0: one a processor core, at most eight). The file's bytes
+// depend on the segment length, never on the number of workers.
+struct VideoEncoding {
+  int segment_frames = 140;  // two seconds: a key frame for seeking every two seconds
+  unsigned workers = 0;
+};
+
+// Whether a video file of this name can be written: .mp4, .mov or .mkv.
+[[nodiscard]] bool is_video_file_name(const std::filesystem::path& path);
+
+// A video of the display, one frame per retrace at the refresh rate, with the
+// card's output as its sound: H.264 (Main profile, 4:2:0, BT.709) at the
+// monitor picture's 1280x960, and AAC at 48 kHz. The audio track is there
+// only when the card has played. The file appears under its name only when
+// finish() succeeds.
+class VideoRecorder {
+ public:
+  class Impl;
+
+  // Opens the recorder for `path`; `first_frame` is the emulated time at which
+  // the first frame's retrace begins. On failure says why in `error`.
+  static std::unique_ptr<VideoRecorder> open(const std::filesystem::path& path, emu::EmuTime first_frame,
+                                             std::string& error, const VideoEncoding& encoding = {});
+  ~VideoRecorder();
+  VideoRecorder(const VideoRecorder&) = delete;
+  VideoRecorder& operator=(const VideoRecorder&) = delete;
+
+  // The next frame: the display as it stood at its retrace.
+  [[nodiscard]] bool add_frame(const DisplayFrame& display, std::string& error);
+  // A block of 8-bit unsigned mono samples that the card plays from emulated
+  // time `first_sample` on, one each `period`.
+  void add_audio(emu::EmuTime first_sample, emu::EmuTime period, std::span<const std::uint8_t> samples);
+  // Writes the file; `end` is the emulated time at which the frame after the
+  // last one begins, where the sound ends too.
+  [[nodiscard]] bool finish(emu::EmuTime end, std::string& error);
+  [[nodiscard]] std::uint64_t frames() const;
+
+ private:
+  explicit VideoRecorder(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hosts

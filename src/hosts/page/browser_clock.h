@@ -1,0 +1,19 @@
+#pragma once
+
+namespace hosts {
+
+// The page's clock and its way of giving control back to the browser. In
+// the page, sleeping unwinds the program's stack to the browser's event
+// loop and rewinds it when the timer fires (Asyncify); keys and pictures
+// are handled meanwhile.
+class BrowserClock {
+ public:
+  virtual ~BrowserClock() = default;
+  // Milliseconds since the page was loaded, with fractions.
+  [[nodiscard]] virtual double now_ms() const = 0;
+  // Returns to the browser for at least `ms` milliseconds (0: only to let
+  // waiting events run).
+  virtual void sleep_ms(unsigned ms) = 0;
+};
+
+}  // namespace hosts

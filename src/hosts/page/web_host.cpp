@@ -1,0 +1,88 @@
+#include "page/web_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "services/bios_keyboard.h"
+#include "services/pc.h"
+#include "devices/vga.h"
+
+namespace hosts {
+
+namespace {
+
+// The browser gets control back at least this often, even while the
+// machine catches up, so that the page keeps drawing and taking keys.
+constexpr double kLongestBusyMs = 50.0;
+constexpr double kNanosecondsPerMs = 1e6;
+
+}  // namespace
+
+WebHost::WebHost(BrowserClock& clock)
+    : clock_(clock), origin_ms_(clock.now_ms()), last_yield_ms_(origin_ms_) {}
+
+emu::EmuTime WebHost::emulated_now() const {
+  return static_cast<emu::EmuTime>((clock_.now_ms() - origin_ms_) * kNanosecondsPerMs);
+}
+
+void WebHost::sleep_until(emu::EmuTime t) {
+  const double ms = static_cast<double>(t - emulated_now()) / kNanosecondsPerMs;
+  // Browser timers fire in whole milliseconds, never early.
+  clock_.sleep_ms(ms > 0 ? static_cast<unsigned>(std::ceil(ms)) : 0U);
+  last_yield_ms_ = clock_.now_ms();
+}
+
+void WebHost::push_key(std::uint16_t code) {
+  if (key_count_ == kKeyQueueSize) return;  // as a keyboard controller drops what it cannot hold
+  keys_[(first_key_ + key_count_) % kKeyQueueSize] = code;
+  ++key_count_;
+}
+
+const DisplayFrame* WebHost::frame_if_newer(std::uint64_t seen) const {
+  return latest_.retrace > seen ? &latest_ : nullptr;
+}
+
+emu::EmuTime WebHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
+  const emu::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
+  // Nothing can end a browser's sleep early, so the wait goes on to its end
+  // even when a timer fires a little before it: a key typed meanwhile is
+  // taken there, at the next retrace at the latest, as the headless runner
+  // takes a key at a retrace.
+  while (emulated_now() < deadline) sleep_until(deadline);
+  return std::clamp(emulated_now(), now, target);
+}
+
+void WebHost::keep_pace(emu::EmuTime now) {
+  if (!pacer_.look_due(now)) return;
+  // A hidden tab runs its timers once a second: its lag is dropped.
+  const PaceStep step = RealTimePacer::step_for(now, emulated_now());
+  if (step.hold_back) sleep_until(now);
+  origin_ms_ += static_cast<double>(step.lag_dropped) / kNanosecondsPerMs;
+  if (clock_.now_ms() - last_yield_ms_ > kLongestBusyMs) sleep_until(0);
+}
+
+void WebHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
+  stats_.retraces = number;
+  graphics_mode_ = pc.vga.mode() == emu::Vga::kGraphicsMode;
+  capture_display(pc, latest_);
+  latest_.retrace = number;
+}
+
+void WebHost::feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) {
+  if (program_asks && graphics_mode_) count_graphics_poll();
+  for (; key_count_ > 0; --key_count_) {
+    keyboard.type(keys_[first_key_]);  // a full BIOS buffer drops the key, as the BIOS does
+    first_key_ = (first_key_ + 1) % kKeyQueueSize;
+    if (stats_.keys_taken < stats_.key_retraces.size())
+      stats_.key_retraces[stats_.keys_taken] = stats_.retraces;
+    ++stats_.keys_taken;
+  }
+}
+
+void WebHost::count_graphics_poll() {
+  const double t = clock_.now_ms();
+  if (stats_.graphics_polls++ == 0) first_graphics_poll_ms_ = t;
+  stats_.graphics_span_ms = t - first_graphics_poll_ms_;
+}
+
+}  // namespace hosts

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "shared/display_frame.h"
+#include "services/host.h"
+#include "page/browser_clock.h"
+
+#include "shared/real_time_pacer.h"
+
+namespace hosts {
+
+// The host of a run in a web page. There is one thread: the emulated PC runs
+// on the browser's main thread and gives control back to the browser in
+// every wait. Emulated time follows the page's clock; keys come in from the
+// page's key handler between the PC's steps, and the page takes the newest
+// picture at each of its own refreshes.
+class WebHost final : public emu::Host {
+ public:
+  // How the run kept pace, for measuring it.
+  struct Stats {
+    std::uint64_t retraces = 0;
+    // Key polls made in mode 13h (one per pass of a frame loop), and the
+    // page-clock time between the first and the last of them.
+    std::uint64_t graphics_polls = 0;
+    double graphics_span_ms = 0;
+    // The retrace during which each of the first keys reached the BIOS.
+    std::array<std::uint64_t, 16> key_retraces{};
+    std::size_t keys_taken = 0;
+  };
+
+  explicit WebHost(BrowserClock& clock);
+
+  // From the page's key handler.
+  void push_key(std::uint16_t code);
+  // The newest picture, when it began at a retrace later than `seen`.
+  [[nodiscard]] const DisplayFrame* frame_if_newer(std::uint64_t seen) const;
+  [[nodiscard]] const Stats& stats() const { return stats_; }
+
+  emu::EmuTime wait_until(emu::EmuTime now, emu::EmuTime target) override;
+  void keep_pace(emu::EmuTime now) override;
+  void retrace_began(std::uint64_t number, emu::Pc& pc) override;
+  void feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) override;
+  [[nodiscard]] bool keys_exhausted() const override { return false; }
+  [[nodiscard]] bool quit_requested() const override { return false; }
+  void console_output(std::string_view /*text*/) override {}
+
+ private:
+  static constexpr std::size_t kKeyQueueSize = 32;
+
+  [[nodiscard]] emu::EmuTime emulated_now() const;
+  void sleep_until(emu::EmuTime t);
+  void count_graphics_poll();
+
+  BrowserClock& clock_;
+  // Emulated time 0 on the page's clock.
+  double origin_ms_;
+  // When control last went back to the browser.
+  double last_yield_ms_;
+  RealTimePacer pacer_;
+
+  std::array<std::uint16_t, kKeyQueueSize> keys_{};
+  std::size_t first_key_ = 0;
+  std::size_t key_count_ = 0;
+  DisplayFrame latest_;
+
+  bool graphics_mode_ = false;
+  double first_graphics_poll_ms_ = 0;
+  Stats stats_;
+};
+
+}  // namespace hosts

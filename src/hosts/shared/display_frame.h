@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "devices/vga_palettes.h"
+
+namespace emu {
+class Pc;
+}
+
+namespace hosts {
+
+
+// The display as it stood at the start of a retrace: the mode, its screen
+// memory (64,000 pixel bytes in mode 13h, 4,000 character and attribute
+// bytes in text mode), the 256 colours, and the text cursor.
+struct DisplayFrame {
+  static constexpr std::size_t kGraphicsBytes = 64'000;
+  static constexpr std::size_t kTextBytes = 4'000;
+
+  std::uint64_t retrace = 0;
+  std::uint8_t mode = 0x03;
+  std::uint8_t cursor_column = 0;
+  std::uint8_t cursor_row = 0;
+  std::array<std::uint8_t, kGraphicsBytes> screen{};
+  emu::DacTable dac{};
+
+  [[nodiscard]] std::size_t screen_bytes() const;
+  [[nodiscard]] bool is_text() const { return mode != 0x13; }
+};
+
+void capture_display(const emu::Pc& pc, DisplayFrame& frame);
+
+// An 8-bit RGB picture, rows top to bottom.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height * 3
+};
+
+// The picture the monitor shows: 320x200 in mode 13h; 720x400 in text mode,
+// from 9x16 character cells (the ninth column repeats the eighth for the
+// line-drawing characters C0h-DFh), with the cursor and blinking characters
+// in the phase of the frame's retrace count.
+void render_display(const DisplayFrame& frame, RgbImage& image);
+
+// A DAC value of 0-63 as an 8-bit intensity.
+[[nodiscard]] constexpr std::uint8_t dac_to_8bit(std::uint8_t value) {
+  return static_cast<std::uint8_t>((value << 2) | (value >> 4));
+}
+
+}  // namespace hosts

@@ -1,0 +1,205 @@
+#include "window/changed_areas.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "devices/vga.h"
+
+namespace hosts {
+
+namespace {
+
+using Colours = std::array<std::array<std::uint8_t, 3>, 256>;
+
+Colours colours_of(const emu::DacTable& dac) {
+  Colours colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    for (std::size_t c = 0; c < 3; ++c) colours[i][c] = dac_to_8bit(dac[3 * i + c]);
+  }
+  return colours;
+}
+
+// Which of the 256 colours look different under `now` than under `before`,
+// and the range of colour numbers they lie in (first > last: none).
+struct Recoloured {
+  std::array<std::uint8_t, 256> colour{};
+  unsigned first = 256;
+  unsigned last = 0;
+};
+
+Recoloured recoloured(const emu::DacTable& now, const emu::DacTable& before) {
+  Recoloured changed;
+  for (unsigned i = 0; i < changed.colour.size(); ++i) {
+    if (std::memcmp(&now[3 * i], &before[3 * i], 3) == 0) continue;
+    changed.colour[i] = 1;
+    changed.first = std::min(changed.first, i);
+    changed.last = i;
+  }
+  return changed;
+}
+
+constexpr auto kRowPixels = static_cast<std::size_t>(emu::Vga::kGraphicsWidth);
+using RowFlags = std::array<std::uint8_t, kRowPixels>;
+
+// Per pixel of a row: whether its colour number differs from before, and
+// whether it lies in the range of the changed colours. The palette changes a
+// few neighbouring colours at a time (the text's fade), so this test, which
+// vectorises, leaves few pixels to look up one by one.
+void flag_row(const std::uint8_t* now, const std::uint8_t* before, const Recoloured& changed, RowFlags& moved,
+              RowFlags& maybe_recoloured) {
+  const auto first = static_cast<std::uint8_t>(changed.first);
+  const auto span = static_cast<std::uint8_t>(changed.last - changed.first);
+  for (std::size_t x = 0; x < kRowPixels; ++x) {
+    moved[x] = static_cast<std::uint8_t>(now[x] ^ before[x]);
+    maybe_recoloured[x] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(now[x] - first) <= span);
+  }
+}
+
+// Whether any of a cell's flags is set, looked at eight at a time.
+bool any_flag(const std::uint8_t* flags) {
+  constexpr std::size_t kWords = ChangedAreas::kCellWidth / sizeof(std::uint64_t);
+  std::uint64_t words[kWords];
+  std::memcpy(words, flags, sizeof(words));
+  std::uint64_t any = 0;
+  for (const std::uint64_t word : words) any |= word;
+  return any != 0;
+}
+
+static_assert(ChangedAreas::kCellWidth % sizeof(std::uint64_t) == 0);
+static_assert(emu::Vga::kGraphicsWidth % ChangedAreas::kCellWidth == 0);
+
+// Whether the cell at `x` shows other colours than before.
+bool cell_changed(const std::uint8_t* now, std::size_t x, const RowFlags& moved,
+                  const RowFlags& maybe_recoloured, const Recoloured& changed) {
+  if (any_flag(&moved[x])) return true;
+  if (changed.first > changed.last || !any_flag(&maybe_recoloured[x])) return false;
+  for (std::size_t i = x; i < x + ChangedAreas::kCellWidth; ++i) {
+    if (changed.colour[now[i]] != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Whether the next picture is taken whole: after forget() or a new size.
+bool ChangedAreas::whole_picture_anew(int width, int height) {
+  areas_.clear();
+  if (!everything_ && last_.width == width && last_.height == height) return false;
+  everything_ = false;
+  if (width > 0 && height > 0) areas_.push_back({0, 0, width, height});
+  return true;
+}
+
+const std::vector<PixelRect>& ChangedAreas::compare(const RgbImage& display) {
+  last_is_graphics_ = false;
+  if (whole_picture_anew(display.width, display.height)) {
+    last_ = display;
+    return areas_;
+  }
+  mark_changed_cells(display);
+  join_cells_into_areas();
+  return areas_;
+}
+
+const std::vector<PixelRect>& ChangedAreas::compare(const DisplayFrame& frame) {
+  if (frame.is_text()) {
+    render_display(frame, text_);
+    return compare(text_);
+  }
+  const bool graphics_before = last_is_graphics_;
+  last_is_graphics_ = true;
+  if (whole_picture_anew(emu::Vga::kGraphicsWidth, emu::Vga::kGraphicsHeight) || !graphics_before) {
+    if (areas_.empty()) areas_.push_back({0, 0, emu::Vga::kGraphicsWidth, emu::Vga::kGraphicsHeight});
+    render_display(frame, last_);
+    last_screen_ = frame.screen;
+    last_dac_ = frame.dac;
+    return areas_;
+  }
+  mark_changed_graphics_cells(frame);
+  join_cells_into_areas();
+  return areas_;
+}
+
+// A cell has changed when one of its pixels has another colour number, or
+// its colour number now shows another colour; those cells alone are turned
+// into colours.
+void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
+  const Recoloured changed_colours = recoloured(frame.dac, last_dac_);
+  const bool palette_changed = changed_colours.first <= changed_colours.last;
+  RowFlags moved{};
+  RowFlags maybe_recoloured{};
+  const Colours colours = colours_of(frame.dac);
+  constexpr auto kWidth = static_cast<std::size_t>(emu::Vga::kGraphicsWidth);
+  constexpr auto kCells = kWidth / kCellWidth;
+  changed_.assign(kCells * static_cast<std::size_t>(emu::Vga::kGraphicsHeight), 0);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(emu::Vga::kGraphicsHeight); ++y) {
+    const std::uint8_t* now = &frame.screen[y * kWidth];
+    std::uint8_t* before = &last_screen_[y * kWidth];
+    if (!palette_changed && std::memcmp(now, before, kWidth) == 0) continue;
+    flag_row(now, before, changed_colours, moved, maybe_recoloured);
+    for (std::size_t cell = 0; cell < kCells; ++cell) {
+      const std::size_t start = cell * kCellWidth;
+      if (!cell_changed(now, start, moved, maybe_recoloured, changed_colours)) continue;
+      changed_[y * kCells + cell] = 1;
+      std::memcpy(before + start, now + start, kCellWidth);
+      std::uint8_t* rgb = &last_.pixels[3 * (y * kWidth + start)];
+      for (std::size_t x = start; x < start + kCellWidth; ++x, rgb += 3)
+        std::memcpy(rgb, colours[now[x]].data(), 3);
+    }
+  }
+  last_dac_ = frame.dac;
+}
+
+// Marks the cells whose pixels differ and brings those cells of last_ up to
+// date; a whole row is compared first, as most rows of a frame are unchanged
+// or changed in a few cells only.
+void ChangedAreas::mark_changed_cells(const RgbImage& display) {
+  const auto row_bytes = static_cast<std::size_t>(3 * display.width);
+  const auto cells = static_cast<std::size_t>(cells_per_row());
+  changed_.assign(cells * static_cast<std::size_t>(display.height), 0);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(display.height); ++y) {
+    const std::uint8_t* now = &display.pixels[y * row_bytes];
+    std::uint8_t* before = &last_.pixels[y * row_bytes];
+    if (std::memcmp(now, before, row_bytes) == 0) continue;
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+      const std::size_t start = cell * 3 * kCellWidth;
+      const std::size_t length = std::min<std::size_t>(3 * kCellWidth, row_bytes - start);
+      if (std::memcmp(now + start, before + start, length) == 0) continue;
+      std::memcpy(before + start, now + start, length);
+      changed_[y * cells + cell] = 1;
+    }
+  }
+}
+
+// Each run of changed cells in a row either continues an area that the row
+// above ended with the very same columns or begins a new one.
+void ChangedAreas::join_cells_into_areas() {
+  const int cells = cells_per_row();
+  open_.clear();
+  for (int y = 0; y < last_.height; ++y) {
+    const std::uint8_t* row = &changed_[static_cast<std::size_t>(y * cells)];
+    next_open_.clear();
+    std::size_t above = 0;  // open_ is in order of x, as the runs are
+    for (int cell = 0; cell < cells;) {
+      if (row[cell] == 0) {
+        ++cell;
+        continue;
+      }
+      const int first = cell;
+      while (cell < cells && row[cell] != 0) ++cell;
+      const int x = first * kCellWidth;
+      const int width = std::min(cell * kCellWidth, last_.width) - x;
+      while (above < open_.size() && areas_[open_[above]].x < x) ++above;
+      if (above < open_.size() && areas_[open_[above]].x == x && areas_[open_[above]].width == width) {
+        ++areas_[open_[above]].height;
+        next_open_.push_back(open_[above]);
+      } else {
+        next_open_.push_back(areas_.size());
+        areas_.push_back({x, y, width, 1});
+      }
+    }
+    std::swap(open_, next_open_);
+  }
+}
+
+}  // namespace hosts

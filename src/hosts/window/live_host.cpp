@@ -1,0 +1,101 @@
+#include "window/live_host.h"
+
+#include <algorithm>
+
+#include "services/bios_keyboard.h"
+#include "services/pc.h"
+#include "devices/vga.h"
+
+namespace hosts {
+
+LiveHost::LiveHost() : origin_(Clock::now()) {}
+
+LiveHost::Clock::time_point LiveHost::host_time_of(emu::EmuTime t) const {
+  return origin_ + std::chrono::nanoseconds(t);
+}
+
+emu::EmuTime LiveHost::emulated_now() const {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin_).count();
+}
+
+void LiveHost::push_key(std::uint16_t code) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (key_count_ == kKeyQueueSize) return;  // as a keyboard controller drops what it cannot hold
+    keys_[(first_key_ + key_count_) % kKeyQueueSize] = code;
+    ++key_count_;
+  }
+  wake_.notify_all();
+}
+
+void LiveHost::request_quit() {
+  {
+    // Set under the lock so that a waiter between its check and its sleep
+    // cannot miss it.
+    const std::lock_guard lock(mutex_);
+    quit_.store(true);
+  }
+  wake_.notify_all();
+}
+
+bool LiveHost::take_frame_if_newer(std::uint64_t seen, DisplayFrame& out) const {
+  const std::lock_guard lock(mutex_);
+  if (latest_.retrace <= seen) return false;
+  out = latest_;
+  return true;
+}
+
+emu::EmuTime LiveHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
+  const emu::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
+  std::unique_lock lock(mutex_);
+  wake_.wait_until(lock, host_time_of(deadline), [this] { return wake_due(); });
+  lock.unlock();
+  return std::clamp(emulated_now(), now, target);
+}
+
+void LiveHost::keep_pace(emu::EmuTime now) {
+  if (!pacer_.look_due(now)) return;
+  const PaceStep step = RealTimePacer::step_for(now, emulated_now());
+  if (step.hold_back) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, host_time_of(now), [this] { return quit_.load(); });
+  }
+  origin_ += std::chrono::nanoseconds(step.lag_dropped);
+}
+
+void LiveHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
+  stats_.retraces = number;
+  if (number == 1) stats_.first_retrace_time = Clock::now();
+  graphics_mode_ = pc.vga.mode() == emu::Vga::kGraphicsMode;
+  {
+    const std::lock_guard lock(mutex_);
+    capture_display(pc, latest_);
+  }
+  if (frame_ready_) frame_ready_();
+}
+
+void LiveHost::show_final_picture(emu::Pc& pc) {
+  {
+    const std::lock_guard lock(mutex_);
+    capture_display(pc, latest_);
+    latest_.retrace = pc.retraces_begun() + 1;
+  }
+  if (frame_ready_) frame_ready_();
+}
+
+void LiveHost::feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) {
+  if (program_asks && graphics_mode_) count_graphics_poll();
+  const std::lock_guard lock(mutex_);
+  for (; key_count_ > 0; --key_count_) {
+    keyboard.type(keys_[first_key_]);  // a full BIOS buffer drops the key, as the BIOS does
+    first_key_ = (first_key_ + 1) % kKeyQueueSize;
+  }
+}
+
+void LiveHost::count_graphics_poll() {
+  const Clock::time_point t = Clock::now();
+  if (stats_.graphics_polls++ == 0) first_graphics_poll_ = t;
+  stats_.graphics_span = t - first_graphics_poll_;
+}
+
+}  // namespace hosts

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "shared/display_frame.h"
+#include "services/host.h"
+
+#include "shared/real_time_pacer.h"
+
+namespace hosts {
+
+// The host of a run in a window. Emulated time follows the steady clock; the
+// window thread hands in keys and a quit request and takes out the latest
+// picture. Everything else is called on the thread that runs the emulated PC.
+class LiveHost final : public emu::Host {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using FrameReady = std::function<void()>;
+
+  // How the run kept pace, for measuring it.
+  struct Stats {
+    std::uint64_t retraces = 0;
+    Clock::time_point first_retrace_time{};
+    // Key polls made in mode 13h (one per pass of a frame loop), and the
+    // host time between the first and the last of them.
+    std::uint64_t graphics_polls = 0;
+    Clock::duration graphics_span{};
+  };
+
+  LiveHost();
+
+  // Set before the emulated PC runs; called on its thread after each new
+  // picture, so it must only wake the window thread.
+  void set_frame_ready(FrameReady callback) { frame_ready_ = std::move(callback); }
+
+  // Window thread.
+  void push_key(std::uint16_t code);
+  void request_quit();
+  // Copies the latest picture when it is newer than retrace `seen`.
+  bool take_frame_if_newer(std::uint64_t seen, DisplayFrame& out) const;
+
+  // After the program has ended: the display as it stands, with what was
+  // drawn or printed since the last retrace, as the picture of the next one.
+  void show_final_picture(emu::Pc& pc);
+
+  // After the emulated PC has stopped.
+  [[nodiscard]] Stats stats() const { return stats_; }
+
+  emu::EmuTime wait_until(emu::EmuTime now, emu::EmuTime target) override;
+  void keep_pace(emu::EmuTime now) override;
+  void retrace_began(std::uint64_t number, emu::Pc& pc) override;
+  void feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) override;
+  [[nodiscard]] bool keys_exhausted() const override { return false; }
+  [[nodiscard]] bool quit_requested() const override { return quit_.load(std::memory_order_relaxed); }
+  void console_output(std::string_view /*text*/) override {}
+
+ private:
+  static constexpr std::size_t kKeyQueueSize = 32;
+
+  [[nodiscard]] Clock::time_point host_time_of(emu::EmuTime t) const;
+  [[nodiscard]] emu::EmuTime emulated_now() const;
+  [[nodiscard]] bool wake_due() const { return quit_ || key_count_ > 0; }
+  void count_graphics_poll();
+
+  // Emulated time 0 on the host clock; only the emulated PC's thread moves it.
+  Clock::time_point origin_;
+  RealTimePacer pacer_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::atomic<bool> quit_{false};
+  std::array<std::uint16_t, kKeyQueueSize> keys_{};
+  std::size_t first_key_ = 0;
+  std::size_t key_count_ = 0;
+  DisplayFrame latest_;
+
+  FrameReady frame_ready_;
+  bool graphics_mode_ = false;
+  Clock::time_point first_graphics_poll_{};
+  Stats stats_;
+};
+
+}  // namespace hosts

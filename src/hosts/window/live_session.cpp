@@ -1,0 +1,326 @@
+#include "window/live_session.h"
+
+#include <SDL_events.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "shared/demo_machine.h"
+#include "window/live_host.h"
+#include "window/screenshot.h"
+#include "window/sdl_audio.h"
+#include "window/sdl_keys.h"
+#include "window/sdl_window.h"
+
+namespace hosts {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the event loop looks for a signal while no event comes.
+constexpr Uint32 kSignalLookMs = 25;
+constexpr int kSignalExitBase = 128;
+constexpr int kExitFailure = 1;
+// How long the ending waits for the audio device to close. SDL closes it in
+// about 20 ms, but with PulseAudio in the first two seconds of a stream its
+// audio thread can wait up to two seconds for the server's next request.
+constexpr std::chrono::milliseconds kAudioCloseBudget{30};
+
+enum WakeReason : Sint32 { kFrameReady = 1, kDemoEnded = 2 };
+
+// Wakes the window thread from the demo's thread. SDL_PushEvent is the one
+// SDL call that is safe there. Frame events are coalesced: while one waits,
+// later frames need none, as the window takes only the latest picture.
+class Waker {
+ public:
+  explicit Waker(Uint32 event_type) : event_type_(event_type) {}
+
+  [[nodiscard]] Uint32 event_type() const { return event_type_; }
+  void frame_ready() {
+    // A full event queue must not leave the flag set for good.
+    if (!frame_pending_.exchange(true) && !push(kFrameReady)) frame_pending_.store(false);
+  }
+  void frame_taken() { frame_pending_.store(false); }
+  void demo_ended() { static_cast<void>(push(kDemoEnded)); }
+
+ private:
+  bool push(Sint32 reason) const {
+    SDL_Event event{};
+    event.type = event_type_;
+    event.user.code = reason;
+    return SDL_PushEvent(&event) == 1;
+  }
+
+  Uint32 event_type_;
+  std::atomic<bool> frame_pending_{false};
+};
+
+// The emulated PC's thread: all of the machine lives and ends on it.
+class DemoThread {
+ public:
+  DemoThread(LiveHost& host, Waker& waker, emu::SoundCardSetup sound_card)
+      : host_(host), sound_card_(sound_card), thread_(&DemoThread::run, this, std::ref(waker)) {}
+  DemoThread(const DemoThread&) = delete;
+  DemoThread& operator=(const DemoThread&) = delete;
+  ~DemoThread() { stop(); }
+
+  // Stops the machine at its next service point or wakes it from its wait.
+  void stop() {
+    host_.request_quit();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Also looked at by the event loop, in case the wake-up event was lost.
+  [[nodiscard]] bool finished() const { return finished_.load(); }
+  // Valid after stop().
+  [[nodiscard]] int exit_code() const { return exit_code_; }
+
+ private:
+  void run(Waker& waker) {
+    pthread_setname_np(pthread_self(), "kypsnow-demo");
+    try {
+      DemoMachine machine(host_, emu::default_file_lookup(), sound_card_);
+      exit_code_ = machine.run();
+      host_.show_final_picture(machine.pc());
+      if (const auto report = machine.data_file_report(exit_code_))
+        std::fprintf(stderr, "kypsnow: %s\n", report->c_str());
+    } catch (const emu::RunStopped&) {
+      // Stopped from the window side, which decides the exit code.
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "kypsnow: %s\n", failure.what());
+      exit_code_ = kExitFailure;
+    }
+    finished_.store(true);
+    waker.demo_ended();
+  }
+
+  LiveHost& host_;
+  emu::SoundCardSetup sound_card_;
+  int exit_code_ = 0;
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+enum class Ending { demo_ended, window_closed, signalled };
+
+class EventLoop {
+ public:
+  EventLoop(SdlWindow& window, LiveHost& host, Waker& waker) : window_(window), host_(host), waker_(waker) {}
+
+  Ending run(const std::atomic<int>& stop_signal, const DemoThread& demo) {
+    for (;;) {
+      if (stop_signal.load() != 0) return Ending::signalled;
+      if (demo.finished()) return Ending::demo_ended;
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kSignalLookMs) == 0) continue;
+      do {
+        if (const auto ending = handle(event)) return *ending;
+      } while (SDL_PollEvent(&event) != 0);
+    }
+  }
+
+  // After the program has ended with an error: its last screen, with the
+  // message, stays until a key is pressed or the window is closed.
+  Ending hold_last_picture(const std::atomic<int>& stop_signal) {
+    for (;;) {
+      if (stop_signal.load() != 0) return Ending::signalled;
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kSignalLookMs) == 0) continue;
+      do {
+        if (ends_hold(event)) return Ending::demo_ended;
+        static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
+      } while (SDL_PollEvent(&event) != 0);
+    }
+  }
+
+  [[nodiscard]] std::optional<Clock::time_point> first_picture_time() const { return first_picture_; }
+
+ private:
+  // A key held since before the end repeats; only a new press counts.
+  static bool ends_hold(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) return true;
+    return event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+           !sdl_keys::toggles_fullscreen(event.key.keysym);
+  }
+
+  std::optional<Ending> handle(const SDL_Event& event) {
+    if (event.type == waker_.event_type()) return handle_wake(event.user.code);
+    switch (event.type) {
+      case SDL_QUIT:
+        return Ending::window_closed;
+      case SDL_WINDOWEVENT:
+        handle_window_event(event.window.event);
+        break;
+      case SDL_KEYDOWN:
+        handle_key(event.key);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        window_.redraw();
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        window_.recreate_textures();
+        break;
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Ending> handle_wake(Sint32 reason) {
+    if (reason == kDemoEnded) return Ending::demo_ended;
+    waker_.frame_taken();
+    if (!host_.take_frame_if_newer(frame_.retrace, frame_)) return std::nullopt;
+    if (window_.show(frame_) && !first_picture_) first_picture_ = Clock::now();
+    return std::nullopt;
+  }
+
+  void handle_window_event(Uint8 what) {
+    if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED) window_.redraw();
+  }
+
+  void handle_key(const SDL_KeyboardEvent& key) {
+    if (sdl_keys::toggles_fullscreen(key.keysym)) {
+      if (key.repeat == 0) window_.toggle_fullscreen();
+      return;
+    }
+    if (sdl_keys::takes_screenshot(key.keysym)) {
+      if (key.repeat == 0) take_screenshot();
+      return;
+    }
+    if (const auto code = sdl_keys::pc_key_for(key.keysym)) host_.push_key(*code);
+  }
+
+  // Of the picture the window shows now; a few tens of milliseconds on the
+  // window's thread, once per key press.
+  void take_screenshot() const {
+    if (frame_.retrace == 0) {
+      std::fputs("kypsnow: no picture to save yet\n", stderr);
+      return;
+    }
+    std::string note;
+    const bool saved = save_screenshot(frame_, pictures_folder(), std::time(nullptr), note);
+    std::fprintf(stderr, "kypsnow: %s%s\n", saved ? "" : "no screenshot: ", note.c_str());
+  }
+
+  SdlWindow& window_;
+  LiveHost& host_;
+  Waker& waker_;
+  DisplayFrame frame_;
+  std::optional<Clock::time_point> first_picture_;
+};
+
+double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void print_stats(const LiveHost::Stats& stats, const LiveSessionOptions& options,
+                 std::optional<Clock::time_point> first_picture) {
+  const double first_shown = first_picture ? milliseconds(*first_picture - options.process_start) : -1.0;
+  const double first_retrace = milliseconds(stats.first_retrace_time - options.process_start);
+  const double span = milliseconds(stats.graphics_span) / 1000.0;
+  const double passes_per_second = span > 0 ? static_cast<double>(stats.graphics_polls - 1) / span : 0.0;
+  std::fprintf(stderr,
+               "kypsnow: stats: first retrace %.1f ms and first picture shown %.1f ms after start; "
+               "%llu retraces; in mode 13h %llu passes (key polls) in %.3f s, %.3f a second\n",
+               first_retrace, first_shown, static_cast<unsigned long long>(stats.retraces),
+               static_cast<unsigned long long>(stats.graphics_polls), span, passes_per_second);
+}
+
+void print_audio_stats(const SdlAudio& audio) {
+  const SdlAudio::Stats stats = audio.stats();
+  std::fprintf(
+      stderr,
+      "kypsnow: stats: audio %d Hz; %llu blocks; queued %.1f ms on average (%.1f to %.1f), device buffer "
+      "%.1f ms; %llu underruns, %llu resets; rate correction %+.5f to %+.5f, at the end %+.5f\n",
+      audio.device_format().freq, static_cast<unsigned long long>(stats.blocks), stats.mean_queued_ms,
+      stats.min_queued_ms, stats.max_queued_ms, stats.device_buffer_ms,
+      static_cast<unsigned long long>(stats.underruns), static_cast<unsigned long long>(stats.resets),
+      -stats.max_correction, -stats.min_correction, -stats.last_correction);
+}
+
+// The host's audio output as the card's output; without one there is no card.
+std::unique_ptr<SdlAudio> open_audio() {
+  std::string error;
+  auto audio = SdlAudio::open(error);
+  if (!audio)
+    std::fprintf(stderr, "kypsnow: no audio output (%s): the Sound Blaster is absent\n", error.c_str());
+  return audio;
+}
+
+// Closes the audio device, or, when that takes longer than the budget, ends
+// the process at once with its exit code: the device's server or driver
+// lets go of a departed program's stream by itself, and an ending that waits
+// seconds for the sound is not an ending.
+void close_audio_or_exit(std::unique_ptr<SdlAudio>& audio, int exit_code) {
+  std::promise<void> closed;
+  std::future<void> done = closed.get_future();
+  std::thread closer([&audio, &closed] {
+    audio.reset();
+    closed.set_value();
+  });
+  if (done.wait_for(kAudioCloseBudget) == std::future_status::timeout) {
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+  }
+  closer.join();
+}
+
+int exit_code_of(Ending ending, int demo_exit_code, int stop_signal) {
+  switch (ending) {
+    case Ending::demo_ended:
+      return demo_exit_code;
+    case Ending::window_closed:
+      return 0;
+    case Ending::signalled:
+      return kSignalExitBase + stop_signal;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptions& options) {
+  const Uint32 event_type = SDL_RegisterEvents(1);
+  if (event_type == static_cast<Uint32>(-1)) {
+    std::fputs("kypsnow: no SDL event type left\n", stderr);
+    return kExitFailure;
+  }
+  Waker waker(event_type);
+  LiveHost host;
+  host.set_frame_ready([&waker] { waker.frame_ready(); });
+  std::unique_ptr<SdlAudio> audio = open_audio();
+  const emu::SoundCardSetup sound_card = audio ? emu::SoundCardSetup{emu::SoundCardKind::present, audio.get()}
+                                          : emu::SoundCardSetup{emu::SoundCardKind::absent, nullptr};
+  // The machine starts while the window is being made: on some systems that
+  // takes longer than the machine needs for its first picture.
+  DemoThread demo(host, waker, sound_card);
+
+  std::string error;
+  const auto window = SdlWindow::open(error);
+  if (!window) {
+    std::fprintf(stderr, "kypsnow: cannot open a window: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  EventLoop loop(*window, host, waker);
+  Ending ending = loop.run(stop_signal, demo);
+  demo.stop();
+  if (ending == Ending::demo_ended && demo.exit_code() != 0) ending = loop.hold_last_picture(stop_signal);
+
+  if (options.print_stats) {
+    print_stats(host.stats(), options, loop.first_picture_time());
+    if (audio) {
+      audio->stop();
+      print_audio_stats(*audio);
+    }
+  }
+  const int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
+  if (audio) close_audio_or_exit(audio, exit_code);
+  return exit_code;
+}
+
+}  // namespace hosts

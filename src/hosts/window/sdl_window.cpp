@@ -1,0 +1,194 @@
+#include "window/sdl_window.h"
+
+#include <SDL_hints.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "shared/same_picture.h"
+#include "window/picture_area.h"
+#include "shared/sharp_taps.h"
+
+namespace hosts {
+
+namespace {
+
+// The window's first size: the largest whole multiple of 320x240 that fills
+// no more than this share of the desktop, and at least twice 320x240.
+constexpr double kShareOfDesktop = 0.85;
+constexpr int kBaseWidth = 320;
+constexpr int kBaseHeight = 240;
+constexpr int kSmallestScale = 2;
+
+int first_window_scale() {
+  SDL_Rect usable{0, 0, kSmallestScale * kBaseWidth, kSmallestScale * kBaseHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return kSmallestScale;
+  const int by_width = static_cast<int>(usable.w * kShareOfDesktop) / kBaseWidth;
+  const int by_height = static_cast<int>(usable.h * kShareOfDesktop) / kBaseHeight;
+  return std::max(kSmallestScale, std::min(by_width, by_height));
+}
+
+// Without a graphics device, OpenGL is drawn by the CPU, which starts slowly
+// and costs several times what SDL's own software renderer needs for the same
+// picture; the picture then goes straight into the window's surface.
+// SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the environment still
+// decide over this.
+bool has_graphics_device() {
+#ifdef __linux__
+  std::error_code ignored;
+  return std::filesystem::exists("/dev/dri", ignored) || std::filesystem::exists("/dev/nvidiactl", ignored);
+#else
+  return true;
+#endif
+}
+
+void prefer_software_without_graphics_device() {
+  if (has_graphics_device()) return;
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+SDL_Renderer* create_renderer(SDL_Window* window) {
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC)) return renderer;
+  return SDL_CreateRenderer(window, -1, 0);
+}
+
+bool is_software(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void destroy(SDL_Texture*& texture) {
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  texture = nullptr;
+}
+
+int ceil_div(int a, int b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::open(std::string& error) {
+  prefer_software_without_graphics_device();
+  const int scale = first_window_scale();
+  SDL_Window* window =
+      SDL_CreateWindow("kypsnow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kBaseWidth,
+                       scale * kBaseHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(window, kBaseWidth, kBaseHeight);
+  SDL_Renderer* renderer = create_renderer(window);
+  if (renderer == nullptr) {
+    error = SDL_GetError();
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  // SDL's software renderer would draw into the window's surface itself
+  // (which it has fetched already); the picture goes there directly.
+  if (is_software(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+  if (renderer == nullptr) surface_ = std::make_unique<SurfacePicture>(window);
+}
+
+SdlWindow::~SdlWindow() {
+  surface_.reset();
+  destroy(prescaled_);
+  destroy(picture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+bool SdlWindow::show(const DisplayFrame& frame) {
+  // Drawing the text screen costs far more than telling that it is unchanged.
+  if (has_frame_ && same_picture(frame, frame_)) return false;
+  frame_ = frame;
+  has_frame_ = true;
+  if (surface_) return surface_->show(frame);
+  render_display(frame, rendered_);
+  if (rendered_.width == shown_.width && rendered_.pixels == shown_.pixels) return false;
+  std::swap(rendered_, shown_);
+  upload_picture();
+  redraw();
+  return true;
+}
+
+void SdlWindow::upload_picture() {
+  int width = 0;
+  int height = 0;
+  if (picture_ != nullptr) SDL_QueryTexture(picture_, nullptr, nullptr, &width, &height);
+  if (picture_ == nullptr || width != shown_.width || height != shown_.height) {
+    destroy(picture_);
+    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, shown_.width,
+                                 shown_.height);
+    if (picture_ == nullptr) return;
+    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
+  }
+  SDL_UpdateTexture(picture_, nullptr, shown_.pixels.data(), shown_.width * 3);
+}
+
+// Enlarges the picture by whole pixels to at least the size of `area`, so that
+// the smoothing to the final size blends only the edges between pixels.
+bool SdlWindow::prescale_into_target(const SDL_Rect& area) {
+  if (SDL_RenderTargetSupported(renderer_) == SDL_FALSE) return false;
+  const int x_factor = std::clamp(ceil_div(area.w, shown_.width), 1, kLargestPrescale);
+  const int y_factor = std::clamp(ceil_div(area.h, shown_.height), 1, kLargestPrescale);
+  const int width = shown_.width * x_factor;
+  const int height = shown_.height * y_factor;
+  if (prescaled_ == nullptr || width != prescaled_width_ || height != prescaled_height_) {
+    destroy(prescaled_);
+    prescaled_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (prescaled_ == nullptr) return false;
+    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    prescaled_width_ = width;
+    prescaled_height_ = height;
+  }
+  if (SDL_SetRenderTarget(renderer_, prescaled_) != 0) return false;
+  SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return true;
+}
+
+SDL_Texture* SdlWindow::picture_for(const SDL_Rect& area) {
+  if (picture_ == nullptr) return nullptr;
+  return prescale_into_target(area) ? prescaled_ : picture_;
+}
+
+void SdlWindow::redraw() {
+  if (surface_) {
+    surface_->redraw();
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const SDL_Rect area = picture_area(width, height);
+  SDL_Texture* picture = picture_for(area);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
+  SDL_RenderClear(renderer_);
+  if (picture != nullptr) SDL_RenderCopy(renderer_, picture, nullptr, &area);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::recreate_textures() {
+  destroy(prescaled_);
+  destroy(picture_);
+  if (shown_.width > 0 && !surface_) upload_picture();
+  redraw();
+}
+
+void SdlWindow::toggle_fullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace hosts

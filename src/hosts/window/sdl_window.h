@@ -1,0 +1,60 @@
+#pragma once
+
+#include <SDL_render.h>
+#include <SDL_video.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/display_frame.h"
+#include "window/surface_picture.h"
+
+namespace hosts {
+
+// The monitor: a resizable window that shows the display at 4:3, centred
+// between black bars, as a CRT showed both the 320x200 and the 720x400
+// screens. The picture is first enlarged by whole pixels and then smoothed
+// to its final size, which keeps the pixels sharp and evenly sized. A
+// graphics card does both steps through SDL's renderer; where that renderer
+// would be SDL's software one, there is none, and SurfacePicture draws the
+// final picture straight into the window.
+class SdlWindow {
+ public:
+  // The window, or nothing with `error` saying why.
+  static std::unique_ptr<SdlWindow> open(std::string& error);
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+  ~SdlWindow();
+
+  // Shows the frame; returns whether the picture changed.
+  bool show(const DisplayFrame& frame);
+  // Draws the last picture again, after the window was uncovered or resized.
+  void redraw();
+  // After the renderer lost its textures.
+  void recreate_textures();
+  void toggle_fullscreen();
+
+ private:
+  // With no renderer the picture goes into the window's surface.
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
+
+  void upload_picture();
+  [[nodiscard]] bool prescale_into_target(const SDL_Rect& area);
+  [[nodiscard]] SDL_Texture* picture_for(const SDL_Rect& area);
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  std::unique_ptr<SurfacePicture> surface_;
+  SDL_Texture* picture_ = nullptr;
+  SDL_Texture* prescaled_ = nullptr;
+  int prescaled_width_ = 0;
+  int prescaled_height_ = 0;
+  DisplayFrame frame_;
+  bool has_frame_ = false;
+  RgbImage rendered_;
+  RgbImage shown_;
+};
+
+}  // namespace hosts

@@ -1,0 +1,198 @@
+#include "window/window_scaler.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace hosts {
+
+namespace {
+
+std::uint32_t pack(const std::uint8_t* rgb) {
+  return static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
+}
+
+// Blends the three channels at once: red and blue in one product, green in
+// another, each channel rounded as (a * (256 - share) + b * share + 128) / 256.
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, unsigned share) {
+  const unsigned keep = 256 - share;
+  const std::uint32_t red_blue = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * share + 0x800080u) >> 8;
+  const std::uint32_t green = ((a & 0xFF00u) * keep + (b & 0xFF00u) * share + 0x8000u) >> 8;
+  return (red_blue & 0xFF00FFu) | (green & 0xFF00u);
+}
+
+// The same blend, byte by byte over whole rows, which the compiler turns
+// into vector code; the unused top bytes stay 0.
+void blend_rows(const std::uint32_t* upper, const std::uint32_t* lower, unsigned share, std::uint32_t* out,
+                std::size_t count) {
+  const auto* a = reinterpret_cast<const std::uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const std::uint8_t*>(lower);
+  auto* line = reinterpret_cast<std::uint8_t*>(out);
+  const auto keep = static_cast<std::uint16_t>(256 - share);
+  const auto take = static_cast<std::uint16_t>(share);
+  for (std::size_t i = 0; i < count * sizeof(std::uint32_t); ++i) {
+    line[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * take + 128) >> 8);
+  }
+}
+
+// For each source pixel, the output samples that take any of it. At sizes
+// below the display's some pixels reach none.
+std::vector<SampleReach> reaches(const std::vector<SharpTap>& taps, int source) {
+  std::vector<SampleReach> reach(static_cast<std::size_t>(source), SampleReach{INT_MAX, 0});
+  const auto extend = [&](int pixel, int sample) {
+    SampleReach& r = reach[static_cast<std::size_t>(pixel)];
+    r.first = std::min(r.first, sample);
+    r.end = std::max(r.end, sample + 1);
+  };
+  for (std::size_t i = 0; i < taps.size(); ++i) {
+    extend(taps[i].first, static_cast<int>(i));
+    if (taps[i].share != 0) extend(taps[i].second, static_cast<int>(i));
+  }
+  return reach;
+}
+
+// The output samples that take any of the source pixels [first, end).
+SampleReach reach_of(const std::vector<SampleReach>& reach, int first, int end) {
+  SampleReach joined{INT_MAX, 0};
+  for (int i = first; i < end; ++i) {
+    joined.first = std::min(joined.first, reach[static_cast<std::size_t>(i)].first);
+    joined.end = std::max(joined.end, reach[static_cast<std::size_t>(i)].end);
+  }
+  return joined;
+}
+
+}  // namespace
+
+void WindowScaler::prepare(const RgbImage& display, int width, int height) {
+  if (display.width == source_width_ && display.height == source_height_ &&
+      static_cast<int>(columns_.size()) == width && static_cast<int>(rows_.size()) == height) {
+    return;
+  }
+  // Only after a comparison that found everything changed.
+  source_width_ = display.width;
+  source_height_ = display.height;
+  columns_ = sharp_taps(width, width, display.width);
+  rows_ = sharp_taps(height, height, display.height);
+  column_reach_ = reaches(columns_, display.width);
+  pure_columns_.assign(static_cast<std::size_t>(display.width), SampleReach{});
+  blend_columns_.clear();
+  for (int x = 0; x < width; ++x) {
+    const SharpTap& t = columns_[static_cast<std::size_t>(x)];
+    if (t.share != 0) {
+      blend_columns_.push_back(x);
+      continue;
+    }
+    SampleReach& pure = pure_columns_[static_cast<std::size_t>(t.first)];
+    if (pure.end == pure.first) pure.first = x;
+    pure.end = x + 1;
+  }
+  row_reach_ = reaches(rows_, display.height);
+}
+
+PixelRect WindowScaler::output_rect(const PixelRect& area) const {
+  const SampleReach across = reach_of(column_reach_, area.x, area.x + area.width);
+  const SampleReach down = reach_of(row_reach_, area.y, area.y + area.height);
+  if (across.end <= across.first || down.end <= down.first) return {};
+  return {across.first, down.first, across.end - across.first, down.end - down.first};
+}
+
+// Widens one display row over the output columns [first, end) into `out`:
+// each display pixel fills its run of unblended samples, then the blended
+// samples between runs are computed.
+void WindowScaler::widen(const std::uint8_t* in, int first, int end, std::uint32_t* out) const {
+  const SharpTap& last = columns_[static_cast<std::size_t>(end - 1)];
+  const int last_pixel = last.share != 0 ? last.second : last.first;
+  for (int pixel = columns_[static_cast<std::size_t>(first)].first; pixel <= last_pixel; ++pixel) {
+    const SampleReach& pure = pure_columns_[static_cast<std::size_t>(pixel)];
+    const int from = std::max(pure.first, first);
+    const int to = std::min(pure.end, end);
+    if (from < to) std::fill(out + (from - first), out + (to - first), pack(in + 3 * pixel));
+  }
+  const auto blends_from = std::lower_bound(blend_columns_.begin(), blend_columns_.end(), first);
+  for (auto column = blends_from; column != blend_columns_.end() && *column < end; ++column) {
+    const SharpTap& t = columns_[static_cast<std::size_t>(*column)];
+    out[*column - first] = blend(pack(in + 3 * t.first), pack(in + 3 * t.second), t.share);
+  }
+}
+
+// Draws the output rectangle that `area` (display pixels) reaches: the
+// display rows it takes, neighbours included, are widened over its columns
+// into a small scratch area, and each output row is a copy of one of them
+// or a blend of two.
+PixelRect WindowScaler::draw(const RgbImage& display, const PixelRect& area, std::uint32_t* out, int pitch) {
+  const PixelRect drawn = output_rect(area);
+  if (drawn.width == 0) return drawn;
+  const SharpTap& bottom_tap = rows_[static_cast<std::size_t>(drawn.y + drawn.height - 1)];
+  const int top = rows_[static_cast<std::size_t>(drawn.y)].first;
+  const int bottom = bottom_tap.share != 0 ? bottom_tap.second : bottom_tap.first;
+  const auto count = static_cast<std::size_t>(drawn.width);
+  scratch_.resize(count * static_cast<std::size_t>(bottom - top + 1));
+  const auto row_bytes = static_cast<std::size_t>(3 * display.width);
+  for (int y = top; y <= bottom; ++y) {
+    widen(&display.pixels[row_bytes * static_cast<std::size_t>(y)], drawn.x, drawn.x + drawn.width,
+          &scratch_[count * static_cast<std::size_t>(y - top)]);
+  }
+  for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
+    const SharpTap& t = rows_[static_cast<std::size_t>(y)];
+    const std::uint32_t* upper = &scratch_[count * static_cast<std::size_t>(t.first - top)];
+    std::uint32_t* line = out + static_cast<std::ptrdiff_t>(y) * pitch + drawn.x;
+    if (t.share == 0) {
+      std::memcpy(line, upper, count * sizeof(std::uint32_t));
+    } else {
+      blend_rows(upper, &scratch_[count * static_cast<std::size_t>(t.second - top)], t.share, line, count);
+    }
+  }
+  return drawn;
+}
+
+const std::vector<PixelRect>& WindowScaler::draw_changes(const std::vector<PixelRect>& areas, int width,
+                                                         int height, std::uint32_t* out, int pitch) {
+  drawn_.clear();
+  const RgbImage& display = changes_.last();
+  if (display.width <= 0 || display.height <= 0) return drawn_;
+  prepare(display, width, height);
+  for (const PixelRect& area : areas) {
+    const PixelRect drawn = draw(display, area, out, pitch);
+    if (drawn.width > 0) drawn_.push_back(drawn);
+  }
+  return drawn_;
+}
+
+// A new output size makes the kept widened rows and the output useless.
+bool WindowScaler::output_size_kept(int width, int height) {
+  if (width == output_width_ && height == output_height_) return true;
+  output_width_ = width;
+  output_height_ = height;
+  changes_.forget();
+  return false;
+}
+
+const std::vector<PixelRect>& WindowScaler::update(const RgbImage& display, int width, int height,
+                                                   std::uint32_t* out, int pitch) {
+  drawn_.clear();
+  if (display.width <= 0 || display.height <= 0 || width <= 0 || height <= 0) return drawn_;
+  static_cast<void>(output_size_kept(width, height));
+  return draw_changes(changes_.compare(display), width, height, out, pitch);
+}
+
+const std::vector<PixelRect>& WindowScaler::update(const DisplayFrame& frame, int width, int height,
+                                                   std::uint32_t* out, int pitch) {
+  drawn_.clear();
+  if (width <= 0 || height <= 0) return drawn_;
+  static_cast<void>(output_size_kept(width, height));
+  return draw_changes(changes_.compare(frame), width, height, out, pitch);
+}
+
+void WindowScaler::scale(const RgbImage& display, int width, int height, std::uint32_t* out, int pitch) {
+  changes_.forget();
+  update(display, width, height, out, pitch);
+}
+
+void WindowScaler::scale_last(int width, int height, std::uint32_t* out, int pitch) {
+  if (width <= 0 || height <= 0) return;
+  static_cast<void>(output_size_kept(width, height));
+  const RgbImage& display = changes_.last();
+  draw_changes({{0, 0, display.width, display.height}}, width, height, out, pitch);
+}
+
+}  // namespace hosts

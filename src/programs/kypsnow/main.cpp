@@ -1,0 +1,102 @@
+// kypsnow: the demo in a window, in real time, with the keyboard.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "window/live_session.h"
+#include "window/x_error_filter.h"
+#include "shared/stop_signal.h"
+
+#ifndef KYPSNOW_VERSION
+#define KYPSNOW_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kExitNoDisplay = 1;
+constexpr int kExitBadOption = 2;
+
+constexpr const char* kUsage =
+    "usage: kypsnow [--help | --version]\n"
+    "Runs the Christmas demo in a window, with its sound. Answer the questions\n"
+    "with the keys they name; any key ends the running demo.\n"
+    "\n"
+    "Keys the window keeps for itself:\n"
+    "  Alt+Enter, F11          full screen and back\n"
+    "  Ctrl+F5, Print Screen   save a screenshot: a 1280x960 PNG as the window\n"
+    "                          shows it and one in the display's own pixels,\n"
+    "                          in the pictures folder (XDG_PICTURES_DIR) or\n"
+    "                          the current folder\n"
+    "Closing the window ends the demo.\n"
+    "\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"
+    "For runs without a display, and for videos and GIFs, use kypsnow-record.\n";
+
+// Without a runtime directory no Wayland compositor can be reached, and the
+// Wayland library says so on stderr when SDL tries it; so SDL is not to try.
+// SDL_VIDEODRIVER in the environment still takes precedence.
+void skip_unreachable_wayland() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const bool reachable = std::getenv("XDG_RUNTIME_DIR") != nullptr ||
+                         std::getenv("WAYLAND_SOCKET") != nullptr ||
+                         (display != nullptr && display[0] == '/');
+  if (reachable) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// SDL may settle on a driver that draws nowhere rather than fail.
+bool has_display() {
+  skip_unreachable_wayland();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool drawing_nowhere =
+      driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  if (!drawing_nowhere) return true;
+  SDL_Quit();
+  return false;
+}
+
+bool stats_wanted() {
+  const char* value = std::getenv("KYPSNOW_STATS");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto process_start = std::chrono::steady_clock::now();
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::puts("kypsnow " KYPSNOW_VERSION);
+    return 0;
+  }
+  if (argc > 1) {
+    const bool help = argc == 2 && std::string_view(argv[1]) == "--help";
+    if (!help) std::fprintf(stderr, "kypsnow: unknown option '%s'\n", argv[1]);
+    std::fputs(kUsage, help ? stdout : stderr);
+    return help ? 0 : kExitBadOption;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  hosts::install_stop_handlers();
+  hosts::filter_late_wakeup_errors();
+  if (!has_display()) {
+    std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
+    return kExitNoDisplay;
+  }
+  const int status = hosts::run_live_session(hosts::stop_signal(), {process_start, stats_wanted()});
+  SDL_Quit();
+  return status;
+}

@@ -1,0 +1,212 @@
+#include "record/record_options.h"
+
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "capture/video_recorder.h"
+
+namespace record {
+
+namespace {
+
+std::optional<std::uint64_t> parse_count(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value == 0)
+    return std::nullopt;
+  return value;
+}
+
+std::optional<emu::SoundCardKind> parse_card(std::string_view text) {
+  if (text == "present") return emu::SoundCardKind::present;
+  if (text == "absent") return emu::SoundCardKind::absent;
+  if (text == "zeros") return emu::SoundCardKind::zeros;
+  if (text == "slow") return emu::SoundCardKind::slow;
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::uint64_t>> parse_list(std::string_view text) {
+  std::vector<std::uint64_t> values;
+  for (;;) {
+    const auto comma = text.find(',');
+    const auto value = parse_count(text.substr(0, comma));
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+    if (comma == std::string_view::npos) return values;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+std::string after_last(const char* what, std::uint64_t retrace, std::uint64_t last) {
+  return std::string(what) + " " + std::to_string(retrace) + " lies after the last retrace, " +
+         std::to_string(last);
+}
+
+bool check_range(const Options& options, std::string& error) {
+  const bool range_given = options.from != 1 || options.to;
+  if (range_given && !options.records_range()) {
+    error = "--from and --to choose the retraces of --video or --gif; neither was given";
+    return false;
+  }
+  if (options.to && options.from > *options.to) {
+    error = "--from " + std::to_string(options.from) + " lies after --to " + std::to_string(*options.to);
+    return false;
+  }
+  if (options.from > options.frame_limit) {
+    error = after_last("--from", options.from, options.frame_limit);
+    return false;
+  }
+  if (options.to && *options.to > options.frame_limit) {
+    error = after_last("--to", *options.to, options.frame_limit);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
+    const bool takes_value = arg == "--keys" || arg == "--frames" || arg == "--png-at" || arg == "--out" ||
+                             arg == "--dump" || arg == "--data" || arg == "--wav" || arg == "--card" ||
+                             arg == "--video" || arg == "--gif" || arg == "--from" || arg == "--to";
+    if (!takes_value) {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+    if (i + 1 == args.size()) {
+      error = "option " + arg + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& value = args[++i];
+    if (arg == "--keys") {
+      auto script = hosts::parse_key_script(value, error);
+      if (!script) return std::nullopt;
+      options.keys = std::move(*script);
+    } else if (arg == "--frames") {
+      const auto count = parse_count(value);
+      if (!count) {
+        error = "--frames needs a whole number above 0, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.frame_limit = *count;
+      options.frame_limit_given = true;
+    } else if (arg == "--png-at") {
+      auto list = parse_list(value);
+      if (!list) {
+        error = "--png-at needs retrace numbers above 0 separated by commas, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.png_at = std::move(*list);
+    } else if (arg == "--out") {
+      options.out_dir = value;
+    } else if (arg == "--dump") {
+      options.dump_file = value;
+    } else if (arg == "--wav") {
+      options.wav_file = value;
+    } else if (arg == "--card") {
+      const auto card = parse_card(value);
+      if (!card) {
+        error = "--card needs present, absent, zeros or slow, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.card = *card;
+    } else if (arg == "--video") {
+      if (!hosts::is_video_file_name(value)) {
+        error = "--video needs a file name ending in .mp4, .mov or .mkv, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.video_file = value;
+    } else if (arg == "--gif") {
+      if (std::filesystem::path(value).extension() != ".gif") {
+        error = "--gif needs a file name ending in .gif, not '" + value + "'";
+        return std::nullopt;
+      }
+      options.gif_file = value;
+    } else if (arg == "--from" || arg == "--to") {
+      const auto retrace = parse_count(value);
+      if (!retrace) {
+        error = arg + " needs a retrace number above 0, not '" + value + "'";
+        return std::nullopt;
+      }
+      (arg == "--from" ? options.from : options.to.emplace()) = *retrace;
+    } else {
+      options.data_file = value;
+    }
+  }
+  if (!check_range(options, error)) return std::nullopt;
+  for (const std::uint64_t retrace : options.png_at) {
+    if (retrace > options.frame_limit) {
+      error = after_last("--png-at", retrace, options.frame_limit);
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+const char* usage() {
+  return R"(usage: kypsnow-record [options]
+Runs the kypsnow demo without window or speaker on a virtual clock, and prints
+what the program printed on its console.
+
+  --keys "KEYS"     keys to type, separated by blanks: a printable character
+                    or one of space enter esc tab backspace f1..f12 up down
+                    left right. A plain key is typed when the program next asks
+                    for a key; KEY@N is typed at the start of retrace N.
+                    Example: --keys "y 7 2 n space@700"
+  --frames N        stop after retrace N if the program has not ended
+                    (default 42052, ten minutes)
+  --png-at N,M,...  write the display at these retraces as PNG files
+                    (320x200 in the 256-colour mode, 720x400 in text mode)
+  --out DIR         folder for the PNG files, named frame-NNNNNN.png (default .)
+  --dump FILE       write the display at every retrace: per record a 16-byte
+                    header ("KSND", retrace u32, mode u8, cursor column u8,
+                    cursor row u8, 0, screen byte count u32, little endian),
+                    the screen bytes (4000 or 64000), then the 768 DAC bytes
+  --data FILE       use FILE as kypsnow.dat (default: kypsnow.dat in the
+                    current folder, then beside the executable)
+  --wav FILE        write the samples the sound card played as a WAV file,
+                    8-bit unsigned mono at the card's rate (10,000 Hz); when
+                    nothing was played (sound answered no) the file holds no
+                    samples
+  --card KIND       what answers at the sound card's ports: present (default),
+                    slow (answers late and is busy after each byte), absent
+                    (nothing: every port reads FFh) or zeros (every port
+                    reads 0); absent and zeros make the music fail to start
+  --video FILE      write the run as a video, FILE ending in .mp4, .mov or
+                    .mkv: one frame per retrace (125875/1796 = 70.086 a
+                    second), 1280x960 as the window shows the display, H.264;
+                    with the card's sound as AAC when it played
+  --gif FILE        write the run as an animated GIF in the display's own
+                    pixels and colours, 50 frames a second, looping
+  --from N          the first retrace of --video and --gif (default 1)
+  --to M            their last retrace (default: the end of the run)
+  --help            show this text
+  --version         show the version
+
+Retraces count from 1, at 70.086 a second; each image is taken at the start
+of its retrace. When the program waits for a key and the script has none
+left, the run stops, unless --frames was given or a --png-at or --to retrace
+is still to come: then it goes on until that retrace. Video and GIF files
+appear only when complete. On a terminal, a line on stderr shows how far a
+run has come.
+Exit status: the program's exit code when it exits; 0 when stopped by
+--frames; 3 when stopped waiting for a key that the script does not have;
+1 when an output file cannot be written; 2 for a bad option; 128 plus the
+signal's number when SIGINT or SIGTERM stopped the run (no video or GIF is
+then written).
+)";
+}
+
+}  // namespace record

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "headless/key_script.h"
+#include "devices/sound_blaster.h"
+
+namespace record {
+
+// Ten minutes of the display's 70.086 refreshes a second.
+inline constexpr std::uint64_t kDefaultFrameLimit = 42'052;
+
+struct Options {
+  hosts::KeyScript keys;
+  std::uint64_t frame_limit = kDefaultFrameLimit;
+  bool frame_limit_given = false;
+  std::vector<std::uint64_t> png_at;
+  std::filesystem::path out_dir = ".";
+  std::filesystem::path dump_file;
+  std::filesystem::path data_file;
+  std::filesystem::path wav_file;
+  emu::SoundCardKind card = emu::SoundCardKind::present;
+  // A video and a GIF of the retraces from `from` to `to`, both counted from
+  // 1; without --to, to the end of the run.
+  std::filesystem::path video_file;
+  std::filesystem::path gif_file;
+  std::uint64_t from = 1;
+  std::optional<std::uint64_t> to;
+  bool help = false;
+  bool version = false;
+
+  [[nodiscard]] bool records_range() const { return !video_file.empty() || !gif_file.empty(); }
+  [[nodiscard]] bool in_range(std::uint64_t retrace) const {
+    return retrace >= from && (!to || retrace <= *to);
+  }
+};
+
+// Parses the command line; on a fault returns nothing with a one-line reason.
+[[nodiscard]] std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+[[nodiscard]] const char* usage();
+
+}  // namespace record

@@ -1,0 +1,257 @@
+// kypsnow-soak: the demo's frame loop, headless with sound and shading on,
+// for a long run, checking after every pass what must always hold:
+//  - no byte of the memory image changes outside what the frame loop writes
+//    (the Screen, RenderBuffer, LogoFrame, TextLineBuffer, the mix buffers)
+//    and what the BIOS and the sound chain write while it runs (the
+//    keyboard's buffer and pointers, the card's interrupt vector);
+//  - at most 149 falling flakes (colours 1 to 15) are on the Screen;
+//  - the DAC holds the palette block's colours outside the text's block
+//    (176 to 247), which alone the text fade changes;
+//  - the card's output is never starved: its blocks follow each other
+//    without a gap, and keep coming.
+// Prints the passes, the time they took and what it saw; exits with 1 at
+// the first pass that breaks a rule, naming it.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/data_file_layout.h"
+#include "headless/headless_host.h"
+#include "devices/memory_map.h"
+#include "services/pc.h"
+#include "services/platform.h"
+#include "common/memory_plan.h"
+#include "shell/start_up.h"
+
+namespace {
+
+namespace map = emu::memory_map;
+namespace layout = kyp::data_file;
+
+constexpr std::uint64_t kDefaultPasses = 10'000'000;
+// The text's block of colours, which the fade rewrites.
+constexpr std::size_t kTextFirstColour = 176;
+constexpr std::size_t kTextLastColour = 247;
+constexpr int kMaxFlakes = 149;
+// The IRQ the soak's answers name (7) has its vector at entry 8 + 7.
+constexpr std::uint32_t kCardVector = map::kVectorTable + 4 * (8 + 7);
+// The passes after the mode switch that start-up may still take before the
+// rules are checked.
+constexpr std::uint64_t kSettlingRetraces = 3;
+// Between two of the card's blocks lies the handler's latency (some 20 us);
+// more than a millisecond is a starved card. The card hands its blocks of at
+// most 5 ms on at the machine's service points, which may lie a refresh
+// (14.3 ms) apart: two refreshes without a block is a card that stopped.
+constexpr emu::EmuTime kMaxAudioGap = emu::kMillisecond;
+constexpr emu::EmuTime kMaxAudioSilence = 29 * emu::kMillisecond;
+
+struct Violation : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::uint64_t passes = kDefaultPasses;
+  std::filesystem::path data_file;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i + 1 >= argc) return std::nullopt;
+    if (arg == "--passes") {
+      options.passes = std::stoull(argv[++i]);
+    } else if (arg == "--data") {
+      options.data_file = argv[++i];
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.passes == 0) return std::nullopt;
+  return options;
+}
+
+std::vector<std::uint8_t> palette_block(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(layout::kPaletteBlockPosition);
+  std::vector<std::uint8_t> palette(layout::kPaletteSize);
+  in.read(reinterpret_cast<char*>(palette.data()), static_cast<std::streamsize>(palette.size()));
+  if (!in) throw Violation("cannot read the palette block of " + path.string());
+  return palette;
+}
+
+// The memory the frame loop may write, sorted by address.
+std::vector<kyp::MemoryArea> written_areas() {
+  const auto plan = kyp::lay_out_memory(map::kProgramSegment, map::kConventionalMemoryEnd);
+  std::vector<kyp::MemoryArea> areas = {
+      {kCardVector, 4},      {map::kKeyboardHead, map::kKeyboardBufferEnd - map::kKeyboardHead},
+      plan.mix_buffer_1,     plan.mix_buffer_2,
+      plan.render_buffer,    plan.logo_frame,
+      plan.text_line_buffer, {map::kGraphicsMemory, 64'000},
+  };
+  std::sort(areas.begin(), areas.end(), [](const auto& a, const auto& b) { return a.address < b.address; });
+  return areas;
+}
+
+class Soak {
+ public:
+  Soak(std::uint64_t passes, std::vector<std::uint8_t> palette)
+      : passes_(passes), palette_(std::move(palette)), areas_(written_areas()) {}
+
+  void on_retrace(emu::Pc& pc) {
+    if (pc.vga.mode() != emu::Vga::kGraphicsMode) return;
+    ++graphics_retraces_;
+    if (graphics_retraces_ < kSettlingRetraces) return;
+    const auto image = pc.memory.span(0, emu::PhysicalMemory::kSize);
+    if (graphics_retraces_ == kSettlingRetraces) {
+      baseline_.assign(image.begin(), image.end());
+      started_ = std::chrono::steady_clock::now();
+      return;
+    }
+    ++checked_;
+    check_memory(image);
+    check_flakes(image.subspan(map::kGraphicsMemory, 64'000));
+    check_dac(pc.vga.dac());
+    check_audio_flows(pc.now());
+  }
+
+  void on_audio(const emu::AudioBlock& block) {
+    const emu::EmuTime end = block.start + static_cast<emu::EmuTime>(block.samples.size()) * block.period;
+    if (checked_ > 0 && last_audio_end_ > 0) {
+      const emu::EmuTime gap = block.start - last_audio_end_;
+      max_gap_ = std::max(max_gap_, gap);
+      if (gap > kMaxAudioGap) fail("the card's output stopped for " + std::to_string(gap / 1000) + " us");
+    }
+    samples_ += block.samples.size();
+    last_audio_end_ = end;
+  }
+
+  [[nodiscard]] std::uint64_t checked() const { return checked_; }
+  [[nodiscard]] int max_flakes() const { return max_flakes_; }
+  [[nodiscard]] emu::EmuTime max_gap() const { return max_gap_; }
+  [[nodiscard]] std::uint64_t samples() const { return samples_; }
+  [[nodiscard]] std::chrono::steady_clock::time_point started() const { return started_; }
+  [[nodiscard]] bool done() const { return checked_ >= passes_; }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw Violation("pass " + std::to_string(checked_) + ": " + what);
+  }
+
+  void check_memory(std::span<const std::uint8_t> image) const {
+    std::uint32_t from = 0;
+    for (const auto& area : areas_) {
+      check_same(image, from, area.address);
+      from = area.end();
+    }
+    check_same(image, from, emu::PhysicalMemory::kSize);
+  }
+
+  void check_same(std::span<const std::uint8_t> image, std::uint32_t from, std::uint32_t to) const {
+    if (std::memcmp(image.data() + from, baseline_.data() + from, to - from) == 0) return;
+    const auto at = std::mismatch(image.begin() + from, image.begin() + to, baseline_.begin() + from).first;
+    char where[16];
+    std::snprintf(where, sizeof where, "%05lXh", static_cast<unsigned long>(at - image.begin()));
+    fail(std::string("a byte outside the frame loop's areas changed at ") + where);
+  }
+
+  void check_flakes(std::span<const std::uint8_t> screen) {
+    const int flakes = static_cast<int>(
+        std::count_if(screen.begin(), screen.end(), [](std::uint8_t c) { return c >= 1 && c <= 15; }));
+    max_flakes_ = std::max(max_flakes_, flakes);
+    if (flakes > kMaxFlakes) fail(std::to_string(flakes) + " falling flakes on the Screen");
+  }
+
+  void check_dac(const emu::DacTable& dac) const {
+    const auto text_begin = dac.begin() + 3 * kTextFirstColour;
+    const auto text_end = dac.begin() + 3 * (kTextLastColour + 1);
+    if (!std::equal(dac.begin(), text_begin, palette_.begin()) ||
+        !std::equal(text_end, dac.end(), palette_.begin() + (text_end - dac.begin()))) {
+      fail("a colour outside the text's block is not the palette block's");
+    }
+  }
+
+  void check_audio_flows(emu::EmuTime now) const {
+    if (now - last_audio_end_ > kMaxAudioSilence) fail("the card has played nothing for two refreshes");
+  }
+
+  std::uint64_t passes_;
+  std::vector<std::uint8_t> palette_;
+  std::vector<kyp::MemoryArea> areas_;
+  std::vector<std::uint8_t> baseline_;
+  std::uint64_t graphics_retraces_ = 0;
+  std::uint64_t checked_ = 0;
+  int max_flakes_ = 0;
+  emu::EmuTime last_audio_end_ = 0;
+  emu::EmuTime max_gap_ = 0;
+  std::uint64_t samples_ = 0;
+  std::chrono::steady_clock::time_point started_;
+};
+
+// Ends the run once every pass asked for has been checked.
+struct SoakDone {};
+
+int run(const Options& options) {
+  emu::FileLookup lookup = emu::default_file_lookup();
+  lookup.data_file_override = options.data_file;
+  std::string error;
+  // Sound on at IRQ 7 and 220h, shading on; no key ends the demo.
+  const auto keys = hosts::parse_key_script("y 7 2 y", error);
+  hosts::HeadlessHost host(*keys, emu::kNever);
+  emu::Pc pc(host, lookup, {emu::SoundCardKind::present, &host});
+  emu::Platform platform(pc);
+
+  const auto data_file = options.data_file.empty() ? std::filesystem::path("kypsnow.dat") : options.data_file;
+  Soak soak(options.passes, palette_block(data_file));
+  host.add_audio_observer([&soak](const emu::AudioBlock& block) { soak.on_audio(block); });
+  host.set_retrace_observer([&soak](std::uint64_t, emu::Pc& machine) {
+    soak.on_retrace(machine);
+    if (soak.done()) throw SoakDone{};
+  });
+
+  try {
+    const int status = kyp::run_demo(platform);
+    std::fprintf(stderr, "kypsnow-soak: the demo ended with exit code %d after %llu passes\n", status,
+                 static_cast<unsigned long long>(soak.checked()));
+    return 1;
+  } catch (const SoakDone&) {
+  } catch (const Violation& violation) {
+    std::fprintf(stderr, "kypsnow-soak: %s\n", violation.what());
+    return 1;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - soak.started()).count();
+  std::printf(
+      "kypsnow-soak: %llu passes checked in %.1f s (%.0f a second), %.1f hours of the demo; at most %d "
+      "falling "
+      "flakes; %llu samples played, the longest gap between the card's blocks %lld us; every rule held\n",
+      static_cast<unsigned long long>(soak.checked()), seconds, static_cast<double>(soak.checked()) / seconds,
+      static_cast<double>(pc.now()) / static_cast<double>(emu::kSecond) / 3600.0, soak.max_flakes(),
+      static_cast<unsigned long long>(soak.samples()), static_cast<long long>(soak.max_gap() / 1000));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fputs("usage: kypsnow-soak [--passes N] [--data FILE]\n", stderr);
+    return 2;
+  }
+  try {
+    return run(*options);
+  } catch (const Violation& violation) {
+    std::fprintf(stderr, "kypsnow-soak: %s\n", violation.what());
+    return 1;
+  }
+}
