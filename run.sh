@@ -8,6 +8,8 @@
 #   ./run.sh web              install Emscripten, build the demo's web page into build-web/
 #   ./run.sh test-web         build the web page and test it in headless Chromium
 #   ./run.sh fuzz [SECONDS]   build the libFuzzer targets with clang in build-fuzz, run each SECONDS (30)
+#   ./run.sh release          a plain Release build of the programs in build-release, as a user's
+#                             `cmake` build makes it (warnings are not errors there)
 #   ./run.sh format [--fix]   check that every C++ file is clang-format clean (--fix: format them)
 #   ./run.sh deps [demo|test|format]  only install the packages
 #
@@ -73,7 +75,7 @@ build() {
   local extra=()
   read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
   say "Configuring $dir"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" "${extra[@]}"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYPSNOW_WERROR=ON "$@" "${extra[@]}"
   say "Building $dir"
   local targets=()
   [[ -z ${build_targets+x} ]] || targets=(--target "${build_targets[@]}")
@@ -91,7 +93,7 @@ build_web() {
   local extra=()
   read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
   say "Configuring build-web"
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_WERROR=ON -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
     -DKYPSNOW_LIVE=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF "${extra[@]}"
   say "Building build-web"
   cmake --build build-web -j"$(nproc)"
@@ -107,7 +109,7 @@ build_web() {
 build_native_tools() {
   if [[ ! -f build/CMakeCache.txt ]]; then
     say "Configuring build"
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYPSNOW_WERROR=ON
   fi
   say "Building $* in build"
   cmake --build build -j"$(nproc)" --target "$@"
@@ -194,6 +196,13 @@ case $command in
     install_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
     run_fuzzers "${1:-30}"
     ;;
+  release)
+    install_packages "${BUILD_PACKAGES[@]}"
+    say "Configuring build-release"
+    cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF
+    say "Building build-release"
+    cmake --build build-release -j"$(nproc)"
+    ;;
   web)
     install_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     build_web
@@ -228,7 +237,7 @@ case $command in
     esac
     ;;
   *)
-    sed -n '2,17s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+    sed -n '2,19s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
     [[ $command == help || $command == -h || $command == --help ]] || exit 2
     ;;
 esac

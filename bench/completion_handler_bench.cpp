@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "common/transfer_parts.h"
-#include "headless/headless_host.h"
 #include "devices/memory_map.h"
-#include "services/pc.h"
-#include "services/platform.h"
+#include "headless/headless_host.h"
 #include "sb/dsp.h"
 #include "sb/transfer_chain.h"
+#include "services/pc.h"
+#include "services/platform.h"
 
 namespace {
 

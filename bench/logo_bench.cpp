@@ -9,11 +9,11 @@
 #include <optional>
 #include <utility>
 
-#include "heap_count.h"
-#include "logo/logo.h"
+#include "common/memory_plan.h"
 #include "devices/memory_map.h"
 #include "devices/physical_memory.h"
-#include "common/memory_plan.h"
+#include "heap_count.h"
+#include "logo/logo.h"
 #include "shell/start_up.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "mod/music.h"
-#include "headless/headless_host.h"
 #include "devices/memory_map.h"
+#include "headless/headless_host.h"
+#include "mod/music.h"
 #include "services/pc.h"
 #include "services/platform.h"
 

@@ -4,13 +4,13 @@
 
 #include <limits>
 
+#include "common/memory_plan.h"
+#include "datafile/data_file.h"
 #include "headless/headless_host.h"
 #include "services/pc.h"
 #include "services/platform.h"
-#include "common/memory_plan.h"
 #include "shell/start_up.h"
 #include "text/text.h"
-#include "datafile/data_file.h"
 
 namespace {
 

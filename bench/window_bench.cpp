@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "shared/display_frame.h"
 #include "headless/headless_host.h"
 #include "services/pc.h"
 #include "services/platform.h"
-#include "window/window_scaler.h"
+#include "shared/display_frame.h"
 #include "shell/start_up.h"
+#include "window/window_scaler.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 namespace {
 
-using hosts::AudioTimeline;
 using emu::kMillisecond;
 using emu::kSecond;
+using hosts::AudioTimeline;
 
 std::vector<std::uint8_t> samples(std::size_t count, std::uint8_t value) {
   return std::vector<std::uint8_t>(count, value);

@@ -12,8 +12,8 @@
 
 namespace {
 
-using hosts::DisplayFrame;
 using emu::kSecond;
+using hosts::DisplayFrame;
 
 // The first sample of the decoded sound louder than `level`, or -1.
 long first_loud_sample(const std::vector<float>& audio, float level) {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <libopenmpt/libopenmpt.hpp>
 
-#include "mod/player_fixture.h"
 #include "datafile/mod_block.h"
 #include "datafile/tune/pitch.h"
+#include "mod/player_fixture.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "assets/picture.h"
-#include "mod/music.h"
-#include "headless/headless_host.h"
+#include "common/memory_plan.h"
+#include "common/sound_state.h"
 #include "devices/memory_map.h"
+#include "headless/headless_host.h"
+#include "mod/music.h"
+#include "record/record_options.h"
 #include "services/pc.h"
 #include "services/platform.h"
-#include "common/sound_state.h"
-#include "common/memory_plan.h"
 #include "shell/start_up.h"
-#include "record/record_options.h"
 
 namespace fuzz {
 

@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "services/bios_keyboard.h"
 #include "devices/memory_map.h"
-#include "services/pc.h"
 #include "devices/vga_timing.h"
+#include "services/bios_keyboard.h"
+#include "services/pc.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/numbered_image.h"
 #include "window/changed_areas.h"
 #include "window/window_scaler.h"
-#include "support/numbered_image.h"
 
 namespace {
 
@@ -185,7 +185,8 @@ TEST(WindowChangesTest, FramesOfTheGraphicsModeDrawWhatTheirColoursChanged) {
       {"an unused colour", [](hosts::DisplayFrame& f) { put_dac(f, 150, 1); }, Presented::nothing},
       {"the fading text's colours", [](hosts::DisplayFrame& f) { put_dac(f, 200, 5), put_dac(f, 203, 6); },
        Presented::what_changed},
-      {"a colour used everywhere", [](hosts::DisplayFrame& f) { put_dac(f, 2, 60); }, Presented::what_changed},
+      {"a colour used everywhere", [](hosts::DisplayFrame& f) { put_dac(f, 2, 60); },
+       Presented::what_changed},
       {"a snowflake and a fade",
        [](hosts::DisplayFrame& f) { f.screen[3 * 320 + 300] = 1, put_dac(f, 201, 9); },
        Presented::what_changed},

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "logo/logo.h"
+#include "common/memory_plan.h"
 #include "devices/memory_map.h"
 #include "devices/physical_memory.h"
-#include "common/memory_plan.h"
+#include "logo/logo.h"
 #include "shell/start_up.h"
 
 namespace test {

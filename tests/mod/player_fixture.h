@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "mod/music.h"
-#include "devices/memory_map.h"
-#include "common/sound_state.h"
 #include "common/memory_plan.h"
+#include "common/sound_state.h"
+#include "devices/memory_map.h"
+#include "mod/music.h"
 #include "support/mod_fixture.h"
 #include "support/test_machine.h"
 

@@ -1,8 +1,8 @@
-#include "common/transfer_parts.h"
 #include "sb/transfer_chain.h"
 
 #include <gtest/gtest.h>
 
+#include "common/transfer_parts.h"
 #include "devices/memory_map.h"
 #include "sb/sound_chain.h"
 

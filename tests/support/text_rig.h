@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "devices/memory_map.h"
 #include "common/memory_plan.h"
+#include "devices/memory_map.h"
 #include "shell/start_up.h"
 #include "support/test_machine.h"
 #include "text/text.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "assets/data_file_layout.h"
+#include "datafile/data_file.h"
 #include "devices/memory_map.h"
 #include "shell/start_up.h"
 #include "support/temp_data_file.h"
 #include "support/test_machine.h"
-#include "datafile/data_file.h"
 
 namespace {
 

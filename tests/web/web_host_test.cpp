@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "devices/vga_timing.h"
 #include "services/bios_keyboard.h"
 #include "services/pc.h"
-#include "devices/vga_timing.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "assets/palette.h"
-#include "services/platform.h"
 #include "common/memory_plan.h"
+#include "services/platform.h"
 
 namespace kyp {
 

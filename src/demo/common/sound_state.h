@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "devices/physical_memory.h"
 #include "common/memory_plan.h"
+#include "devices/physical_memory.h"
 
 namespace emu {
 class Platform;

@@ -1,10 +1,10 @@
 #include "logo/logo.h"
 
+#include "devices/memory_map.h"
 #include "logo/compose.h"
 #include "logo/faces.h"
 #include "logo/raster.h"
 #include "logo/transform.h"
-#include "devices/memory_map.h"
 
 namespace kyp {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "logo/logo_model.h"
-#include "devices/physical_memory.h"
 #include "common/memory_plan.h"
+#include "devices/physical_memory.h"
+#include "logo/logo_model.h"
 
 namespace kyp {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <span>
 
-#include "mod/channel_volume.h"
 #include "common/transfer_parts.h"
+#include "mod/channel_volume.h"
 #include "mod/music.h"
 
 namespace kyp {

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "services/platform.h"
-#include "common/sound_state.h"
 #include "common/memory_plan.h"
+#include "common/sound_state.h"
+#include "services/platform.h"
 
 namespace kyp {
 

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "mod/music.h"
-#include "services/platform.h"
-#include "common/sound_state.h"
 #include "common/memory_plan.h"
 #include "common/settings.h"
+#include "common/sound_state.h"
+#include "mod/music.h"
+#include "services/platform.h"
 
 namespace kyp {
 

@@ -1,7 +1,7 @@
 #include "sb/transfer_chain.h"
 
-#include "services/platform.h"
 #include "sb/dsp.h"
+#include "services/platform.h"
 
 namespace kyp {
 

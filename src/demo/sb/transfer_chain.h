@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/sound_state.h"
 #include "common/memory_plan.h"
+#include "common/sound_state.h"
 
 namespace kyp {
 

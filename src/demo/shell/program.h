@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "assets/picture.h"
+#include "common/memory_plan.h"
+#include "common/settings.h"
+#include "common/sound_state.h"
 #include "logo/logo.h"
 #include "mod/music.h"
 #include "services/platform.h"
-#include "common/sound_state.h"
-#include "common/memory_plan.h"
-#include "common/settings.h"
 #include "snow/snow.h"
 #include "text/text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/platform.h"
 #include "common/settings.h"
+#include "services/platform.h"
 
 namespace kyp {
 

@@ -5,8 +5,8 @@
 
 #include "assets/font_and_palette.h"
 #include "assets/palette.h"
-#include "services/platform.h"
 #include "common/memory_plan.h"
+#include "services/platform.h"
 
 namespace kyp {
 

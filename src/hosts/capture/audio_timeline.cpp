@@ -16,7 +16,8 @@ std::int64_t AudioTimeline::sample_at(emu::EmuTime t) const {
   return since >= 0 ? since / period_ : -((-since + period_ - 1) / period_);
 }
 
-void AudioTimeline::add(emu::EmuTime first_sample, emu::EmuTime period, std::span<const std::uint8_t> samples) {
+void AudioTimeline::add(emu::EmuTime first_sample, emu::EmuTime period,
+                        std::span<const std::uint8_t> samples) {
   if (period <= 0 || samples.empty()) return;
   if (period_ == 0) period_ = period;
   const std::int64_t first = sample_at(first_sample);

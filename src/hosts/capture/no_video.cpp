@@ -6,9 +6,11 @@ namespace hosts {
 
 class VideoRecorder::Impl {};
 
-std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& path, emu::EmuTime /*first_frame*/,
-                                                   std::string& error, const VideoEncoding& /*encoding*/) {
-  error = "cannot write " + path.string() + ": this build has no video (it was built without FFmpeg's libraries)";
+std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& path,
+                                                   emu::EmuTime /*first_frame*/, std::string& error,
+                                                   const VideoEncoding& /*encoding*/) {
+  error =
+      "cannot write " + path.string() + ": this build has no video (it was built without FFmpeg's libraries)";
   return nullptr;
 }
 

@@ -19,7 +19,12 @@ bool PendingFile::create(const std::filesystem::path& target, std::string& error
     return false;
   }
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  // Appended piece by piece: GCC 12 at -O3 takes `"." + name` for an
+  // overlapping copy (a false -Wrestrict alarm).
+  std::string hidden_name = ".";
+  hidden_name += target.filename().string();
+  hidden_name += ".XXXXXX";
+  std::string pattern = (folder / hidden_name).string();
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
     error = "cannot write " + target.string() + ": " + std::strerror(errno);

@@ -10,7 +10,6 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "devices/audio_sink.h"
 #include "capture/audio_timeline.h"
 #include "capture/ffmpeg_handles.h"
 #include "capture/packet_spool.h"
@@ -18,6 +17,7 @@ extern "C" {
 #include "capture/segment_pool.h"
 #include "capture/sound_track.h"
 #include "capture/video_segment.h"
+#include "devices/audio_sink.h"
 
 namespace hosts {
 
@@ -224,8 +224,9 @@ class VideoRecorder::Impl {
   std::unique_ptr<SegmentPool> segments_;  // last: its workers stop first
 };
 
-std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& path, emu::EmuTime first_frame,
-                                                   std::string& error, const VideoEncoding& encoding) {
+std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& path,
+                                                   emu::EmuTime first_frame, std::string& error,
+                                                   const VideoEncoding& encoding) {
   if (!is_video_file_name(path)) {
     error = "cannot write " + path.string() + ": a video file's name ends in .mp4, .mov or .mkv";
     return nullptr;
@@ -245,7 +246,8 @@ bool VideoRecorder::add_frame(const DisplayFrame& display, std::string& error) {
   return impl_->add_frame(display, error);
 }
 
-void VideoRecorder::add_audio(emu::EmuTime first_sample, emu::EmuTime period, std::span<const std::uint8_t> samples) {
+void VideoRecorder::add_audio(emu::EmuTime first_sample, emu::EmuTime period,
+                              std::span<const std::uint8_t> samples) {
   impl_->add_audio(first_sample, period, samples);
 }
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "shared/display_frame.h"
 #include "devices/emu_time.h"
+#include "shared/display_frame.h"
 
 namespace hosts {
 

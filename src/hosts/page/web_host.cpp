@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/vga.h"
 #include "services/bios_keyboard.h"
 #include "services/pc.h"
-#include "devices/vga.h"
 
 namespace hosts {
 

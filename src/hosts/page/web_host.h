@@ -3,10 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "shared/display_frame.h"
-#include "services/host.h"
 #include "page/browser_clock.h"
-
+#include "services/host.h"
+#include "shared/display_frame.h"
 #include "shared/real_time_pacer.h"
 
 namespace hosts {

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <optional>
 
-#include "shared/pc_key_map.h"
 #include "services/pc_keys.h"
+#include "shared/pc_key_map.h"
 
 namespace hosts::web_keys {
 

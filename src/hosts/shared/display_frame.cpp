@@ -71,7 +71,8 @@ void capture_display(const emu::Pc& pc, DisplayFrame& frame) {
   frame.mode = pc.vga.mode();
   frame.cursor_column = static_cast<std::uint8_t>(pc.vga.cursor_column());
   frame.cursor_row = static_cast<std::uint8_t>(pc.vga.cursor_row());
-  const std::uint32_t base = frame.is_text() ? emu::memory_map::kTextMemory : emu::memory_map::kGraphicsMemory;
+  const std::uint32_t base =
+      frame.is_text() ? emu::memory_map::kTextMemory : emu::memory_map::kGraphicsMemory;
   const auto source = pc.memory.span(base, static_cast<std::uint32_t>(frame.screen_bytes()));
   std::copy(source.begin(), source.end(), frame.screen.begin());
   frame.dac = pc.vga.dac();

@@ -12,7 +12,6 @@ class Pc;
 
 namespace hosts {
 
-
 // The display as it stood at the start of a retrace: the mode, its screen
 // memory (64,000 pixel bytes in mode 13h, 4,000 character and attribute
 // bytes in text mode), the 256 colours, and the text cursor.

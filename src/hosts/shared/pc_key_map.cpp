@@ -21,10 +21,10 @@ constexpr std::uint8_t kGrey = 0xE0;
 
 // In the order of FixedKey.
 constexpr std::array<std::uint16_t, 16> kFixedCodes = {
-    emu::pc_keys::kEnter,   emu::pc_keys::kKeypadEnter, emu::pc_keys::kEscape,  emu::pc_keys::kBackspace,
-    emu::pc_keys::kSpace,   emu::pc_keys::kTab,         emu::pc_keys::kUp,      emu::pc_keys::kDown,
-    emu::pc_keys::kLeft,    emu::pc_keys::kRight,       0x47 << 8 | kGrey, 0x4F << 8 | kGrey,
-    0x49 << 8 | kGrey, 0x51 << 8 | kGrey,     0x52 << 8 | kGrey, 0x53 << 8 | kGrey,
+    emu::pc_keys::kEnter, emu::pc_keys::kKeypadEnter, emu::pc_keys::kEscape, emu::pc_keys::kBackspace,
+    emu::pc_keys::kSpace, emu::pc_keys::kTab,         emu::pc_keys::kUp,     emu::pc_keys::kDown,
+    emu::pc_keys::kLeft,  emu::pc_keys::kRight,       0x47 << 8 | kGrey,     0x4F << 8 | kGrey,
+    0x49 << 8 | kGrey,    0x51 << 8 | kGrey,          0x52 << 8 | kGrey,     0x53 << 8 | kGrey,
 };
 
 struct KeypadCap {

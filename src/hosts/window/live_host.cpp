@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "devices/vga.h"
 #include "services/bios_keyboard.h"
 #include "services/pc.h"
-#include "devices/vga.h"
 
 namespace hosts {
 

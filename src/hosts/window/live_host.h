@@ -8,9 +8,8 @@
 #include <functional>
 #include <mutex>
 
-#include "shared/display_frame.h"
 #include "services/host.h"
-
+#include "shared/display_frame.h"
 #include "shared/real_time_pacer.h"
 
 namespace hosts {

@@ -295,7 +295,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   host.set_frame_ready([&waker] { waker.frame_ready(); });
   std::unique_ptr<SdlAudio> audio = open_audio();
   const emu::SoundCardSetup sound_card = audio ? emu::SoundCardSetup{emu::SoundCardKind::present, audio.get()}
-                                          : emu::SoundCardSetup{emu::SoundCardKind::absent, nullptr};
+                                               : emu::SoundCardSetup{emu::SoundCardKind::absent, nullptr};
   // The machine starts while the window is being made: on some systems that
   // takes longer than the machine needs for its first picture.
   DemoThread demo(host, waker, sound_card);

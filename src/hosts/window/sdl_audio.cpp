@@ -122,8 +122,8 @@ bool SdlAudio::make_resampler(emu::EmuTime period) {
   if (resampler_ != nullptr && period == resampler_period_) return true;
   if (resampler_ != nullptr) soxr_delete(resampler_);
   resampler_period_ = period;
-  base_ratio_ =
-      static_cast<double>(device_format_.freq) * static_cast<double>(period) / static_cast<double>(emu::kSecond);
+  base_ratio_ = static_cast<double>(device_format_.freq) * static_cast<double>(period) /
+                static_cast<double>(emu::kSecond);
   // Variable rate, so that the pacer can bend the ratio from block to block;
   // the rates given here only bound it (input samples per output sample).
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "shared/same_picture.h"
-#include "window/picture_area.h"
 #include "shared/sharp_taps.h"
+#include "window/picture_area.h"
 
 namespace hosts {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "shared/display_frame.h"
-#include "window/changed_areas.h"
 #include "shared/sharp_taps.h"
+#include "window/changed_areas.h"
 
 namespace hosts {
 

@@ -4,18 +4,18 @@
 #include <cstdint>
 #include <span>
 
-#include "services/bios_keyboard.h"
 #include "devices/cpu.h"
 #include "devices/dma_controller.h"
-#include "services/dos_files.h"
 #include "devices/emu_time.h"
-#include "services/host.h"
 #include "devices/interrupt_controller.h"
 #include "devices/physical_memory.h"
 #include "devices/port_bus.h"
 #include "devices/scheduled_device.h"
 #include "devices/sound_blaster.h"
 #include "devices/vga.h"
+#include "services/bios_keyboard.h"
+#include "services/dos_files.h"
+#include "services/host.h"
 
 namespace emu {
 

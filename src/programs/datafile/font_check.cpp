@@ -4,9 +4,9 @@
 
 #include "assets/data_file_layout.h"
 #include "common/memory_plan.h"
-#include "text/line_table.h"
 #include "datafile/build_error.h"
 #include "datafile/numbers.h"
+#include "text/line_table.h"
 
 namespace kypdat {
 

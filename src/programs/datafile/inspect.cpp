@@ -7,10 +7,10 @@
 
 #include "assets/data_file_layout.h"
 #include "common/memory_plan.h"
-#include "text/line_table.h"
 #include "datafile/font_check.h"
 #include "datafile/mod_format.h"
 #include "datafile/numbers.h"
+#include "text/line_table.h"
 
 namespace kypdat {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "shared/stop_signal.h"
 #include "window/live_session.h"
 #include "window/x_error_filter.h"
-#include "shared/stop_signal.h"
 
 #ifndef KYPSNOW_VERSION
 #define KYPSNOW_VERSION "unknown"

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string_view>
 
-#include "shared/demo_machine.h"
 #include "page/web_host.h"
 #include "page/web_keys.h"
 #include "page/web_picture.h"
 #include "page/web_sound.h"
+#include "shared/demo_machine.h"
 
 namespace {
 
@@ -107,8 +107,8 @@ EMSCRIPTEN_KEEPALIVE char* kypsnow_key_text() { return key_text.data(); }
 // returns what the page is to do with the event: 0 leave it to the browser,
 // 1 it went to the demo, 2 switch the full screen.
 EMSCRIPTEN_KEEPALIVE int kypsnow_key_down(int modifiers) {
-  const auto result =
-      hosts::web_keys::for_key_event(key_text_half(0), key_text_half(1), static_cast<std::uint8_t>(modifiers));
+  const auto result = hosts::web_keys::for_key_event(key_text_half(0), key_text_half(1),
+                                                     static_cast<std::uint8_t>(modifiers));
   if (result.action == hosts::web_keys::Action::demo && running) current_run->host.push_key(result.code);
   return static_cast<int>(result.action);
 }

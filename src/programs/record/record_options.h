@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "headless/key_script.h"
 #include "devices/sound_blaster.h"
+#include "headless/key_script.h"
 
 namespace record {
 

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "assets/data_file_layout.h"
-#include "headless/headless_host.h"
+#include "common/memory_plan.h"
 #include "devices/memory_map.h"
+#include "headless/headless_host.h"
 #include "services/pc.h"
 #include "services/platform.h"
-#include "common/memory_plan.h"
 #include "shell/start_up.h"
 
 namespace {

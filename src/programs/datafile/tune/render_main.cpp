@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "mod/music.h"
-#include "headless/headless_host.h"
-#include "devices/memory_map.h"
-#include "services/pc.h"
-#include "services/platform.h"
 #include "datafile/data_file.h"
 #include "datafile/mod_block.h"
+#include "devices/memory_map.h"
+#include "headless/headless_host.h"
+#include "mod/music.h"
+#include "services/pc.h"
+#include "services/platform.h"
 
 namespace {
 
