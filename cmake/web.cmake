@@ -5,7 +5,7 @@
 # program's stack is unwound to the browser's event loop and rewound when the
 # timer fires, so the demo's blocking loops run unchanged on the page's one
 # thread (see docs/architecture.md).
-add_executable(kypsnow_web ${KYPSNOW_PROGRAMS_DIR}/page/web_main.cpp)
+add_executable(kypsnow_web ${KYPSNOW_PROGRAMS_DIR}/web/web_main.cpp)
 target_link_libraries(kypsnow_web PRIVATE kypsnow_boot kypsnow_page_host)
 set_target_properties(kypsnow_web PROPERTIES OUTPUT_NAME kypsnow SUFFIX .js)
 )

@@ -3,6 +3,7 @@
 # PNG files and dumps, and the same bytes on every run.
 set -euo pipefail
 record=$1
+video=${2:-video}  # no-video for a build without FFmpeg's libraries
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -105,6 +106,13 @@ expect_refusal() {
   [ -z "$(ls -A capture)" ] || fail "$*: left $(ls -A capture) behind"
 }
 mkdir capture
+if [ "$video" = no-video ]; then
+  # A build without FFmpeg's libraries says so before the run and writes nothing.
+  expect_refusal 1 --keys "n n" --video capture/run.mp4
+  grep -q 'this build has no video' err.txt || fail "no word that the build has no video"
+  echo "record_cli: all checks passed (this build has no video: its checks were left out)"
+  exit 0
+fi
 expect_refusal 2 --video capture/run.avi
 expect_refusal 2 --gif capture/run.png
 expect_refusal 2 --video capture/run.mp4 --from 20 --to 10

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/memory_map.h"
+#include "devices/vga.h"
 
 namespace kyp {
 

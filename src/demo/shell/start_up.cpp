@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "devices/memory_map.h"
+#include "devices/vga.h"
+#include "services/host.h"
 #include "shell/closing.h"
 #include "shell/frame_loop.h"
 #include "shell/setup_dialogue.h"

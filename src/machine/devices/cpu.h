@@ -5,12 +5,9 @@
 
 #include "devices/interrupt_controller.h"
 #include "devices/physical_memory.h"
+#include "devices/routine.h"
 
 namespace emu {
-
-// Code that an interrupt vector can point at: a C++ function standing in for
-// a routine at a real-mode address, called with its context.
-using Routine = void (*)(void* context);
 
 // The part of the CPU that the demo sees: the interrupt flag, the interrupt
 // vector table in low memory, and the taking of hardware interrupts. An

@@ -1,5 +1,7 @@
 #include "services/platform.h"
 
+#include "services/pc.h"
+
 namespace emu {
 
 namespace {
@@ -8,6 +10,17 @@ constexpr char kStringEnd = '$';
 constexpr int kTabWidth = 8;
 
 }  // namespace
+
+Platform::Platform(Pc& pc) : pc_(pc), memory_(pc.memory) {}
+
+std::uint8_t Platform::in(std::uint16_t port) { return pc_.in(port); }
+void Platform::out(std::uint16_t port, std::uint8_t value) { pc_.out(port, value); }
+FarPointer Platform::read_vector(std::uint8_t number) const { return pc_.cpu.vector(number); }
+void Platform::write_vector(std::uint8_t number, FarPointer address) { pc_.cpu.set_vector(number, address); }
+void Platform::place_routine(FarPointer address, Routine routine, void* context) {
+  pc_.cpu.define_routine(address, routine, context);
+}
+void Platform::place_sound_card(std::uint16_t port, std::uint8_t irq) { pc_.place_sound_card(port, irq); }
 
 void Platform::set_display_mode(std::uint8_t mode) {
   pc_.service_call();

@@ -5,16 +5,19 @@
 #include <span>
 #include <string_view>
 
-#include "services/pc.h"
+#include "devices/physical_memory.h"
+#include "devices/routine.h"
 
 namespace emu {
+
+class Pc;
 
 // The DOS, BIOS and VGA services that the demo takes from the PC, and its
 // direct access to ports, interrupts and memory. The demo reaches the machine
 // only through this class.
 class Platform {
  public:
-  explicit Platform(Pc& pc) : pc_(pc) {}
+  explicit Platform(Pc& pc);
 
   // INT 10h AH=00h with mode 13h or 03h.
   void set_display_mode(std::uint8_t mode);
@@ -47,29 +50,28 @@ class Platform {
   [[noreturn]] void exit_program(std::uint8_t code = 0);
 
   // Direct hardware access.
-  std::uint8_t in(std::uint16_t port) { return pc_.in(port); }
-  void out(std::uint16_t port, std::uint8_t value) { pc_.out(port, value); }
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
   void disable_interrupts();
   void enable_interrupts();
-  [[nodiscard]] FarPointer read_vector(std::uint8_t number) const { return pc_.cpu.vector(number); }
-  void write_vector(std::uint8_t number, FarPointer address) { pc_.cpu.set_vector(number, address); }
+  [[nodiscard]] FarPointer read_vector(std::uint8_t number) const;
+  void write_vector(std::uint8_t number, FarPointer address);
   // The program's own code at `address`: a vector that holds the address
   // runs `routine` with `context`.
-  void place_routine(FarPointer address, Routine routine, void* context) {
-    pc_.cpu.define_routine(address, routine, context);
-  }
+  void place_routine(FarPointer address, Routine routine, void* context);
   // Where the user's answers say the sound card is: the machine's card is
   // put there, its jumpers set as the user said.
-  void place_sound_card(std::uint16_t port, std::uint8_t irq) { pc_.place_sound_card(port, irq); }
+  void place_sound_card(std::uint16_t port, std::uint8_t irq);
   // A busy delay of `count` memory reads.
   void memory_read_delay(int count);
 
-  [[nodiscard]] PhysicalMemory& memory() { return pc_.memory; }
+  [[nodiscard]] PhysicalMemory& memory() { return memory_; }
 
  private:
   void feed_keys_on_request();
 
   Pc& pc_;
+  PhysicalMemory& memory_;
 };
 
 }  // namespace emu
