@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                   f[73'281 + 5] = 1;
                 },
                 "321 x 200 pixels"},
-        BadFile{"palette_value", [](auto& f) { f[72'513 + 10] = 200; }, "1 values are above 63"},
+        BadFile{"palette_value", [](auto& f) { f[72'513 + 10] = 200; }, "1 value is above 63"},
         BadFile{"glyph_value", [](auto& f) { f[54'834 + 9 + 100] = 8; }, "glyph pixels have values above 7"},
         BadFile{"glyph_store",
                 [](auto& f) {

@@ -46,4 +46,13 @@ for file in truncated.dat picture.dat random.dat zeros.dat cut-in-the-picture.da
   "$datafile" --inspect "$file" >inspect.txt 2>&1 || rc=$?
   [ "$rc" = 1 ] || fail "the inspector finds no fault in $file (exit code $rc)"
 done
+# One fault is one problem: a palette value above 63.
+cp "$dat" one-fault.dat
+printf '\x40' | dd of=one-fault.dat bs=1 seek=72513 conv=notrunc 2>/dev/null
+rc=0
+"$datafile" --inspect one-fault.dat >inspect.txt 2>&1 || rc=$?
+[ "$rc" = 1 ] || fail "the inspector finds no fault in one-fault.dat (exit code $rc)"
+grep -qx '1 problem:' inspect.txt || fail "one fault is not told as one problem: $(cat inspect.txt)"
+grep -qx -- '- palette block: 1 value is above 63; the display keeps only 6 bits' inspect.txt ||
+  fail "the palette's fault is not told as one value: $(cat inspect.txt)"
 echo "bad data files: ok"

@@ -192,9 +192,14 @@ class Inspector {
       if (line_columns(line, sizes) > kLineColumns) ++too_wide;
     }
     if (missing > 0)
-      problem("font block: " + std::to_string(missing) + " characters of the text lines have no glyph");
+      problem("font block: " +
+              count_of(static_cast<std::size_t>(missing), "character of the text lines has",
+                       "characters of the text lines have") +
+              " no glyph");
     if (too_wide > 0)
-      problem("font block: " + std::to_string(too_wide) + " text lines are wider than 320 columns");
+      problem(
+          "font block: " + count_of(static_cast<std::size_t>(too_wide), "text line is", "text lines are") +
+          " wider than 320 columns");
   }
 
   void palette_block() {
@@ -216,8 +221,8 @@ class Inspector {
     out_ << "\n";
     const auto high = std::count_if(palette.begin(), palette.end(), [](std::uint8_t v) { return v > 63; });
     if (high > 0) {
-      problem("palette block: " + std::to_string(high) +
-              " values are above 63; the display keeps only 6 bits");
+      problem("palette block: " + count_of(static_cast<std::size_t>(high), "value is", "values are") +
+              " above 63; the display keeps only 6 bits");
     }
   }
 

@@ -9,7 +9,12 @@
 #include "datafile/build_error.h"
 #include "datafile/data_file.h"
 #include "datafile/inspect.h"
+#include "datafile/numbers.h"
 #include "datafile/picture/picture_png.h"
+
+#ifndef KYPSNOW_VERSION
+#define KYPSNOW_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -17,10 +22,24 @@ constexpr int kExitFailed = 1;
 constexpr int kExitBadUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: kypsnow-datafile [--data DIR] --out FILE   build the data file from the sources in DIR\n"
-    "       kypsnow-datafile --inspect FILE            show what FILE holds and what is wrong with it\n"
-    "         [--picture-png PNG [--picture-step N]]  and write its closing picture as the demo shows\n"
-    "                                                 it, after N steps of the colour cycling\n";
+    "Usage: kypsnow-datafile [--data DIR] --out FILE\n"
+    "  or:  kypsnow-datafile --inspect FILE [--picture-png PNG [--picture-step N]]\n"
+    "Builds the demo's data file, kypsnow.dat, from the sources in a folder, or\n"
+    "shows what any data file holds and what is wrong with it.\n"
+    "\n"
+    "  --out FILE          build the data file into FILE\n"
+    "  --data DIR          the sources: the tune, the font (default: the data\n"
+    "                      folder of the source tree it was built from)\n"
+    "  --inspect FILE      show what each block of FILE holds, then the problems\n"
+    "                      found; exit status 1 when there are any\n"
+    "  --picture-png PNG   with --inspect: also write the closing picture as the\n"
+    "                      demo shows it\n"
+    "  --picture-step N    after N steps of its colour cycling (0 to 9999, default 0)\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n"
+    "\n"
+    "Exit status: 0 when done; 1 when the build failed, a file cannot be read or\n"
+    "written, or the inspected file has problems; 2 for a bad option.\n";
 
 int build(const std::string& data_dir, const std::string& out) {
   try {
@@ -59,7 +78,7 @@ int inspect(const std::string& path, const PictureOutput& picture) {
     std::printf("no problems found\n");
     return 0;
   }
-  std::printf("%zu problems:\n", inspection.problems.size());
+  std::printf("%s:\n", kypdat::count_of(inspection.problems.size(), "problem", "problems").c_str());
   for (const std::string& problem : inspection.problems) std::printf("- %s\n", problem.c_str());
   return kExitFailed;
 }
@@ -76,6 +95,10 @@ int main(int argc, char** argv) {
     const bool has_value = i + 1 < args.size();
     if (args[i] == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (args[i] == "--version") {
+      std::puts("kypsnow-datafile " KYPSNOW_VERSION);
       return 0;
     }
     const bool known = args[i] == "--data" || args[i] == "--out" || args[i] == "--inspect" ||

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kypdat {
 
@@ -14,6 +15,11 @@ inline std::string with_commas(std::size_t n) {
     text += digits[i];
   }
   return text;
+}
+
+// "1 value is" or "3 values are": a count with the words that agree with it.
+inline std::string count_of(std::size_t n, std::string_view one, std::string_view many) {
+  return with_commas(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace kypdat
