@@ -15,7 +15,7 @@ set +e
 set -e
 [ "$rc" = 2 ] || fail "bad option gave exit code $rc"
 head -n 1 err.txt | grep -q '^kypsnow-record: ' || fail "no one-line reason"
-grep -q '^usage: kypsnow-record' err.txt || fail "no usage"
+grep -q '^Usage: kypsnow-record' err.txt || fail "no usage"
 
 # The questions go to stdout as the program printed them (the closing's text
 # follows them).

@@ -25,7 +25,32 @@ bool is_file(const std::filesystem::path& path) {
   return std::filesystem::is_regular_file(path, error);
 }
 
+std::optional<std::filesystem::path> locate(const FileLookup& lookup, std::string_view name) {
+  if (!is_plain_name(name)) return std::nullopt;
+  const std::string lower = with_case(name, ::tolower);
+  if (lower == DosFiles::kDataFileName && !lookup.data_file_override.empty()) {
+    if (is_file(lookup.data_file_override)) return lookup.data_file_override;
+    return std::nullopt;
+  }
+  const std::string spellings[] = {std::string(name), lower, with_case(name, ::toupper)};
+  for (const auto& folder : lookup.folders) {
+    for (const auto& spelling : spellings) {
+      const auto candidate = folder / spelling;
+      if (is_file(candidate)) return candidate;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::string_view data_folder_from_programs() {
+#ifdef KYPSNOW_DATA_DIR_FROM_PROGRAMS
+  return KYPSNOW_DATA_DIR_FROM_PROGRAMS;
+#else
+  return "../share/kypsnow";
+#endif
+}
 
 FileLookup default_file_lookup() {
   FileLookup lookup;
@@ -34,9 +59,28 @@ FileLookup default_file_lookup() {
   const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
     lookup.folders.push_back(executable.parent_path());
-    lookup.folders.push_back(executable.parent_path().parent_path() / "share" / "kypsnow");
+    lookup.folders.push_back((executable.parent_path() / data_folder_from_programs()).lexically_normal());
   }
   return lookup;
+}
+
+std::string data_file_search_text() {
+  return std::string(DosFiles::kDataFileName) +
+         " is looked for in the current folder, then in the program's\nfolder, then in " +
+         std::string(data_folder_from_programs()) + " from there";
+}
+
+std::optional<std::filesystem::path> find_data_file(const FileLookup& lookup) {
+  return locate(lookup, DosFiles::kDataFileName);
+}
+
+std::string data_file_not_found(const FileLookup& lookup) {
+  if (!lookup.data_file_override.empty()) {
+    return "cannot open the data file " + lookup.data_file_override.string();
+  }
+  std::string where;
+  for (const auto& folder : lookup.folders) where += (where.empty() ? "" : ", ") + folder.string();
+  return std::string(DosFiles::kDataFileName) + " not found in " + (where.empty() ? "any folder" : where);
 }
 
 DosFiles::DosFiles(FileLookup lookup) : lookup_(std::move(lookup)) {}
@@ -48,20 +92,7 @@ DosFiles::~DosFiles() {
 }
 
 std::optional<std::filesystem::path> DosFiles::find(std::string_view name) const {
-  if (!is_plain_name(name)) return std::nullopt;
-  const std::string lower = with_case(name, ::tolower);
-  if (lower == kDataFileName && !lookup_.data_file_override.empty()) {
-    if (is_file(lookup_.data_file_override)) return lookup_.data_file_override;
-    return std::nullopt;
-  }
-  const std::string spellings[] = {std::string(name), lower, with_case(name, ::toupper)};
-  for (const auto& folder : lookup_.folders) {
-    for (const auto& spelling : spellings) {
-      const auto candidate = folder / spelling;
-      if (is_file(candidate)) return candidate;
-    }
-  }
-  return std::nullopt;
+  return locate(lookup_, name);
 }
 
 std::optional<std::uint16_t> DosFiles::open(std::string_view name) {
@@ -104,12 +135,7 @@ void DosFiles::close(std::uint16_t handle) {
 
 std::optional<std::string> DosFiles::missing_data_file() const {
   if (!data_file_missing_) return std::nullopt;
-  if (!lookup_.data_file_override.empty()) {
-    return "cannot open the data file " + lookup_.data_file_override.string();
-  }
-  std::string where;
-  for (const auto& folder : lookup_.folders) where += (where.empty() ? "" : ", ") + folder.string();
-  return std::string(kDataFileName) + " not found in " + (where.empty() ? "any folder" : where);
+  return data_file_not_found(lookup_);
 }
 
 std::optional<std::string> DosFiles::data_file_report(bool program_reported_file_error) const {

@@ -22,9 +22,22 @@ struct FileLookup {
 };
 
 // The folders searched by default: the current one, the one that holds the
-// running executable, and share/kypsnow beside that one, where an installed
-// data file lies.
+// running executable, and the installed data folder seen from that one,
+// where an installed data file lies.
 [[nodiscard]] FileLookup default_file_lookup();
+
+// Where an installed data file lies, relative to the installed programs'
+// folder: ../share/kypsnow, or ../share/games/kypsnow in Debian's layout.
+[[nodiscard]] std::string_view data_folder_from_programs();
+
+// The default search in words, in two lines, for the programs' --help.
+[[nodiscard]] std::string data_file_search_text();
+
+// The file that the lookup gives for the data file's name; none when it is
+// not there.
+[[nodiscard]] std::optional<std::filesystem::path> find_data_file(const FileLookup& lookup);
+// In one line: the data file that the lookup did not find, and where it looked.
+[[nodiscard]] std::string data_file_not_found(const FileLookup& lookup);
 
 // DOS file handles (INT 21h AH=3Dh, 42h, 3Fh, 3Eh) for reading, on the host's
 // files. Handles 0-4 are DOS's own; up to fifteen files can be open at once.

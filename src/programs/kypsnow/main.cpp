@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/dos_files.h"
 #include "shared/stop_signal.h"
 #include "window/live_session.h"
 #include "window/x_error_filter.h"
@@ -23,7 +24,7 @@ constexpr int kExitNoDisplay = 1;
 constexpr int kExitBadOption = 2;
 
 constexpr const char* kUsage =
-    "usage: kypsnow [--help | --version]\n"
+    "Usage: kypsnow [--help | --version]\n"
     "Runs the Christmas demo in a window, with its sound. Answer the questions\n"
     "with the keys they name; any key ends the running demo.\n"
     "\n"
@@ -37,7 +38,8 @@ constexpr const char* kUsage =
     "\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
-    "For runs without a display, and for videos and GIFs, use kypsnow-record.\n";
+    "For runs without a display, and for videos and GIFs, use kypsnow-record.\n"
+    "\n";
 
 // Without a runtime directory no Wayland compositor can be reached, and the
 // Wayland library says so on stderr when SDL tries it; so SDL is not to try.
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const bool help = argc == 2 && std::string_view(argv[1]) == "--help";
     if (!help) std::fprintf(stderr, "kypsnow: unknown option '%s'\n", argv[1]);
-    std::fputs(kUsage, help ? stdout : stderr);
+    const std::string usage = std::string(kUsage) + emu::data_file_search_text() + ".\n";
+    std::fputs(usage.c_str(), help ? stdout : stderr);
     return help ? 0 : kExitBadOption;
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "capture/video_recorder.h"
+#include "services/dos_files.h"
 
 namespace record {
 
@@ -156,7 +157,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 }
 
 const char* usage() {
-  return R"(usage: kypsnow-record [options]
+  static const std::string text = std::string(R"(Usage: kypsnow-record [options]
 Runs the kypsnow demo without window or speaker on a virtual clock, and prints
 what the program printed on its console.
 
@@ -174,8 +175,7 @@ what the program printed on its console.
                     header ("KSND", retrace u32, mode u8, cursor column u8,
                     cursor row u8, 0, screen byte count u32, little endian),
                     the screen bytes (4000 or 64000), then the 768 DAC bytes
-  --data FILE       use FILE as kypsnow.dat (default: kypsnow.dat in the
-                    current folder, then beside the executable)
+  --data FILE       use FILE as kypsnow.dat (default: as below)
   --wav FILE        write the samples the sound card played as a WAV file,
                     8-bit unsigned mono at the card's rate (10,000 Hz); when
                     nothing was played (sound answered no) the file holds no
@@ -201,12 +201,15 @@ left, the run stops, unless --frames was given or a --png-at or --to retrace
 is still to come: then it goes on until that retrace. Video and GIF files
 appear only when complete. On a terminal, a line on stderr shows how far a
 run has come.
+
 Exit status: the program's exit code when it exits; 0 when stopped by
 --frames; 3 when stopped waiting for a key that the script does not have;
 1 when an output file cannot be written; 2 for a bad option; 128 plus the
 signal's number when SIGINT or SIGTERM stopped the run (no video or GIF is
 then written).
-)";
+)") + "\n" + emu::data_file_search_text() +
+                                  ".\n";
+  return text.c_str();
 }
 
 }  // namespace record

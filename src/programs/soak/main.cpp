@@ -13,6 +13,7 @@
 // the first pass that breaks a rule, naming it.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "common/memory_plan.h"
 #include "devices/memory_map.h"
 #include "headless/headless_host.h"
+#include "services/dos_files.h"
 #include "services/pc.h"
 #include "services/platform.h"
 #include "shell/start_up.h"
@@ -54,6 +56,14 @@ constexpr std::uint64_t kSettlingRetraces = 3;
 constexpr emu::EmuTime kMaxAudioGap = emu::kMillisecond;
 constexpr emu::EmuTime kMaxAudioSilence = 29 * emu::kMillisecond;
 
+constexpr const char* kUsage =
+    "Usage: kypsnow-soak [--passes N] [--data FILE]\n"
+    "Runs the demo's frame loop headless, with sound and shading on, for N passes\n"
+    "(10,000,000 unless told) and checks its rules after every pass.\n"
+    "  --passes N   how many passes to run and check\n"
+    "  --data FILE  use FILE as kypsnow.dat\n"
+    "  --help       show this text\n";
+
 struct Violation : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -61,15 +71,29 @@ struct Violation : std::runtime_error {
 struct Options {
   std::uint64_t passes = kDefaultPasses;
   std::filesystem::path data_file;
+  bool help = false;
 };
+
+std::optional<std::uint64_t> parse_count(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 std::optional<Options> parse(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      options.help = true;
+      return options;
+    }
     if (i + 1 >= argc) return std::nullopt;
     if (arg == "--passes") {
-      options.passes = std::stoull(argv[++i]);
+      const auto passes = parse_count(argv[++i]);
+      if (!passes) return std::nullopt;
+      options.passes = *passes;
     } else if (arg == "--data") {
       options.data_file = argv[++i];
     } else {
@@ -210,8 +234,12 @@ int run(const Options& options) {
   emu::Pc pc(host, lookup, {emu::SoundCardKind::present, &host});
   emu::Platform platform(pc);
 
-  const auto data_file = options.data_file.empty() ? std::filesystem::path("kypsnow.dat") : options.data_file;
-  Soak soak(options.passes, palette_block(data_file));
+  const auto data_file = emu::find_data_file(lookup);
+  if (!data_file) {
+    std::fprintf(stderr, "kypsnow-soak: %s\n", emu::data_file_not_found(lookup).c_str());
+    return 1;
+  }
+  Soak soak(options.passes, palette_block(*data_file));
   host.add_audio_observer([&soak](const emu::AudioBlock& block) { soak.on_audio(block); });
   host.set_retrace_observer([&soak](std::uint64_t, emu::Pc& machine) {
     soak.on_retrace(machine);
@@ -244,9 +272,10 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
-  if (!options) {
-    std::fputs("usage: kypsnow-soak [--passes N] [--data FILE]\n", stderr);
-    return 2;
+  if (!options || options->help) {
+    const std::string usage = std::string(kUsage) + emu::data_file_search_text() + ".\n";
+    std::fputs(usage.c_str(), options ? stdout : stderr);
+    return options ? 0 : 2;
   }
   try {
     return run(*options);

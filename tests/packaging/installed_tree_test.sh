@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# An installed kypsnow finds its data file from any folder: cmake --install
+# into a fresh prefix, then the programs run from an empty folder elsewhere.
+# Each program's --help names the same search; where the file is nowhere,
+# each says where it looked.
+#
+# usage: installed_tree_test.sh CMAKE BUILD-DIR KYPSNOW-SOAK
+set -euo pipefail
+cmake=$1
+build=$2
+soak=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
+record=$(find "$work/prefix" -name kypsnow-record -type f)
+[[ -x $record ]] || fail "kypsnow-record was not installed"
+data=$(find "$work/prefix" -name kypsnow.dat)
+[[ -f $data ]] || fail "kypsnow.dat was not installed"
+bin_dir=$(dirname "$record")
+search=$(realpath --relative-to="$bin_dir" "$(dirname "$data")")
+
+mkdir "$work/elsewhere"
+cd "$work/elsewhere"
+"$record" --keys "n n" --frames 100 --png-at 100 >/dev/null || fail "the installed kypsnow-record did not run"
+[[ -s frame-000100.png ]] || fail "the installed kypsnow-record wrote no picture"
+
+# The same search in words in every program's --help.
+programs=("$record" "$soak")
+[[ -x $bin_dir/kypsnow ]] && programs+=("$bin_dir/kypsnow")
+for program in "${programs[@]}"; do
+  "$program" --help >help.txt || fail "$program --help failed"
+  tr '\n' ' ' <help.txt | grep -q "kypsnow.dat is looked for in the current folder, then in the program's folder, then in $search from there" ||
+    fail "$(basename "$program") --help does not name the search through $search"
+done
+
+# Without the data file anywhere: each names the folders it looked in.
+mkdir -p "$work/lonely/bin"
+cp "$record" "$soak" "$work/lonely/bin/"
+for program in kypsnow-record kypsnow-soak; do
+  arguments=(--keys "n n")
+  [[ $program == kypsnow-soak ]] && arguments=(--passes 1)
+  rc=0
+  "$work/lonely/bin/$program" "${arguments[@]}" >/dev/null 2>err.txt || rc=$?
+  [[ $rc == 1 ]] || fail "$program without a data file: exit code $rc, not 1"
+  expected="$program: kypsnow.dat not found in $work/elsewhere, $work/lonely/bin, $(realpath -m "$work/lonely/bin/$search")"
+  grep -qxF "$expected" err.txt || fail "$program does not say where it looked: $(cat err.txt)"
+done
+echo "installed tree: ok"
