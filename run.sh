@@ -4,6 +4,7 @@
 #   ./run.sh demo [ARGS...]   install the build packages, build, run build/kypsnow ARGS
 #   ./run.sh test [ARGS...]   install the build and test packages, build, run ctest ARGS
 #   ./run.sh sanitize [ARGS...]  the same with AddressSanitizer and UBSan, in build-asan
+#   ./run.sh package          build the Debian package build-package/kypsnow_*.deb and check it
 #   ./run.sh tsan [ARGS...]   the live program and its thread hand-off tests under ThreadSanitizer, in build-tsan
 #   ./run.sh web              install Emscripten, build the demo's web page into build-web/
 #   ./run.sh test-web         build the web page and test it in headless Chromium
@@ -11,12 +12,13 @@
 #   ./run.sh release          a plain Release build of the programs in build-release, as a user's
 #                             `cmake` build makes it (warnings are not errors there)
 #   ./run.sh format [--fix]   check that every C++ file is clang-format clean (--fix: format them)
-#   ./run.sh deps [demo|test|format]  only install the packages
+#   ./run.sh deps [demo|test|format|package]  only install the packages
 #
 # Safe to run again: packages already installed are not asked for, apt-get update
 # runs only when something is missing, and the builds are incremental.
-# KYPSNOW_CMAKE_ARGS adds options to the CMake configure step (for example
-# KYPSNOW_CMAKE_ARGS=-DKYPSNOW_LIVE=OFF to leave out the windowed program).
+# KYPSNOW_CMAKE_ARGS adds options to the CMake configure step of that command
+# only (for example KYPSNOW_CMAKE_ARGS=-DKYPSNOW_LIVE=OFF to leave out the
+# windowed program); the next command without them builds as before.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -30,6 +32,9 @@ FORMAT_PACKAGES=(clang-format)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 WEB_PACKAGES=(emscripten)
 WEB_TEST_PACKAGES=(chromium python3)
+# The Debian package: its manual pages, its checks, and dpkg-shlibdeps (dpkg-dev)
+# with file, through which CPack computes the package's dependencies.
+PACKAGE_PACKAGES=(help2man dpkg-dev file lintian desktop-file-utils appstream)
 
 say() { printf '==> %s\n' "$*" >&2; }
 die() {
@@ -66,20 +71,60 @@ install_packages() {
   as_root apt-get "${apt_options[@]}" install --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [CMAKE OPTIONS...]
+# cmake_args_of_this_run DIR: the options of KYPSNOW_CMAKE_ARGS, into the
+# array extra; and, into the array forget, a -U for each variable that an
+# earlier run set through it and this one does not, so that the CMake cache of
+# DIR keeps no option beyond the command that gave it.
+cmake_args_of_this_run() {
+  local dir=$1 kept=$1/kypsnow-cmake-args.txt arg name
+  extra=()
+  forget=()
+  read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
+  local names=()
+  for arg in "${extra[@]}"; do
+    if [[ $arg =~ ^-D([A-Za-z0-9_]+)(:[A-Z]+)?= ]]; then names+=("${BASH_REMATCH[1]}"); fi
+  done
+  if [[ -f $kept ]]; then
+    while read -r name; do
+      [[ " ${names[*]} " == *" $name "* ]] || forget+=("-U$name")
+    done <"$kept"
+  fi
+  mkdir -p "$dir"
+  printf '%s\n' "${names[@]}" >"$kept"
+}
+
 # build DIR [CMAKE OPTIONS...]: configures and builds DIR; only the targets in
 # the array build_targets when that is set, else everything.
 build() {
   local dir=$1
   shift
-  local extra=()
-  read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
+  local extra forget
+  cmake_args_of_this_run "$dir"
   say "Configuring $dir"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYPSNOW_WERROR=ON "$@" "${extra[@]}"
+  cmake -S . -B "$dir" "${forget[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYPSNOW_WERROR=ON "$@" "${extra[@]}"
   say "Building $dir"
   local targets=()
   [[ -z ${build_targets+x} ]] || targets=(--target "${build_targets[@]}")
   cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
+}
+
+# The Debian package, from a Release build of its own in build-package with
+# Debian's compiler and linker flags (hardening), warnings not failing it.
+build_package() {
+  local flags
+  flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)
+  eval "$flags"
+  export CXXFLAGS="${CPPFLAGS:-} ${CXXFLAGS:-}"
+  build build-package -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_PACKAGE=ON -DKYPSNOW_WERROR=OFF -DKYPSNOW_TESTS=OFF \
+    -DKYPSNOW_BENCHMARKS=OFF -DKYPSNOW_LIVE=ON -DCMAKE_INSTALL_PREFIX=/usr
+  say "Making the package in build-package"
+  rm -f build-package/kypsnow_*.deb
+  (cd build-package && cpack -G DEB)
+  local deb
+  deb=$(ls build-package/kypsnow_*.deb)
+  say "Checking $deb"
+  packaging/check_package.sh "$deb"
+  say "Built $deb; install it with: sudo apt install ./$deb"
 }
 
 # The web page: Emscripten cannot run the programs it builds, so the font
@@ -163,7 +208,13 @@ command=${1:-}
 [[ $# -gt 0 ]] && shift
 case $command in
   demo)
+    # SDL finds a display through these, unless told which driver to use.
+    if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${SDL_VIDEODRIVER:-} ]]; then
+      die "no display (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot open: run it in a desktop session, or use kypsnow-record (README: Running)"
+    fi
     install_packages "${BUILD_PACKAGES[@]}"
+    # Only the window program and its data file, not the tests and benchmarks.
+    build_targets=(kypsnow kypsnow_data_file)
     build build -DKYPSNOW_LIVE=ON
     say "Running build/kypsnow"
     exec build/kypsnow "$@"
@@ -172,7 +223,11 @@ case $command in
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build build -DKYPSNOW_TESTS=ON
     say "Running the tests in build"
-    ctest --test-dir build --output-on-failure --no-tests=error "$@"
+    ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" "$@"
+    ;;
+  package)
+    install_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    build_package
     ;;
   sanitize)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -180,7 +235,7 @@ case $command in
     say "Running the tests in build-asan"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-    ctest --test-dir build-asan --output-on-failure --no-tests=error "$@"
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" "$@"
     ;;
   tsan)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -233,11 +288,12 @@ case $command in
       demo) install_packages "${BUILD_PACKAGES[@]}" ;;
       test) install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
       format) install_packages "${FORMAT_PACKAGES[@]}" ;;
-      *) die "unknown package set '$1' (demo, test or format)" ;;
+      package) install_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" ;;
+      *) die "unknown package set '$1' (demo, test, format or package)" ;;
     esac
     ;;
   *)
-    sed -n '2,19s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+    sed -n '2,21s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
     [[ $command == help || $command == -h || $command == --help ]] || exit 2
     ;;
 esac

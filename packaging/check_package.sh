@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# check_package.sh DEB: checks a built kypsnow package: that it holds every
+# file in its place, that its desktop entry and AppStream metadata are valid,
+# that its dependencies were computed, that lintian finds no error, and that
+# the programs, unpacked, find their data file from another folder.
+set -euo pipefail
+
+deb=$1
+fail() {
+  printf 'check_package: %s\n' "$*" >&2
+  exit 1
+}
+[[ -f $deb ]] || fail "no package $deb"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | sort >"$work/files"
+
+app_id=io.github.kypsnow.kypsnow
+expected=(
+  /usr/games/kypsnow
+  /usr/games/kypsnow-record
+  /usr/games/kypsnow-datafile
+  /usr/share/games/kypsnow/kypsnow.dat
+  /usr/share/applications/$app_id.desktop
+  /usr/share/metainfo/$app_id.metainfo.xml
+  /usr/share/bash-completion/completions/kypsnow-record
+  /usr/share/man/man6/kypsnow.6.gz
+  /usr/share/man/man6/kypsnow-record.6.gz
+  /usr/share/man/man6/kypsnow-datafile.6.gz
+  /usr/share/doc/kypsnow/copyright
+  /usr/share/doc/kypsnow/changelog.gz
+)
+icon_sizes=(16 22 24 32 48 64 128 256)
+for size in "${icon_sizes[@]}"; do
+  expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+for file in "${expected[@]}"; do
+  grep -qxF "$file" "$work/files" || fail "the package lacks $file"
+done
+# Nothing outside /usr, and no file that the list above does not know of.
+if grep -v -e '^/usr$' -e '^/$' -e '^$' "$work/files" | grep -v '^/usr/' >/dev/null; then
+  fail "the package has files outside /usr: $(grep -v '^/usr' "$work/files" | tr '\n' ' ')"
+fi
+while read -r file; do
+  [[ -d $work/root$file ]] && continue
+  printf '%s\n' "${expected[@]}" | grep -qxF "$file" || fail "the package holds an unexpected file $file"
+done <"$work/files"
+
+# Each icon has the size of its folder: a PNG's width and height are the
+# big-endian words at bytes 16 and 20.
+for size in "${icon_sizes[@]}"; do
+  icon=$work/root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+  read -r width height < <(od -An -tu1 -j16 -N8 "$icon" |
+    awk '{print ($1*16777216+$2*65536+$3*256+$4), ($5*16777216+$6*65536+$7*256+$8)}')
+  [[ $width == "$size" && $height == "$size" ]] || fail "the ${size}x${size} icon is ${width}x${height}"
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2 libpng16 libavcodec libc6; do
+  [[ $depends == *"$library"* ]] || fail "the package's Depends lack $library: $depends"
+done
+
+desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" ||
+  fail "desktop-file-validate rejects the desktop entry"
+appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "appstreamcli rejects the metadata"
+
+# Every manual page names the data file where the package puts it.
+for page in kypsnow kypsnow-record kypsnow-datafile; do
+  zcat "$work/root/usr/share/man/man6/$page.6.gz" | grep -q '/usr/share/games/kypsnow/kypsnow.dat' ||
+    fail "the manual page of $page does not name the data file"
+done
+
+# From another folder, the unpacked program finds the data file beside it.
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && "$work/root/usr/games/kypsnow-record" --keys "n n" --frames 100 --png-at 100 >/dev/null) ||
+  fail "the unpacked kypsnow-record did not run"
+[[ -s $work/elsewhere/frame-000100.png ]] || fail "the unpacked kypsnow-record wrote no picture"
+
+lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+cat "$work/lintian.txt"
+if grep -q '^E:' "$work/lintian.txt"; then
+  fail "lintian reports errors"
+fi
+printf 'check_package: %s holds its %d files, and lintian reports no error\n' "$(basename "$deb")" "${#expected[@]}"

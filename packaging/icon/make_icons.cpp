@@ -1,0 +1,228 @@
+// kypsnow-icons: makes the desktop icons from pictures of the running demo.
+//
+//   kypsnow-icons --out DIR --name NAME --sizes 16,32,... FRAME.png...
+//
+// Of the given 320x200 pictures (kypsnow-record's --png-at) it takes the one
+// in which the logo covers the most pixels, the one where it faces the viewer,
+// cuts a square around the logo and writes it scaled to each size as
+// DIR/SIZExSIZE/apps/NAME.png, the layout of a hicolor icon theme.
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitBadUsage = 2;
+
+// The logo turns above the ground band, which starts at row 168; below it
+// the text lines fade.
+constexpr int kLogoRowLimit = 168;
+// The logo's faces are strongly coloured; the sky is a dark blue, the snow
+// and the text are white or pale, so a pixel whose brightest and darkest
+// channels lie far apart and that is not dark is the logo's.
+constexpr int kMinimumSpread = 96;
+constexpr int kMinimumBrightness = 96;
+// Room around the logo in the icon, as a share of its larger side.
+constexpr double kMargin = 0.08;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // three bytes a pixel, row by row
+
+  [[nodiscard]] const std::uint8_t* at(int x, int y) const {
+    return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                 static_cast<std::size_t>(x)) *
+                3];
+  }
+};
+
+struct Box {
+  int pixels = 0;  // logo pixels inside
+  int left = 0;
+  int top = 0;
+  int right = 0;   // one past the last column
+  int bottom = 0;  // one past the last row
+  [[nodiscard]] int width() const { return right - left; }
+  [[nodiscard]] int height() const { return bottom - top; }
+};
+
+std::optional<Picture> read_png(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  Picture picture;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  return picture;
+}
+
+bool write_png(const std::filesystem::path& path, const Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(picture.width);
+  image.height = static_cast<png_uint_32>(picture.height);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
+}
+
+bool is_logo(const std::uint8_t* pixel) {
+  const int brightest = std::max({pixel[0], pixel[1], pixel[2]});
+  const int darkest = std::min({pixel[0], pixel[1], pixel[2]});
+  return brightest >= kMinimumBrightness && brightest - darkest >= kMinimumSpread;
+}
+
+std::optional<Box> logo_box(const Picture& picture) {
+  std::optional<Box> box;
+  for (int y = 0; y < std::min(picture.height, kLogoRowLimit); ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (!is_logo(picture.at(x, y))) continue;
+      if (!box) box = Box{0, x, y, x + 1, y + 1};
+      ++box->pixels;
+      box->left = std::min(box->left, x);
+      box->right = std::max(box->right, x + 1);
+      box->top = std::min(box->top, y);
+      box->bottom = std::max(box->bottom, y + 1);
+    }
+  }
+  return box;
+}
+
+// A square around the box with a margin, moved inside the picture where it
+// would reach past an edge.
+Box square_around(const Box& logo, const Picture& picture) {
+  const int larger = std::max(logo.width(), logo.height());
+  const int side = std::min({larger + 2 * static_cast<int>(larger * kMargin), picture.width, picture.height});
+  const int left = std::clamp(logo.left + logo.width() / 2 - side / 2, 0, picture.width - side);
+  const int top = std::clamp(logo.top + logo.height() / 2 - side / 2, 0, picture.height - side);
+  return Box{0, left, top, left + side, top + side};
+}
+
+// Each pixel of the result is the average of the part of the square that it
+// covers, weighted by how much of each source pixel it covers.
+Picture scaled(const Picture& picture, const Box& square, int size) {
+  Picture result;
+  result.width = size;
+  result.height = size;
+  result.rgb.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 3);
+  const double step = static_cast<double>(square.width()) / size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      double sum[3] = {0, 0, 0};
+      double total = 0;
+      const double x0 = x * step;
+      const double y0 = y * step;
+      for (int sy = static_cast<int>(y0); sy < static_cast<int>(std::ceil(y0 + step)); ++sy) {
+        const double cover_y = std::min<double>(sy + 1, y0 + step) - std::max<double>(sy, y0);
+        for (int sx = static_cast<int>(x0); sx < static_cast<int>(std::ceil(x0 + step)); ++sx) {
+          const double cover = cover_y * (std::min<double>(sx + 1, x0 + step) - std::max<double>(sx, x0));
+          const std::uint8_t* pixel = picture.at(square.left + sx, square.top + sy);
+          for (int c = 0; c < 3; ++c) sum[c] += cover * pixel[c];
+          total += cover;
+        }
+      }
+      std::uint8_t* out = &result.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                                       static_cast<std::size_t>(x)) *
+                                      3];
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(sum[c] / total + 0.5);
+    }
+  }
+  return result;
+}
+
+std::optional<std::vector<int>> parse_sizes(std::string_view text) {
+  std::vector<int> sizes;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string item(text.substr(0, comma));
+    if (item.empty() || item.size() > 4 || item.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    const int size = std::stoi(item);
+    if (size < 1 || size > 1024) return std::nullopt;
+    sizes.push_back(size);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+  }
+  if (sizes.empty()) return std::nullopt;
+  return sizes;
+}
+
+constexpr const char* kUsage = "usage: kypsnow-icons --out DIR --name NAME --sizes N,M,... FRAME.png...\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path out;
+  std::string name;
+  std::optional<std::vector<int>> sizes;
+  std::vector<std::filesystem::path> frames;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if ((arg == "--out" || arg == "--name" || arg == "--sizes") && i + 1 < argc) {
+      if (arg == "--out") {
+        out = argv[++i];
+      } else if (arg == "--name") {
+        name = argv[++i];
+      } else {
+        sizes = parse_sizes(argv[++i]);
+      }
+    } else if (!arg.starts_with("--")) {
+      frames.emplace_back(arg);
+    } else {
+      std::fputs(kUsage, stderr);
+      return kExitBadUsage;
+    }
+  }
+  if (out.empty() || name.empty() || !sizes || frames.empty()) {
+    std::fputs(kUsage, stderr);
+    return kExitBadUsage;
+  }
+
+  std::optional<Picture> best;
+  Box best_box;
+  for (const auto& frame : frames) {
+    auto picture = read_png(frame);
+    if (!picture) {
+      std::fprintf(stderr, "kypsnow-icons: cannot read %s as PNG\n", frame.c_str());
+      return kExitFailed;
+    }
+    const auto box = logo_box(*picture);
+    if (box && (!best || box->pixels > best_box.pixels)) {
+      best = std::move(picture);
+      best_box = *box;
+    }
+  }
+  if (!best) {
+    std::fputs("kypsnow-icons: none of the pictures shows the logo\n", stderr);
+    return kExitFailed;
+  }
+
+  const Box square = square_around(best_box, *best);
+  for (const int size : *sizes) {
+    const auto folder = out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const auto path = folder / (name + ".png");
+    if (error || !write_png(path, scaled(*best, square, size))) {
+      std::fprintf(stderr, "kypsnow-icons: cannot write %s\n", path.c_str());
+      return kExitFailed;
+    }
+  }
+  return 0;
+}
