@@ -79,7 +79,7 @@ mkdir "$work/elsewhere"
   fail "the unpacked kypsnow-record did not run"
 [[ -s $work/elsewhere/frame-000100.png ]] || fail "the unpacked kypsnow-record wrote no picture"
 
-lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+lintian --allow-root --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
 if grep -q '^E:' "$work/lintian.txt"; then
   fail "lintian reports errors"
