@@ -86,11 +86,11 @@ cmake_args_of_this_run() {
   done
   if [[ -f $kept ]]; then
     while read -r name; do
-      [[ " ${names[*]} " == *" $name "* ]] || forget+=("-U$name")
+      [[ -z $name || " ${names[*]} " == *" $name "* ]] || forget+=("-U$name")
     done <"$kept"
   fi
   mkdir -p "$dir"
-  printf '%s\n' "${names[@]}" >"$kept"
+  if [[ ${#names[@]} -gt 0 ]]; then printf '%s\n' "${names[@]}" >"$kept"; else rm -f "$kept"; fi
 }
 
 # build DIR [CMAKE OPTIONS...]: configures and builds DIR; only the targets in
