@@ -6,7 +6,7 @@
 #   ./run.sh sanitize [ARGS...]  the same with AddressSanitizer and UBSan, in build-asan
 #   ./run.sh package          build the Debian package build-package/kypsnow_*.deb and check it
 #   ./run.sh tsan [ARGS...]   the live program and its thread hand-off tests under ThreadSanitizer, in build-tsan
-#   ./run.sh web              install Emscripten, build the demo's web page into build-web/
+#   ./run.sh web              install Emscripten, build the demo's web page into build-web/ (and kypsnow.html)
 #   ./run.sh test-web         build the web page and test it in headless Chromium
 #   ./run.sh fuzz [SECONDS]   build the libFuzzer targets with clang in build-fuzz, run each SECONDS (30)
 #   ./run.sh release          a plain Release build of the programs in build-release, as a user's
@@ -128,26 +128,28 @@ build_package() {
 }
 
 # The web page: Emscripten cannot run the programs it builds, so the font
-# converter and the data file (build/kypsnow.dat) come from the native build in build/.
+# converter, the data file (build/kypsnow.dat) and kypsnow-record, which draws
+# the page's poster and icon, come from the native build in build/. The
+# Emscripten build tree is build-emscripten/; build-web/ holds only the page.
 build_web() {
   # Emscripten's JavaScript tools need Debian's node modules (node-acorn);
   # Debian's node looks there itself, a node from elsewhere may not.
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-  local native_targets=(font_embed kypsnow_data_file)
+  local native_targets=(font_embed kypsnow_data_file kypsnow-record)
   build_native_tools "${native_targets[@]}"
   local extra=()
   read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
-  say "Configuring build-web"
-  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_WERROR=ON -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
-    -DKYPSNOW_LIVE=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF "${extra[@]}"
-  say "Building build-web"
-  cmake --build build-web -j"$(nproc)"
-  if [[ -f build/kypsnow.dat ]]; then
-    cp build/kypsnow.dat build-web/kypsnow.dat
-  else
-    rm -f build-web/kypsnow.dat
-    say "No build/kypsnow.dat: the page will show the program's own file error"
+  say "Configuring build-emscripten"
+  emcmake cmake -S . -B build-emscripten -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_WERROR=ON -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
+    -DKYPSNOW_PAGE_DIR="$PWD/build-web" -DKYPSNOW_PAGE_DATA_FILE="$PWD/build/kypsnow.dat" \
+    -DKYPSNOW_RECORD="$PWD/build/kypsnow-record" -DKYPSNOW_LIVE=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
+    "${extra[@]}"
+  say "Building build-emscripten into build-web"
+  # A build-web/ from before the page had a folder of its own is a build tree.
+  if [[ -f build-web/CMakeCache.txt ]]; then
+    rm -rf build-web
   fi
+  cmake --build build-emscripten -j"$(nproc)"
 }
 
 # build_native_tools TARGET...: builds only these targets of the native build.
@@ -261,7 +263,7 @@ case $command in
   web)
     install_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     build_web
-    say "Built build-web/; serve it with: python3 -m http.server -d build-web"
+    say "Built build-web/ ($(du -k build-web/kypsnow.html | cut -f1) KB as one file: build-web/kypsnow.html); serve the folder with: python3 -m http.server -d build-web"
     ;;
   test-web)
     install_packages "${BUILD_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"

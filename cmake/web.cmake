@@ -1,5 +1,5 @@
 # The demo in a web page, built with Emscripten: kypsnow.js and kypsnow.wasm,
-# with the page (web/) beside them in the build folder.
+# put with the page (web/) into a folder of its own (web_page.cmake).
 #
 # Idle waits give control back to the browser through Asyncify's sleep: the
 # program's stack is unwound to the browser's event loop and rewound when the
@@ -9,7 +9,7 @@ add_executable(kypsnow_web ${KYPSNOW_PROGRAMS_DIR}/web/web_main.cpp)
 target_link_libraries(kypsnow_web PRIVATE kypsnow_boot kypsnow_page_host)
 set_target_properties(kypsnow_web PROPERTIES OUTPUT_NAME kypsnow SUFFIX .js)
 
-set(KYPSNOW_WEB_EXPORTS _kypsnow_run,_kypsnow_key_text,_kypsnow_key_down,_kypsnow_picture,_kypsnow_sound_take,_kypsnow_stat)
+set(KYPSNOW_WEB_EXPORTS _kypsnow_run,_kypsnow_key_text,_kypsnow_key_down,_kypsnow_picture,_kypsnow_sound_take,_kypsnow_stat,_kypsnow_prompt,_kypsnow_pause)
 target_link_options(kypsnow_web PRIVATE
   -sMODULARIZE=1
   -sEXPORT_NAME=createKypsnow
@@ -19,10 +19,7 @@ target_link_options(kypsnow_web PRIVATE
   -sINITIAL_MEMORY=33554432
   -sALLOW_MEMORY_GROWTH=0
   -sEXPORTED_FUNCTIONS=${KYPSNOW_WEB_EXPORTS}
-  -sEXPORTED_RUNTIME_METHODS=ccall,FS
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString
   -sDISABLE_EXCEPTION_CATCHING=0)
 
-set(KYPSNOW_WEB_PAGE_FILES index.html page.js page.css sound_queue.js)
-foreach(file IN LISTS KYPSNOW_WEB_PAGE_FILES)
-  configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${PROJECT_BINARY_DIR}/${file} COPYONLY)
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/web_page.cmake)

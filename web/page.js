@@ -1,24 +1,43 @@
 // The page around the demo: it loads the program and the data file, starts a
-// run on a click or a key (browsers let a page make sound only after one),
-// hands the keyboard to the demo, draws the newest picture at each of the
-// browser's refreshes, and says when the program has ended.
+// run on a tap, a click or a key (browsers let a page make sound only after
+// one), hands the keyboard and the answer buttons to the demo, draws the
+// newest picture at each of the browser's refreshes, pauses while the tab is
+// hidden, and says when the program has ended. The same script runs in the
+// served page and in the single file, where the program and the data file
+// come embedded (window.kypsnowEmbedded).
 'use strict';
 
 (() => {
   const stage = document.getElementById('stage');
+  const pictureBox = document.getElementById('picture');
   const canvas = document.getElementById('screen');
+  const poster = document.getElementById('poster');
+  const answers = document.getElementById('answers');
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
   const againButton = document.getElementById('again');
   const fullscreenButton = document.getElementById('fullscreen');
-  const screen = canvas.getContext('2d', { alpha: false });
+  const controls = document.getElementById('controls');
+  // A desynchronised canvas goes to the screen without waiting for the
+  // page's compositing, which costs the browser a third less at 70 pictures
+  // a second.
+  const screen = canvas.getContext('2d', { alpha: false, desynchronized: true });
 
   // The display's own pixels, 320x200 or 720x400, before enlarging.
   const source = document.createElement('canvas');
   const sourceContext = source.getContext('2d', { alpha: false });
+  // The text screen enlarged by whole pixels before its last, smoothed step.
+  const sharp = document.createElement('canvas');
+  const sharpContext = sharp.getContext('2d', { alpha: false });
 
-  // The largest enlargement by whole pixels; more gains nothing visible.
+  // The graphics mode's rows, which fix the picture's height: a whole
+  // number of device pixels each.
+  const kGraphicsRows = 200;
   const kLargestFactor = 8;
+  // Room the controls need below the picture, or beside it (CSS pixels).
+  const kControlsBelow = 140;
+  const kControlsBeside = 190;
+  const kGap = 12;
   // The halves of the program's key text buffer, for `key` and `code`.
   const kKeyTextHalf = 32;
   // Modifier bits as the program reads them.
@@ -37,9 +56,19 @@
   // The script processor's buffer, in samples: the smallest it allows.
   const kScriptBuffer = 256;
 
+  // The keys the buttons send, as a keyboard's key events name them.
+  const kTapKey = { key: ' ', code: 'Space' };
+  const kEscapeKey = { key: 'Escape', code: 'Escape' };
+  function keyOfCharacter(character) {
+    const lower = character.toLowerCase();
+    if (/^[0-9]$/.test(lower)) return { key: lower, code: `Digit${lower}` };
+    return { key: lower, code: `Key${lower.toUpperCase()}` };
+  }
+
   let program = null;
-  let dataFile = null; // the bytes of kypsnow.dat, or null when it could not be fetched
+  let dataFile = null; // the bytes of kypsnow.dat, or null when it could not be had
   let running = false;
+  let shownPrompt = null;
 
   // For the system test and the measures: what the page did and when, on
   // the page's clock (milliseconds since navigation began).
@@ -52,15 +81,19 @@
     shownRetrace: 0,
     pictureWidth: 0,
     pictureHeight: 0,
+    paused: false,
+    prompt: '',
     stat: (which) => (program ? program._kypsnow_stat(which) : -1),
     // The sound: whether the machine has a card, the samples handed to Web
     // Audio, those of them not silence, and how far the sound lags the
     // picture (what waits to be played, and the output's own latency).
     soundOn: false,
+    soundOutput: '',
     soundSamples: 0,
     soundNonSilent: 0,
     soundLagMs: () => (sound ? 1000 * (sound.waitingSeconds() + sound.outputLatency()) : -1),
     soundOutputLatencyMs: () => (sound ? 1000 * sound.outputLatency() : -1),
+    soundState: () => (soundContext ? soundContext.state : 'none'),
   };
   window.kypsnowPage = page;
 
@@ -71,42 +104,72 @@
     if (offerRun) againButton.focus();
   }
 
-  // The 4:3 area of the stage that the display fills, in CSS pixels, and
-  // the canvas enlarged by whole pixels to at least its size in device
-  // pixels.
-  function layout() {
-    const width = stage.clientWidth;
-    const height = stage.clientHeight;
-    let areaWidth = width;
-    let areaHeight = Math.floor((width * 3) / 4);
-    if (areaHeight > height) {
-      areaHeight = height;
-      areaWidth = Math.floor((height * 4) / 3);
-    }
-    canvas.style.width = `${areaWidth}px`;
-    canvas.style.height = `${areaHeight}px`;
-    if (source.width === 0 || source.height === 0) return;
-    const ratio = window.devicePixelRatio || 1;
-    const factor = (shown, own) => Math.min(kLargestFactor, Math.max(1, Math.ceil((shown * ratio) / own)));
-    const canvasWidth = source.width * factor(areaWidth, source.width);
-    const canvasHeight = source.height * factor(areaHeight, source.height);
-    if (canvas.width !== canvasWidth || canvas.height !== canvasHeight) {
-      canvas.width = canvasWidth;
-      canvas.height = canvasHeight;
-    }
-    enlarge();
+  // ---- Layout ----
+
+  // The largest 4:3 box in width x height.
+  function fit(width, height) {
+    const w = Math.max(0, Math.min(width, Math.floor((height * 4) / 3)));
+    return { width: w, height: Math.floor((w * 3) / 4) };
   }
 
+  // The picture's size in device pixels: as high as a whole number of
+  // graphics rows allows (where it is at least one row a pixel), 4:3.
+  function deviceSize(box, ratio) {
+    const high = Math.floor(box.height * ratio);
+    const rowsHigh = high >= kGraphicsRows ? Math.floor(high / kGraphicsRows) * kGraphicsRows : high;
+    return { width: Math.round((rowsHigh * 4) / 3), height: rowsHigh };
+  }
+
+  // Controls below the picture or beside it, whichever leaves the larger
+  // picture; the canvas gets its size in device pixels exactly.
+  function layout() {
+    const width = window.innerWidth;
+    const height = window.innerHeight;
+    const below = fit(width, height - kControlsBelow - kGap);
+    const beside = fit(width - kControlsBeside - kGap, height);
+    const side = beside.width > below.width;
+    stage.classList.toggle('beside', side);
+    stage.classList.toggle('below', !side);
+    const ratio = window.devicePixelRatio || 1;
+    const device = deviceSize(side ? beside : below, ratio);
+    pictureBox.style.width = `${device.width / ratio}px`;
+    pictureBox.style.height = `${device.height / ratio}px`;
+    controls.style.height = side ? `${Math.max(device.height / ratio, 200)}px` : '';
+    if (canvas.width !== device.width || canvas.height !== device.height) {
+      canvas.width = Math.max(1, device.width);
+      canvas.height = Math.max(1, device.height);
+      if (source.width) enlarge();
+    }
+  }
+
+  // Graphics: each display pixel a block of whole device pixels, rows all of
+  // one height (columns differ by at most one). Text, which changes seldom:
+  // enlarged by whole pixels, then smoothed to the size, so that no stroke
+  // of a letter is wider than another.
   function enlarge() {
-    screen.imageSmoothingEnabled = false;
-    screen.drawImage(source, 0, 0, canvas.width, canvas.height);
+    if (source.height === kGraphicsRows || source.width >= canvas.width) {
+      screen.imageSmoothingEnabled = source.width > canvas.width;
+      screen.drawImage(source, 0, 0, canvas.width, canvas.height);
+      return;
+    }
+    const factor = (shown, own) => Math.min(kLargestFactor, Math.max(1, Math.ceil(shown / own)));
+    const sharpWidth = source.width * factor(canvas.width, source.width);
+    const sharpHeight = source.height * factor(canvas.height, source.height);
+    if (sharp.width !== sharpWidth || sharp.height !== sharpHeight) {
+      sharp.width = sharpWidth;
+      sharp.height = sharpHeight;
+    }
+    sharpContext.imageSmoothingEnabled = false;
+    sharpContext.drawImage(source, 0, 0, sharpWidth, sharpHeight);
+    screen.imageSmoothingEnabled = true;
+    screen.imageSmoothingQuality = 'high';
+    screen.drawImage(sharp, 0, 0, canvas.width, canvas.height);
   }
 
   function paint(width, height, address) {
     if (source.width !== width || source.height !== height) {
       source.width = width;
       source.height = height;
-      layout();
     }
     const pixels = new Uint8ClampedArray(program.HEAPU8.buffer, address, width * height * 4);
     sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0);
@@ -114,6 +177,8 @@
     page.pictureWidth = width;
     page.pictureHeight = height;
   }
+
+  // ---- The program's picture, sound and questions ----
 
   // Takes the newest picture, if the program has made one since the last.
   function takePicture() {
@@ -144,12 +209,63 @@
     sound.feed(samples, rate);
   }
 
+  // What the program waits for, as the page host reads it off the screen:
+  // "choose K:LABEL ..." (the keys a question names), "any" (any key),
+  // "escape" (Escape or another key), "tap" (a key ends what runs), or "".
+  function takePrompt() {
+    const prompt = program.UTF8ToString(program._kypsnow_prompt());
+    if (prompt === shownPrompt) return;
+    shownPrompt = prompt;
+    page.prompt = prompt;
+    showAnswers(prompt);
+  }
+
+  function button(label, hint, key) {
+    const element = document.createElement('button');
+    element.type = 'button';
+    element.textContent = label;
+    if (hint) {
+      const small = document.createElement('small');
+      small.textContent = hint;
+      element.appendChild(small);
+    }
+    element.dataset.key = key.key;
+    element.dataset.code = key.code;
+    element.addEventListener('click', (event) => {
+      event.stopPropagation();
+      element.blur(); // Space and Enter are the demo's, not the button's
+      sendKey(key);
+    });
+    return element;
+  }
+
+  function showAnswers(prompt) {
+    const [kind, ...choices] = prompt.split(' ');
+    const buttons = [];
+    if (kind === 'choose') {
+      for (const choice of choices) {
+        const [character, hint] = choice.split(':');
+        buttons.push(button(character, hint || '', keyOfCharacter(character)));
+      }
+    } else if (kind === 'any') {
+      buttons.push(button('Any key', '', kTapKey));
+    } else if (kind === 'escape') {
+      buttons.push(button('Esc', '', kEscapeKey), button('Another key', '', kTapKey));
+    } else if (kind === 'tap') {
+      buttons.push(button('Key', 'or tap the picture', kTapKey));
+    }
+    answers.replaceChildren(...buttons);
+  }
+
   function refresh() {
     if (!running) return;
     takePicture();
     takeSound();
+    takePrompt();
     requestAnimationFrame(refresh);
   }
+
+  // ---- Keys ----
 
   function writeKeyText(offset, text) {
     const heap = program.HEAPU8;
@@ -157,6 +273,18 @@
     const ascii = text.length < kKeyTextHalf && /^[\x20-\x7e]*$/.test(text) ? text : '';
     for (let i = 0; i < ascii.length; ++i) heap[base + i] = ascii.charCodeAt(i);
     heap[base + ascii.length] = 0;
+  }
+
+  // Hands a key event to the program; returns what the page is to do with
+  // it: 0 leave it to the browser, 1 it went to the demo, 2 full screen.
+  function keyDown(key, code, modifiers) {
+    writeKeyText(0, key);
+    writeKeyText(kKeyTextHalf, code);
+    return program._kypsnow_key_down(modifiers);
+  }
+
+  function sendKey(key) {
+    if (running && !page.paused) keyDown(key.key, key.code, 0);
   }
 
   function modifiersOf(event) {
@@ -169,12 +297,23 @@
     );
   }
 
+  // Full screen, and on phones the landscape that fills it, where the
+  // browser allows it.
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(() => {});
+      return;
     }
+    if (!stage.requestFullscreen) return;
+    stage
+      .requestFullscreen({ navigationUI: 'hide' })
+      .then(() => {
+        if (window.screen.orientation && window.screen.orientation.lock) {
+          return window.screen.orientation.lock('landscape').catch(() => {});
+        }
+        return undefined;
+      })
+      .catch(() => {});
   }
 
   // Any key starts the run but those that mean something to the browser
@@ -192,22 +331,35 @@
       return;
     }
     if (!running) return;
-    writeKeyText(0, event.key);
-    writeKeyText(kKeyTextHalf, event.code);
-    const action = program._kypsnow_key_down(modifiersOf(event));
+    const action = keyDown(event.key, event.code, modifiersOf(event));
     if (action === 0) return;
     event.preventDefault();
     if (action === 2 && !event.repeat) toggleFullscreen();
   }
 
-  function placeDataFile() {
-    const path = '/kypsnow.dat';
-    if (dataFile) {
-      program.FS.writeFile(path, dataFile);
-    } else if (program.FS.analyzePath(path).exists) {
-      program.FS.unlink(path);
+  // A tap or a click on the picture: the start, or "any key" while a
+  // graphics part runs (the demo, the closing picture).
+  function onPictureTap() {
+    if (page.state === 'ready') {
+      start();
+    } else if (running && shownPrompt === 'tap') {
+      sendKey(kTapKey);
     }
   }
+
+  // ---- Hidden tab ----
+
+  // The demo's clock and its sound stop while nobody can see it, and go on
+  // from there: no burst of frames to catch up.
+  function onVisibilityChange() {
+    const hidden = document.visibilityState === 'hidden';
+    if (hidden === page.paused) return;
+    page.paused = hidden;
+    if (program && running) program._kypsnow_pause(hidden ? 1 : 0);
+    if (soundContext) (hidden ? soundContext.suspend() : soundContext.resume()).catch(() => {});
+  }
+
+  // ---- Sound ----
 
   // Made in the start gesture, since browsers start sound only from one; a
   // context that the browser keeps suspended counts as no sound.
@@ -232,6 +384,16 @@
     return Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
   }
 
+  // The worklet's module: the served file, or in the single file the text
+  // of its inline script.
+  function workletModule() {
+    const inline = document.getElementById('sound-queue');
+    if (inline && !inline.src) {
+      return URL.createObjectURL(new Blob([inline.textContent], { type: 'text/javascript' }));
+    }
+    return 'sound_queue.js';
+  }
+
   // The sound output on an AudioWorklet, or on a ScriptProcessorNode where
   // the page has no worklets (they need a secure page: https or localhost).
   async function openSound(context) {
@@ -239,7 +401,7 @@
     let feed;
     let buffered = 0; // seconds that the output node itself holds
     if (context.audioWorklet && window.AudioWorkletNode) {
-      await context.audioWorklet.addModule('sound_queue.js');
+      await context.audioWorklet.addModule(workletModule());
       const node = new AudioWorkletNode(context, 'kypsnow-sound', { numberOfInputs: 0, outputChannelCount: [1] });
       let reported = 0;
       node.port.onmessage = (event) => {
@@ -248,6 +410,7 @@
       node.connect(context.destination);
       feed = (samples, rate) => node.port.postMessage({ samples, rate }, [samples.buffer]);
       waiting = () => reported;
+      page.soundOutput = 'worklet';
     } else {
       const queue = new SoundQueue(context.sampleRate);
       const node = context.createScriptProcessor(kScriptBuffer, 0, 1);
@@ -256,6 +419,7 @@
       node.connect(context.destination);
       feed = (samples, rate) => queue.push(samples, rate);
       waiting = () => queue.waitingSeconds();
+      page.soundOutput = 'script processor';
     }
     await within(context.resume(), kSoundStartMs);
     if (context.state !== 'running') throw new Error('the browser keeps the sound off');
@@ -286,13 +450,25 @@
     }
   }
 
+  // ---- The run ----
+
   function start() {
     if (running || !program) return;
     notice.hidden = true;
+    poster.hidden = true;
     running = true;
     page.state = 'starting';
     if (!soundContext) soundContext = createSoundContext(); // in the gesture itself
     prepareSound().then(run);
+  }
+
+  function placeDataFile() {
+    const path = '/kypsnow.dat';
+    if (dataFile) {
+      program.FS.writeFile(path, dataFile);
+    } else if (program.FS.analyzePath(path).exists) {
+      program.FS.unlink(path);
+    }
   }
 
   function run() {
@@ -303,21 +479,27 @@
     page.startedAt = performance.now();
     page.firstPictureAt = 0;
     page.shownRetrace = 0;
+    shownPrompt = null;
     requestAnimationFrame(refresh);
     program.ccall('kypsnow_run', 'number', ['number'], [sound ? 1 : 0], { async: true }).then(ended, failed);
+    if (page.paused) program._kypsnow_pause(1);
   }
 
+  // The program has ended: the screen as DOS leaves it, the last lines
+  // under the prompt, and beside it the notice.
   function ended(code) {
     takePicture();
     running = false;
     page.exitCode = code;
     page.state = 'ended';
+    answers.replaceChildren();
     say(`The demo has ended (exit code ${code}).`, true);
   }
 
   function failed(error) {
     running = false;
     page.state = 'failed';
+    answers.replaceChildren();
     say(`The demo stopped: ${error}`, false);
     console.error(error);
   }
@@ -325,13 +507,47 @@
   function ready() {
     page.state = 'ready';
     page.readyAt = performance.now();
-    say('Click or press a key to start.', false);
+    notice.hidden = true;
+  }
+
+  // ---- Loading ----
+
+  function base64Bytes(text) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // The single file's embedded files: gzip-compressed, then base64.
+  async function unpack(text) {
+    const stream = new Blob([base64Bytes(text)]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  function load() {
+    const embedded = window.kypsnowEmbedded;
+    if (typeof createKypsnow !== 'function') return Promise.reject(new Error('kypsnow.js is missing'));
+    if (embedded) {
+      if (typeof DecompressionStream !== 'function') {
+        return Promise.reject(new Error('this browser cannot unpack the single file (no DecompressionStream)'));
+      }
+      const data = embedded.data ? unpack(embedded.data) : null;
+      return Promise.all([unpack(embedded.wasm), data]).then(([wasm, bytes]) =>
+        Promise.all([createKypsnow({ wasmBinary: wasm }), bytes]),
+      );
+    }
+    const fetchDataFile = fetch('kypsnow.dat')
+      .then((response) => (response.ok ? response.arrayBuffer() : null))
+      .then((bytes) => (bytes ? new Uint8Array(bytes) : null))
+      .catch(() => null);
+    return Promise.all([createKypsnow(), fetchDataFile]);
   }
 
   window.addEventListener('keydown', onKeyDown);
+  pictureBox.addEventListener('click', onPictureTap);
   stage.addEventListener('click', (event) => {
-    if (event.target === fullscreenButton || event.target === againButton) return;
-    if (page.state === 'ready') start();
+    if (event.target === stage && page.state === 'ready') start();
   });
   againButton.addEventListener('click', () => start());
   fullscreenButton.addEventListener('click', () => {
@@ -340,17 +556,11 @@
   });
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
+  document.addEventListener('visibilitychange', onVisibilityChange);
+  page.paused = document.visibilityState === 'hidden';
   layout();
 
-  const fetchDataFile = fetch('kypsnow.dat')
-    .then((response) => (response.ok ? response.arrayBuffer() : null))
-    .then((bytes) => (bytes ? new Uint8Array(bytes) : null))
-    .catch(() => null);
-  const loadProgram =
-    typeof createKypsnow === 'function'
-      ? createKypsnow()
-      : Promise.reject(new Error('kypsnow.js is missing'));
-  Promise.all([loadProgram, fetchDataFile]).then(
+  load().then(
     ([instance, bytes]) => {
       program = instance;
       dataFile = bytes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "devices/vga_timing.h"
@@ -22,11 +23,13 @@ class FakeClock final : public hosts::BrowserClock {
   void sleep_ms(unsigned ms) override {
     sleeps.push_back(ms);
     now += ms + timer_lateness_ms;
+    if (on_sleep) on_sleep();  // what the page's event loop does meanwhile
   }
 
   double now = 1000.0;  // the page has been open for a while
   double timer_lateness_ms = 0;
   std::vector<unsigned> sleeps;
+  std::function<void()> on_sleep;
 };
 
 double ms_of(EmuTime t) { return static_cast<double>(t) / static_cast<double>(kMillisecond); }
@@ -119,6 +122,47 @@ TEST(WebHostTest, ALongStallIsForgivenNotCaughtUp) {
   host.wait_until(kMillisecond, retrace);
   ASSERT_FALSE(clock.sleeps.empty());
   EXPECT_GE(clock.sleeps.back(), 13U);
+}
+
+// A hidden tab pauses the run: while paused no emulated time passes however
+// long the page waits, and afterwards the machine goes on from where it
+// stood, without running through the paused time.
+TEST(WebHostTest, APausedRunStandsStillAndGoesOnWhereItStood) {
+  FakeClock clock;
+  hosts::WebHost host(clock);
+  EmuTime now = host.wait_until(0, 10 * kMillisecond);
+  host.set_paused(true);
+  const double paused_at = clock.now;
+  std::size_t sleeps = clock.sleeps.size();
+  // The page unpauses it from its event loop after a minute of sleeps.
+  clock.on_sleep = [&] {
+    if (clock.now - paused_at >= 60'000) host.set_paused(false);
+  };
+  now = host.wait_until(now, 20 * kMillisecond);
+  EXPECT_EQ(now, 20 * kMillisecond);
+  EXPECT_GE(clock.now - paused_at, 60'000.0);
+  EXPECT_GT(clock.sleeps.size() - sleeps, 100U);
+  // Going on: the next frame's wait is a frame long, not a minute short.
+  clock.on_sleep = nullptr;
+  sleeps = clock.sleeps.size();
+  const double resumed_at = clock.now;
+  host.keep_pace(now);
+  EXPECT_EQ(host.wait_until(now, 30 * kMillisecond), 30 * kMillisecond);
+  EXPECT_NEAR(clock.now - resumed_at, 10.0, 1.0);
+}
+
+// Paused between waits, the machine stops at its next pacing point.
+TEST(WebHostTest, APausedMachineSleepsAtItsNextPacingPoint) {
+  FakeClock clock;
+  hosts::WebHost host(clock);
+  host.set_paused(true);
+  int wakes = 0;
+  clock.on_sleep = [&] {
+    if (++wakes == 5) host.set_paused(false);
+  };
+  host.keep_pace(0);
+  EXPECT_EQ(wakes, 5);
+  EXPECT_FALSE(host.paused());
 }
 
 TEST(WebHostTest, KeysReachTheBiosInTheirOrderAndTheirRetracesAreKept) {

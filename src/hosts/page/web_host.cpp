@@ -15,6 +15,8 @@ namespace {
 // machine catches up, so that the page keeps drawing and taking keys.
 constexpr double kLongestBusyMs = 50.0;
 constexpr double kNanosecondsPerMs = 1e6;
+// How often a paused machine looks whether it may go on.
+constexpr unsigned kPausedSleepMs = 50;
 
 }  // namespace
 
@@ -22,7 +24,25 @@ WebHost::WebHost(BrowserClock& clock)
     : clock_(clock), origin_ms_(clock.now_ms()), last_yield_ms_(origin_ms_) {}
 
 emu::EmuTime WebHost::emulated_now() const {
-  return static_cast<emu::EmuTime>((clock_.now_ms() - origin_ms_) * kNanosecondsPerMs);
+  const double now_ms = paused_ ? paused_at_ms_ : clock_.now_ms();
+  return static_cast<emu::EmuTime>((now_ms - origin_ms_) * kNanosecondsPerMs);
+}
+
+void WebHost::set_paused(bool paused) {
+  if (paused == paused_) return;
+  if (paused) {
+    paused_at_ms_ = clock_.now_ms();
+  } else {
+    origin_ms_ += clock_.now_ms() - paused_at_ms_;
+  }
+  paused_ = paused;
+}
+
+void WebHost::sleep_while_paused() {
+  while (paused_) {
+    clock_.sleep_ms(kPausedSleepMs);
+    last_yield_ms_ = clock_.now_ms();
+  }
 }
 
 void WebHost::sleep_until(emu::EmuTime t) {
@@ -48,11 +68,15 @@ emu::EmuTime WebHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
   // even when a timer fires a little before it: a key typed meanwhile is
   // taken there, at the next retrace at the latest, as the headless runner
   // takes a key at a retrace.
-  while (emulated_now() < deadline) sleep_until(deadline);
+  while (emulated_now() < deadline) {
+    sleep_while_paused();
+    if (emulated_now() < deadline) sleep_until(deadline);
+  }
   return std::clamp(emulated_now(), now, target);
 }
 
 void WebHost::keep_pace(emu::EmuTime now) {
+  sleep_while_paused();
   if (!pacer_.look_due(now)) return;
   // A hidden tab runs its timers once a second: its lag is dropped.
   const PaceStep step = RealTimePacer::step_for(now, emulated_now());
@@ -66,10 +90,19 @@ void WebHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
   graphics_mode_ = pc.vga.mode() == emu::Vga::kGraphicsMode;
   capture_display(pc, latest_);
   latest_.retrace = number;
+  prompt_.read(latest_, asked_);
+  asked_ = false;
+}
+
+void WebHost::program_ended(emu::Pc& pc) {
+  capture_display(pc, latest_);
+  latest_.retrace = ++stats_.retraces;
+  prompt_.read(latest_, false);
 }
 
 void WebHost::feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) {
   if (program_asks && graphics_mode_) count_graphics_poll();
+  asked_ = asked_ || program_asks;
   for (; key_count_ > 0; --key_count_) {
     keyboard.type(keys_[first_key_]);  // a full BIOS buffer drops the key, as the BIOS does
     first_key_ = (first_key_ + 1) % kKeyQueueSize;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "page/browser_clock.h"
+#include "page/page_prompt.h"
 #include "services/host.h"
 #include "shared/display_frame.h"
 #include "shared/real_time_pacer.h"
@@ -25,7 +26,7 @@ class WebHost final : public emu::Host {
     std::uint64_t graphics_polls = 0;
     double graphics_span_ms = 0;
     // The retrace during which each of the first keys reached the BIOS.
-    std::array<std::uint64_t, 16> key_retraces{};
+    std::array<std::uint64_t, 64> key_retraces{};
     std::size_t keys_taken = 0;
   };
 
@@ -36,6 +37,14 @@ class WebHost final : public emu::Host {
   // The newest picture, when it began at a retrace later than `seen`.
   [[nodiscard]] const DisplayFrame* frame_if_newer(std::uint64_t seen) const;
   [[nodiscard]] const Stats& stats() const { return stats_; }
+  // What the program waited for in the frame before the newest picture.
+  [[nodiscard]] const PagePrompt& prompt() const { return prompt_; }
+  // While the tab is hidden: emulated time stands still, and the machine
+  // sleeps at its next wait or pacing point until it goes on from there.
+  void set_paused(bool paused);
+  [[nodiscard]] bool paused() const { return paused_; }
+  // The program has ended: the screen as it stands is the last picture.
+  void program_ended(emu::Pc& pc);
 
   emu::EmuTime wait_until(emu::EmuTime now, emu::EmuTime target) override;
   void keep_pace(emu::EmuTime now) override;
@@ -51,6 +60,7 @@ class WebHost final : public emu::Host {
   [[nodiscard]] emu::EmuTime emulated_now() const;
   void sleep_until(emu::EmuTime t);
   void count_graphics_poll();
+  void sleep_while_paused();
 
   BrowserClock& clock_;
   // Emulated time 0 on the page's clock.
@@ -65,6 +75,10 @@ class WebHost final : public emu::Host {
   DisplayFrame latest_;
 
   bool graphics_mode_ = false;
+  bool asked_ = false;  // the program asked the keyboard since the last retrace
+  PagePrompt prompt_;
+  bool paused_ = false;
+  double paused_at_ms_ = 0;
   double first_graphics_poll_ms_ = 0;
   Stats stats_;
 };

@@ -15,6 +15,7 @@
 #include "page/web_keys.h"
 #include "page/web_picture.h"
 #include "page/web_sound.h"
+#include "services/dos_prompt.h"
 #include "shared/demo_machine.h"
 
 namespace {
@@ -94,6 +95,10 @@ EMSCRIPTEN_KEEPALIVE int kypsnow_run(int with_sound) {
     if (with_sound != 0) card = {emu::SoundCardKind::present, &run->sound};
     auto machine = std::make_unique<hosts::DemoMachine>(run->host, lookup, card);
     status = machine->run();
+    // The page keeps showing what DOS shows then: the last reply under the
+    // prompt.
+    emu::show_prompt_after_program(machine->pc().vga);
+    run->host.program_ended(machine->pc());
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "kypsnow: %s\n", failure.what());
   }
@@ -124,6 +129,19 @@ EMSCRIPTEN_KEEPALIVE const PictureInfo* kypsnow_picture() {
                   static_cast<std::uint32_t>(frame->retrace), changed ? 1U : 0U,
                   static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(picture.rgba()))};
   return &picture_info;
+}
+
+// What the program waits for, as the page's buttons offer it (see
+// PagePrompt): a NUL-terminated text.
+EMSCRIPTEN_KEEPALIVE const char* kypsnow_prompt() {
+  if (current_run == nullptr || !running) return "";
+  return current_run->host.prompt().text();
+}
+
+// The tab was hidden (1) or shown again (0): the run's clock stops and goes
+// on from where it stood.
+EMSCRIPTEN_KEEPALIVE void kypsnow_pause(int paused) {
+  if (current_run != nullptr) current_run->host.set_paused(paused != 0);
 }
 
 // The samples the card played since the last call, or 0 when there are none.

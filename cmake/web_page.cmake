@@ -1,0 +1,53 @@
+# The page's folder: only what a static web server is to serve (the build
+# tree stays where it is), and kypsnow.html, the same page in one file.
+#
+#   KYPSNOW_PAGE_DIR        the folder to fill (./run.sh web: build-web/)
+#   KYPSNOW_PAGE_DATA_FILE  the data file the page serves, built natively
+#   KYPSNOW_RECORD          the native kypsnow-record, which draws the page's
+#                           poster, icon and link preview from the demo's frames
+set(KYPSNOW_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "The folder the web page is put in")
+set(KYPSNOW_PAGE_DATA_FILE "" CACHE FILEPATH "The natively built kypsnow.dat the page serves")
+set(KYPSNOW_RECORD "" CACHE FILEPATH "The natively built kypsnow-record, for the page's pictures")
+if(NOT EXISTS "${KYPSNOW_PAGE_DATA_FILE}" OR NOT EXISTS "${KYPSNOW_RECORD}")
+  message(FATAL_ERROR "The web page needs KYPSNOW_PAGE_DATA_FILE and KYPSNOW_RECORD from a native build "
+                      "(./run.sh web builds them in build/)")
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(page_sources ${CMAKE_SOURCE_DIR}/web)
+set(page_copies)
+foreach(file IN ITEMS index.html page.js page.css sound_queue.js)
+  add_custom_command(
+    OUTPUT ${KYPSNOW_PAGE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${page_sources}/${file} ${KYPSNOW_PAGE_DIR}/${file}
+    DEPENDS ${page_sources}/${file}
+    VERBATIM)
+  list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/${file})
+endforeach()
+
+add_custom_command(
+  OUTPUT ${KYPSNOW_PAGE_DIR}/kypsnow.js ${KYPSNOW_PAGE_DIR}/kypsnow.wasm ${KYPSNOW_PAGE_DIR}/kypsnow.dat
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kypsnow_web> ${KYPSNOW_PAGE_DIR}/kypsnow.js
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:kypsnow_web>/kypsnow.wasm ${KYPSNOW_PAGE_DIR}/kypsnow.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy ${KYPSNOW_PAGE_DATA_FILE} ${KYPSNOW_PAGE_DIR}/kypsnow.dat
+  DEPENDS kypsnow_web ${KYPSNOW_PAGE_DATA_FILE}
+  VERBATIM)
+
+set(page_images ${KYPSNOW_PAGE_DIR}/poster.png ${KYPSNOW_PAGE_DIR}/icon.png ${KYPSNOW_PAGE_DIR}/preview.png)
+add_custom_command(
+  OUTPUT ${page_images}
+  COMMAND Python3::Interpreter ${page_sources}/page_images.py --record ${KYPSNOW_RECORD} --data
+          ${KYPSNOW_PAGE_DATA_FILE} --out ${KYPSNOW_PAGE_DIR}
+  DEPENDS ${page_sources}/page_images.py ${CMAKE_SOURCE_DIR}/tests/web/pictures.py ${KYPSNOW_RECORD}
+          ${KYPSNOW_PAGE_DATA_FILE}
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${KYPSNOW_PAGE_DIR}/kypsnow.html
+  COMMAND Python3::Interpreter ${page_sources}/single_file.py --page ${KYPSNOW_PAGE_DIR} --out
+          ${KYPSNOW_PAGE_DIR}/kypsnow.html
+  DEPENDS ${page_sources}/single_file.py ${page_copies} ${page_images} ${KYPSNOW_PAGE_DIR}/kypsnow.js
+          ${KYPSNOW_PAGE_DIR}/kypsnow.wasm ${KYPSNOW_PAGE_DIR}/kypsnow.dat
+  VERBATIM)
+
+add_custom_target(kypsnow_page ALL DEPENDS ${KYPSNOW_PAGE_DIR}/kypsnow.html)

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The page's pictures, made from the demo's own frames.
+
+Runs kypsnow-record for a stretch of the running demo with the logo in its
+letters' colours, and from its PNG files writes into OUT:
+  poster.png   the frame shown, dimmed, behind the start line (320x200)
+  icon.png     the logo, cut out of the frame where it covers most pixels, 192x192
+  preview.png  the picture at 4:3 on the page's dark ground, 1200x630, for
+               link previews
+All three are palette PNGs: the display never has more than 256 colours.
+
+  web/page_images.py --record build/kypsnow-record --data build/kypsnow.dat --out build-web
+"""
+
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+
+from pictures import read_png_rgb  # noqa: E402
+
+# Retraces of the running demo ("n n": no card, letters in their colours)
+# among which the icon's frame is the one where the logo covers most pixels:
+# it faces the viewer there.
+CANDIDATES = list(range(640, 1200, 12))
+POSTER_RETRACE = 700
+# The text lines and the ground lie below this row; the logo above it.
+LOGO_ROWS = 160
+ICON_SIZE = 192
+PREVIEW = (1200, 630)
+PAGE_GROUND = (0x10, 0x10, 0x14)
+
+
+def png(path, width, height, rows):
+    """Writes `rows` (lists of RGB tuples) as an 8-bit palette PNG."""
+    palette = {}
+    indexed = bytearray()
+    for row in rows:
+        indexed.append(0)  # no filter
+        for colour in row:
+            if colour not in palette:
+                palette[colour] = len(palette)
+            indexed.append(palette[colour])
+    if len(palette) > 256:
+        raise ValueError(f"{path}: {len(palette)} colours, more than a palette holds")
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    colours = b"".join(bytes(c) for c, _ in sorted(palette.items(), key=lambda item: item[1]))
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
+    data += chunk(b"PLTE", colours) + chunk(b"IDAT", zlib.compress(bytes(indexed), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def pixels(picture):
+    width, height, rgb = picture
+    return [[tuple(rgb[(y * width + x) * 3 : (y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
+
+
+def logo_box(rows):
+    """The bounding box of the logo: the strongly coloured pixels above the
+    text, where the sky and the snow are dark or grey."""
+    xs, ys = [], []
+    for y, row in enumerate(rows[:LOGO_ROWS]):
+        for x, (r, g, b) in enumerate(row):
+            if max(r, g, b) - min(r, g, b) > 60 and max(r, g, b) > 90:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1, len(xs)
+
+
+def scaled(rows, left, top, width, height, out_width, out_height, ground):
+    """The area, enlarged to out_width x out_height by nearest pixels;
+    outside the picture, `ground`."""
+    out = []
+    for y in range(out_height):
+        sy = top + y * height // out_height
+        line = []
+        for x in range(out_width):
+            sx = left + x * width // out_width
+            inside = 0 <= sy < len(rows) and 0 <= sx < len(rows[0])
+            line.append(rows[sy][sx] if inside else ground)
+        out.append(line)
+    return out
+
+
+def icon(rows, box):
+    left, top, right, bottom, _ = box
+    side = max(right - left, bottom - top) + 8
+    cx, cy = (left + right) // 2, (top + bottom) // 2
+    sky = rows[1][1]
+    return scaled(rows, cx - side // 2, cy - side // 2, side, side, ICON_SIZE, ICON_SIZE, sky)
+
+
+def preview(rows):
+    width, height = PREVIEW
+    shown_height = height
+    shown_width = shown_height * 4 // 3
+    picture = scaled(rows, 0, 0, len(rows[0]), len(rows), shown_width, shown_height, PAGE_GROUND)
+    margin = (width - shown_width) // 2
+    return [[PAGE_GROUND] * margin + line + [PAGE_GROUND] * (width - shown_width - margin) for line in picture]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--record", required=True, help="the kypsnow-record program")
+    parser.add_argument("--data", required=True, help="the data file")
+    parser.add_argument("--out", required=True, help="the page's folder")
+    options = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="kypsnow-page-images-") as frames:
+        retraces = sorted(set(CANDIDATES + [POSTER_RETRACE]))
+        command = [options.record, "--keys", "n n", "--card", "absent", "--data", options.data,
+                   "--png-at", ",".join(map(str, retraces)), "--out", frames]
+        run = subprocess.run(command, capture_output=True, text=True)
+        if run.returncode not in (0, 3):
+            print(f"page_images: {' '.join(command)} failed ({run.returncode}): {run.stderr}", file=sys.stderr)
+            return 1
+        loaded = {r: pixels(read_png_rgb(os.path.join(frames, f"frame-{r:06d}.png"))) for r in retraces}
+    boxes = {r: logo_box(loaded[r]) for r in CANDIDATES}
+    fullest = max((r for r in CANDIDATES if boxes[r]), key=lambda r: boxes[r][4])
+    os.makedirs(options.out, exist_ok=True)
+    poster = loaded[POSTER_RETRACE]
+    png(os.path.join(options.out, "poster.png"), len(poster[0]), len(poster), poster)
+    png(os.path.join(options.out, "icon.png"), ICON_SIZE, ICON_SIZE, icon(loaded[fullest], boxes[fullest]))
+    png(os.path.join(options.out, "preview.png"), *PREVIEW, preview(poster))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Makes kypsnow.html: the whole page in one file, to mail or to open from a
+downloaded copy (file://), offline.
+
+Takes the built page's folder and puts everything the page loads into its
+index.html: the styles and scripts as they are, the pictures as data URLs,
+and the program (kypsnow.wasm) and the data file (kypsnow.dat)
+gzip-compressed and in base64, which page.js unpacks with the browser's
+DecompressionStream. Without a kypsnow.dat the file shows the program's own
+file error, as the served page does.
+
+  web/single_file.py --page build-web --out build-web/kypsnow.html
+"""
+
+import argparse
+import base64
+import gzip
+import os
+import re
+import sys
+
+
+def read(folder, name, mode="r"):
+    with open(os.path.join(folder, name), mode) as f:
+        return f.read()
+
+
+def packed(data):
+    return base64.b64encode(gzip.compress(data, compresslevel=9, mtime=0)).decode()
+
+
+def inline_script(text):
+    # A script's text ends at the first "</script", wherever it stands.
+    return text.replace("</script", "<\\/script")
+
+
+def replace_once(html, pattern, replacement):
+    result, count = re.subn(pattern, lambda _: replacement, html, count=1)
+    if count != 1:
+        raise ValueError(f"index.html has no {pattern!r}")
+    return result
+
+
+def single_file(folder):
+    html = read(folder, "index.html")
+    data_url = lambda name: "data:image/png;base64," + base64.b64encode(read(folder, name, "rb")).decode()  # noqa: E731
+    icon = data_url("icon.png")
+    html = replace_once(html, r'<link rel="icon" type="image/png" href="icon.png">', f'<link rel="icon" type="image/png" href="{icon}">')
+    html = replace_once(html, r'<link rel="apple-touch-icon" href="icon.png">', f'<link rel="apple-touch-icon" href="{icon}">')
+    # A file has no address that a link preview could fetch its picture from.
+    html = re.sub(r'<meta property="og:image[^>]*>\n', "", html)
+    html = re.sub(r'<meta name="twitter:card"[^>]*>\n', "", html)
+    html = replace_once(html, r'<link rel="stylesheet" href="page.css">', f"<style>\n{read(folder, 'page.css')}</style>")
+    html = replace_once(html, r'src="poster.png"', f'src="{data_url("poster.png")}"')
+    sound_queue = inline_script(read(folder, "sound_queue.js"))
+    html = replace_once(html, r'<script id="sound-queue" src="sound_queue.js"></script>', f'<script id="sound-queue">\n{sound_queue}</script>')
+    data = os.path.join(folder, "kypsnow.dat")
+    embedded = f'wasm: "{packed(read(folder, "kypsnow.wasm", "rb"))}", '
+    embedded += f'data: {chr(34) + packed(read(folder, "kypsnow.dat", "rb")) + chr(34) if os.path.exists(data) else "null"}'
+    program = f"<script>window.kypsnowEmbedded = {{ {embedded} }};</script>\n"
+    program += f"<script>\n{inline_script(read(folder, 'kypsnow.js'))}</script>"
+    html = replace_once(html, r'<script src="kypsnow.js"></script>', program)
+    html = replace_once(html, r'<script src="page.js"></script>', f"<script>\n{inline_script(read(folder, 'page.js'))}</script>")
+    return html
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True, help="the built page's folder")
+    parser.add_argument("--out", required=True, help="the single file to write")
+    options = parser.parse_args()
+    html = single_file(options.page)
+    temporary = options.out + ".part"
+    with open(temporary, "w") as f:
+        f.write(html)
+    os.replace(temporary, options.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
