@@ -94,6 +94,8 @@
     soundLagMs: () => (sound ? 1000 * (sound.waitingSeconds() + sound.outputLatency()) : -1),
     soundOutputLatencyMs: () => (sound ? 1000 * sound.outputLatency() : -1),
     soundState: () => (soundContext ? soundContext.state : 'none'),
+    // The display's own pixels, before enlarging.
+    sourceCanvas: source,
   };
   window.kypsnowPage = page;
 
@@ -229,6 +231,7 @@
       small.textContent = hint;
       element.appendChild(small);
     }
+    element.dataset.label = label;
     element.dataset.key = key.key;
     element.dataset.code = key.code;
     element.addEventListener('click', (event) => {
@@ -337,12 +340,13 @@
     if (action === 2 && !event.repeat) toggleFullscreen();
   }
 
-  // A tap or a click on the picture: the start, or "any key" while a
-  // graphics part runs (the demo, the closing picture).
+  // A tap or a click on the picture: the start, and then "any key" (the
+  // demo, the closing picture and the credits go on with it), but at a
+  // question, which only its own keys answer.
   function onPictureTap() {
     if (page.state === 'ready') {
       start();
-    } else if (running && shownPrompt === 'tap') {
+    } else if (running && !(shownPrompt || '').startsWith('choose')) {
       sendKey(kTapKey);
     }
   }
@@ -389,7 +393,9 @@
   function workletModule() {
     const inline = document.getElementById('sound-queue');
     if (inline && !inline.src) {
-      return URL.createObjectURL(new Blob([inline.textContent], { type: 'text/javascript' }));
+      // A page from file:// has no origin of its own, and a worklet does not
+      // load a blob: module there; a data: URL it does load.
+      return `data:text/javascript,${encodeURIComponent(inline.textContent)}`;
     }
     return 'sound_queue.js';
   }

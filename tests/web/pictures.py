@@ -51,28 +51,48 @@ def read_png_rgb(path):
     return width, height, b"".join(rows)
 
 
-# Reads the visible canvas back at the centre of each enlarged display pixel,
-# with the retrace of the frame it shows, in one task of the page.
+# Reads the display's own pixels back from the page (the picture before it is
+# enlarged), with the retrace of the frame it shows, in one task of the page.
 CANVAS_PIXELS_JS = r"""
 (() => {
-  const canvas = document.getElementById('screen');
   const page = window.kypsnowPage;
+  const source = page.sourceCanvas;
   const width = page.pictureWidth, height = page.pictureHeight;
   if (!width) return null;
-  const fx = canvas.width / width, fy = canvas.height / height;
-  const all = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const all = source.getContext('2d').getImageData(0, 0, width, height).data;
   const rgb = new Uint8Array(width * height * 3);
-  for (let y = 0; y < height; ++y) {
-    const sy = Math.floor(y * fy + fy / 2);
-    for (let x = 0; x < width; ++x) {
-      const sx = Math.floor(x * fx + fx / 2);
-      const from = (sy * canvas.width + sx) * 4, to = (y * width + x) * 3;
-      rgb[to] = all[from]; rgb[to + 1] = all[from + 1]; rgb[to + 2] = all[from + 2];
-    }
+  for (let i = 0, j = 0; i < all.length; i += 4, j += 3) {
+    rgb[j] = all[i]; rgb[j + 1] = all[i + 1]; rgb[j + 2] = all[i + 2];
   }
   let text = '';
   for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
-  return {retrace: page.shownRetrace, width, height, factorX: fx, factorY: fy, rgb: btoa(text)};
+  return {retrace: page.shownRetrace, width, height, rgb: btoa(text)};
+})()
+"""
+
+# How the visible canvas enlarges the graphics picture: whether every row of
+# display pixels is as high as every other, in whole device pixels, and how
+# many display pixels differ from their block's centre in the canvas.
+ENLARGEMENT_JS = r"""
+(() => {
+  const canvas = document.getElementById('screen');
+  const source = window.kypsnowPage.sourceCanvas;
+  const w = source.width, h = source.height;
+  const shown = source.getContext('2d').getImageData(0, 0, w, h).data;
+  const all = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const fx = canvas.width / w, fy = canvas.height / h;
+  let differing = 0;
+  for (let y = 0; y < h; ++y) {
+    const sy = Math.floor(y * fy + fy / 2);
+    for (let x = 0; x < w; ++x) {
+      const sx = Math.floor(x * fx + fx / 2);
+      const a = (sy * canvas.width + sx) * 4, b = (y * w + x) * 4;
+      if (all[a] !== shown[b] || all[a + 1] !== shown[b + 1] || all[a + 2] !== shown[b + 2]) differing += 1;
+    }
+  }
+  const box = canvas.getBoundingClientRect();
+  return {rowHeight: fy, canvasWidth: canvas.width, canvasHeight: canvas.height,
+          cssWidth: box.width, cssHeight: box.height, ratio: devicePixelRatio, differing};
 })()
 """
 

@@ -3,17 +3,22 @@
 
 Serves the built page from 127.0.0.1, types the answers with real key events
 and checks the canvas against kypsnow-record's pictures of the same retraces
-with the same keys at the same retraces; the page's console must stay free of
-errors. With --measure SECONDS it also measures the passes per second of the
-frame loop in the page and the browser's CPU over that time.
+with the same keys at the same retraces; taps through a whole run on a
+phone's viewport with touch; opens the single file kypsnow.html from file://;
+hides the tab and checks that the run stands still. The page's console must
+stay free of errors. With --measure SECONDS it also measures the passes per
+second of the frame loop in the page and the browser's CPU over that time;
+with --screenshots DIR it keeps pictures of the page as a person sees it.
 
   tests/web/web_page_test.py --page build-web --record build/kypsnow-record
 """
 
 import argparse
+import base64
 import contextlib
 import functools
 import http.server
+import json
 import os
 import subprocess
 import sys
@@ -25,7 +30,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cdp import Browser, find_chromium  # noqa: E402
-from pictures import canvas_picture, colour_count, read_png_rgb  # noqa: E402
+from pictures import ENLARGEMENT_JS, canvas_picture, colour_count, read_png_rgb  # noqa: E402
 
 # Chromium's modifier bits in Input.dispatchKeyEvent.
 ALT = 1
@@ -38,6 +43,18 @@ KEYS = {
 
 def letter(c):
     return (c, f"Key{c.upper()}", c, ord(c.upper()))
+
+
+def digit(c):
+    return (c, f"Digit{c}", c, ord(c))
+
+
+# The last lines of the two ways a run ends normally, as the credits print them.
+ESCAPE_REPLY = "Oh, SURE, just press the ESC key!"
+LAST_REPLY = "Ok, ok. Fine. You got me. That message was a fake."
+PROMPT = "C:\\>"
+# Keys that end the run at the disk error without Escape: 12 and then 6.
+TAUNT_KEYS = 18
 
 
 class PageServer:
@@ -86,7 +103,9 @@ class Recorder:
         # 3: the program still waits for a key after the last picture; 1 with
         # "ended": the program ended before some of the retraces asked for.
         ended_early = run.returncode == 1 and "the run ended at retrace" in run.stderr
-        if run.returncode not in (0, 3) and not ended_early:
+        # The program's own exit code 1 (its file error) with every picture made.
+        all_made = all(os.path.exists(os.path.join(out, f"frame-{r:06d}.png")) for r in retraces)
+        if run.returncode not in (0, 3) and not ended_early and not all_made:
             raise AssertionError(f"{' '.join(command)} failed ({run.returncode}): {run.stderr}")
         found = {}
         for retrace in retraces:
@@ -108,7 +127,7 @@ class Checks:
 
 
 def press(browser, name):
-    browser.press(*(KEYS[name] if name in KEYS else letter(name)))
+    browser.press(*(KEYS[name] if name in KEYS else digit(name) if name.isdigit() else letter(name)))
 
 
 def key_retraces(browser, count):
@@ -148,12 +167,66 @@ def start_page(browser, url):
     browser.wait_for("window.kypsnowPage && kypsnowPage.state === 'ready'", timeout=30)
 
 
-def test_whole_run(browser, server, recorder, checks, has_data):
+def text_cells_inked(picture, row):
+    """Which of a text row's character cells hold ink: 80 cells of 9x16 in
+    the text mode's 720x400, 40 of 8x8 in mode 13h's 320x200."""
+    width, rgb = picture["width"], picture["rgb"]
+    cell_width, cell_height = (9, 16) if width == 720 else (8, 8)
+    inked = []
+    for cell in range(width // cell_width):
+        ink = False
+        for y in range(row * cell_height, row * cell_height + cell_height):
+            at = (y * width + cell * cell_width) * 3
+            if any(rgb[at : at + 3 * cell_width]):
+                ink = True
+                break
+        inked.append(ink)
+    return inked
+
+
+def last_inked_row(picture):
+    rows = [r for r in range(25) if any(text_cells_inked(picture, r))]
+    return rows[-1] if rows else -1
+
+
+def shows_line(picture, row, text):
+    """The row holds ink in exactly the cells of the text's visible characters."""
+    cells = text_cells_inked(picture, row)
+    return cells == [i < len(text) and text[i] != " " for i in range(len(cells))]
+
+
+def check_final_screen(checks, browser, recorder, keys_typed, last_line):
+    """After the end: the screen as DOS leaves it, the program's last line and
+    the prompt below the lines that kypsnow-record shows at the last retrace."""
+    final = canvas_picture(browser)
+    if not checks.expect(final is not None and final["width"] == 720, "after the end the text screen is shown"):
+        return
+    taken = key_retraces(browser, len(keys_typed))
+    keys = [f"{key}@{at}" for key, at in zip(keys_typed, taken)]
+    before = recorder.pictures(keys, [final["retrace"] - 1]).get(final["retrace"] - 1)
+    if not checks.expect(before is not None, f"kypsnow-record shows retrace {final['retrace'] - 1}"):
+        return
+    shown = {"width": before[0], "height": before[1], "rgb": before[2]}
+    row = last_inked_row(shown)
+    # The cursor may blink behind the last of them at that retrace.
+    last_cell = max(i for i, ink in enumerate(text_cells_inked(shown, row)) if ink)
+    same_above = all(text_cells_inked(final, r) == text_cells_inked(shown, r) for r in range(row))
+    same_above = same_above and text_cells_inked(final, row)[:last_cell] == text_cells_inked(shown, row)[:last_cell]
+    checks.expect(same_above, f"the lines down to row {row} are those of the last retrace")
+    checks.expect(shows_line(final, row + 1, last_line), f"row {row + 1} shows the last reply: {last_line!r}")
+    # The cursor blinks behind the prompt.
+    prompt_shown = shows_line(final, row + 2, PROMPT) or shows_line(final, row + 2, PROMPT + "_")
+    checks.expect(prompt_shown, f"row {row + 2} shows the prompt {PROMPT!r}")
+
+
+def test_whole_run(browser, server, recorder, checks, has_data, shots):
     print("The whole run: start, questions, demo, closing, exit, run again")
     start_page(browser, f"{server.url}/index.html")
     ready_at = browser.evaluate("kypsnowPage.readyAt")
-    checks.expect(browser.evaluate("document.getElementById('notice-text').textContent").startswith("Click"),
-                  "the page asks for a click or key to start")
+    help_line = browser.evaluate("document.getElementById('poster-help').textContent")
+    checks.expect(help_line.startswith("Tap or press a key") and "Y 7 2" in help_line,
+                  f"the poster says how to start: {help_line!r}")
+    shots.take("desktop-poster")
     press(browser, "space")
     browser.wait_for("kypsnowPage.firstPictureAt > 0")
     timings = browser.evaluate("[kypsnowPage.startedAt, kypsnowPage.firstPictureAt]")
@@ -161,6 +234,8 @@ def test_whole_run(browser, server, recorder, checks, has_data):
           f"after the start key; {ready_at + timings[1] - timings[0]:.0f} ms in all")
     wait_for_mode(browser, 720)
     matches_recorder(checks, browser, recorder, [], "the first question on the text screen")
+    browser.wait_for("kypsnowPage.prompt === 'choose Y N'")
+    shots.take("desktop-question")
 
     press(browser, "n")
     browser.wait_for("kypsnowPage.stat(3) >= 1")
@@ -170,35 +245,69 @@ def test_whole_run(browser, server, recorder, checks, has_data):
     picture = matches_recorder(checks, browser, recorder, ["n", "n"], "the 256-colour display", wide=2)
     if picture and has_data:
         checks.expect(colour_count(picture["rgb"]) > 8, f"the display shows the logo ({colour_count(picture['rgb'])} colours)")
+    check_enlargement(checks, browser, "at 1280x900")
+    shots.take("desktop-demo")
 
     check_layout(browser, checks)
 
-    press(browser, "space")
-    for _ in range(24):
-        if browser.evaluate("kypsnowPage.state") == "ended":
-            break
-        time.sleep(0.3)
-        press(browser, "x")
+    # The demo, the closing picture, the credits and three keys at the disk
+    # error; then Escape.
+    answer(browser, ["space", "x", "x", "x", "x"], already=2)
+    browser.press("Escape", "Escape", "", 27)
     browser.wait_for("kypsnowPage.state === 'ended'", timeout=10)
     notice = browser.evaluate("document.getElementById('notice-text').textContent")
     checks.expect(notice == "The demo has ended (exit code 0).", f"the page says the program ended: {notice!r}")
     checks.expect(browser.evaluate("!document.getElementById('again').hidden && document.activeElement.id === 'again'"),
                   "the page offers to run it again")
+    check_final_screen(checks, browser, recorder, ["n", "n", "space", "x", "x", "x", "x", "esc"], ESCAPE_REPLY)
+    check_outside_picture(checks, browser, ["notice", "again"], "the notice and its button")
+    shots.take("desktop-ended")
     press(browser, "enter")  # on the focused button
     browser.wait_for("kypsnowPage.state === 'running' && kypsnowPage.pictureWidth === 720 && kypsnowPage.shownRetrace > 3")
     matches_recorder(checks, browser, recorder, [], "the first question of the second run")
 
 
+def check_enlargement(checks, browser, what):
+    """The graphics picture on the screen: each display pixel a block of whole
+    device pixels, all rows of one height, the canvas as large as it shows."""
+    e = browser.evaluate(ENLARGEMENT_JS)
+    checks.expect(
+        e["rowHeight"] == int(e["rowHeight"]) and e["differing"] == 0,
+        f"{what}: rows of {e['rowHeight']} device pixels each, every display pixel as on the display "
+        f"({e['differing']} differ)",
+    )
+    checks.expect(
+        abs(e["cssWidth"] * e["ratio"] - e["canvasWidth"]) <= 1 and abs(e["cssHeight"] * e["ratio"] - e["canvasHeight"]) <= 1,
+        f"{what}: the canvas ({e['canvasWidth']}x{e['canvasHeight']}) is its shown size in device pixels, "
+        f"{e['cssWidth']:.1f}x{e['cssHeight']:.1f} at {e['ratio']}",
+    )
+    checks.expect(abs(e["canvasWidth"] * 3 - e["canvasHeight"] * 4) <= 3, f"{what}: the picture is 4:3")
+
+
+RECT_JS = """(ids => ids.map(id => { const r = document.getElementById(id).getBoundingClientRect();
+    return [r.left, r.top, r.right, r.bottom]; }))(%s)"""
+
+
+def check_outside_picture(checks, browser, ids, what):
+    """The elements named sit beside the picture, never over it."""
+    rects = browser.evaluate(RECT_JS % json.dumps(["picture"] + ids))
+    picture, others = rects[0], rects[1:]
+    overlap = [
+        ids[i] for i, r in enumerate(others)
+        if r[2] > r[0] and r[0] < picture[2] and r[2] > picture[0] and r[1] < picture[3] and r[3] > picture[1]
+    ]
+    checks.expect(not overlap, f"{what} outside the picture {[round(v) for v in picture]}: {overlap or 'none over it'}")
+
+
 def check_layout(browser, checks):
     browser.call("Emulation.setDeviceMetricsOverride", {"width": 1000, "height": 500, "deviceScaleFactor": 1, "mobile": False})
-    time.sleep(0.2)
+    time.sleep(0.3)
     box = browser.evaluate("""(() => { const c = document.getElementById('screen'); const r = c.getBoundingClientRect();
         return {left: r.left, top: r.top, width: r.width, height: r.height, cw: c.width, ch: c.height}; })()""")
-    checks.expect(abs(box["width"] * 3 - box["height"] * 4) <= 4 and box["height"] == 500,
-                  f"in a 1000x500 window the display is 4:3 and as high as the window: {box['width']}x{box['height']}")
-    checks.expect(abs(box["left"] - (1000 - box["width"]) / 2) <= 1, f"and centred: left edge at {box['left']}")
-    checks.expect(box["cw"] % 320 == 0 and box["ch"] % 200 == 0 and box["cw"] >= box["width"] and box["ch"] >= box["height"],
-                  f"the canvas enlarges by whole pixels to at least that size: {box['cw']}x{box['ch']}")
+    checks.expect(abs(box["width"] * 3 - box["height"] * 4) <= 4 and box["height"] == 400,
+                  f"in a 1000x500 window the display is 4:3 and two rows a display row high: {box['width']}x{box['height']}")
+    check_enlargement(checks, browser, "at 1000x500")
+    check_outside_picture(checks, browser, ["fullscreen", "answers"], "the full-screen button and the keys")
     browser.call("Emulation.clearDeviceMetricsOverride")
 
     browser.press("Enter", "Enter", "\r", 13, modifiers=ALT)
@@ -210,11 +319,177 @@ def check_layout(browser, checks):
                   "Alt+Enter is not a key for the demo")
 
 
-def answer(browser, keys):
-    """Types the answers one by one, each once the program has taken the one before."""
+def tap(browser, x, y):
+    """A finger's tap, as touch emulation delivers it: touch events, then a click."""
+    browser.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    time.sleep(0.03)
+    browser.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def tap_element(browser, selector):
+    centre = browser.evaluate(
+        f"(() => {{ const e = document.querySelector({json.dumps(selector)}); if (!e) return null;"
+        " const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height]; })()"
+    )
+    if centre is None:
+        raise AssertionError(f"no {selector} to tap")
+    tap(browser, centre[0], centre[1])
+    return centre
+
+
+def tap_key(browser, checks, label, expect_prompt):
+    """Taps the answer button named `label` once the page offers it, and waits
+    until the program has taken the key."""
+    browser.wait_for(f"kypsnowPage.prompt === {json.dumps(expect_prompt)}", timeout=10)
+    taken = browser.evaluate("kypsnowPage.stat(3)")
+    size = tap_element(browser, f"#answers button[data-label={json.dumps(label)}]")
+    browser.wait_for(f"kypsnowPage.stat(3) > {taken}", timeout=10)
+    return size
+
+
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+PHONE_LANDSCAPE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True}
+
+
+def test_phone_taps(browser, server, recorder, checks, shots):
+    print("A phone with touch, upright and on its side: the whole run by taps")
+    browser.call("Emulation.setDeviceMetricsOverride", PHONE)
+    browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    try:
+        start_page(browser, f"{server.url}/index.html")
+        shots.take("phone-portrait-poster")
+        tap_element(browser, "#picture")
+        wait_for_mode(browser, 720)
+        checks.expect(browser.evaluate("kypsnowPage.soundOn"), "a tap starts the page with sound")
+        size = tap_key(browser, checks, "Y", "choose Y N")
+        checks.expect(size[2] >= 44 and size[3] >= 44, f"the answer buttons are thumb-sized: {size[2]:.0f}x{size[3]:.0f}")
+        shots.take("phone-portrait-question")
+        check_outside_picture(checks, browser, ["answers", "fullscreen"], "upright: the keys and the full-screen button")
+        tap_key(browser, checks, "7", "choose 5 7")
+        tap_key(browser, checks, "2", "choose 2:220h 4:240h")
+        tap_key(browser, checks, "Y", "choose Y N")
+        wait_for_mode(browser, 320)
+        time.sleep(0.5)
+        check_enlargement(checks, browser, "upright phone")
+        browser.call("Emulation.setDeviceMetricsOverride", PHONE_LANDSCAPE)
+        time.sleep(0.3)
+        checks.expect(browser.evaluate("document.getElementById('stage').classList.contains('beside')"),
+                      "on its side the controls go beside the picture")
+        check_enlargement(checks, browser, "phone on its side")
+        check_outside_picture(checks, browser, ["answers", "fullscreen"], "on its side: the keys and the full-screen button")
+        shots.take("phone-landscape-demo")
+        browser.call("Emulation.setDeviceMetricsOverride", PHONE)
+        time.sleep(0.3)
+        shots.take("phone-portrait-demo")
+        picture = matches_recorder(checks, browser, recorder, ["y", "7", "2", "y"], "the display after four taps", wide=2)
+        checks.expect(picture is not None and browser.evaluate("kypsnowPage.prompt") == "tap",
+                      "while the demo runs a tap is a key")
+        # Into the closing picture and then the credits, each by a tap on the picture.
+        for expected in ("closing picture", "credits"):
+            browser.wait_for("kypsnowPage.prompt === 'tap'", timeout=10)
+            taken = browser.evaluate("kypsnowPage.stat(3)")
+            tap_element(browser, "#picture")
+            browser.wait_for(f"kypsnowPage.stat(3) > {taken}", timeout=10)
+            print(f"  a tap on the picture: the {expected}")
+        wait_for_mode(browser, 720)
+        checks.expect(browser.evaluate("document.querySelectorAll('#answers button').length") == 2,
+                      "at the disk error the page offers Esc and another key")
+        shots.take("phone-portrait-disk-error")
+        for _ in range(TAUNT_KEYS):
+            tap_key(browser, checks, "Another key", "escape")
+        browser.wait_for("kypsnowPage.state === 'ended'", timeout=10)
+        checks.expect(browser.evaluate("kypsnowPage.exitCode") == 0, "the run tapped through ends with exit code 0")
+        keys = ["y", "7", "2", "y", "space", "space"] + ["space"] * TAUNT_KEYS
+        check_final_screen(checks, browser, recorder, keys, LAST_REPLY)
+        check_outside_picture(checks, browser, ["notice", "again"], "upright: the notice and its button")
+        shots.take("phone-portrait-ended")
+    finally:
+        browser.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        browser.call("Emulation.clearDeviceMetricsOverride")
+
+
+def test_hidden_tab(browser, server, checks):
+    print("A hidden tab: the run's clock and sound stop, and go on where they stood")
+    start_page(browser, f"{server.url}/index.html")
+    press(browser, "space")
+    wait_for_mode(browser, 720)
+    answer(browser, ["y", "7", "2", "n"])
+    wait_for_mode(browser, 320)
+    time.sleep(0.5)
+    other = browser.call("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+    try:
+        browser.wait_for("document.visibilityState === 'hidden'", timeout=5)
+        time.sleep(0.3)
+        hidden_at = browser.evaluate("[kypsnowPage.stat(0), kypsnowPage.soundState()]")
+        time.sleep(1.5)
+        still = browser.evaluate("[kypsnowPage.stat(0), kypsnowPage.soundState()]")
+        checks.expect(still[0] == hidden_at[0], f"while hidden the retrace stands still: {hidden_at[0]:.0f}, then {still[0]:.0f}")
+        checks.expect(still[1] == "suspended", f"and the sound is suspended: {still[1]}")
+    finally:
+        browser.call("Target.closeTarget", {"targetId": other}, session=False)
+    browser.wait_for("document.visibilityState === 'visible'", timeout=5)
+    shown_at = browser.evaluate("kypsnowPage.stat(0)")
+    started = time.monotonic()
+    time.sleep(1.0)
+    after, state = browser.evaluate("[kypsnowPage.stat(0), kypsnowPage.soundState()]")
+    elapsed = time.monotonic() - started
+    rate = (after - shown_at) / elapsed
+    checks.expect(50 <= rate <= 80, f"shown again it goes on at the display's pace, no burst: {rate:.1f} retraces a second")
+    checks.expect(state == "running", f"and the sound plays again: {state}")
+
+
+def test_single_file(browser, page_folder, checks):
+    print("The single file, opened from file://: offline, with sound")
+    path = os.path.join(page_folder, "kypsnow.html")
+    size = os.path.getsize(path)
+    print(f"  kypsnow.html: {size} bytes ({size / 1024:.0f} KB)")
+    checks.expect(size <= 500 * 1024, f"the single file is at most 500 KB: {size / 1024:.0f} KB")
+    with tempfile.TemporaryDirectory(prefix="kypsnow-single-") as alone:
+        copy = os.path.join(alone, "kypsnow.html")
+        with open(path, "rb") as source, open(copy, "wb") as target:
+            target.write(source.read())
+        start_page(browser, f"file://{copy}")
+        ready_at = browser.evaluate("kypsnowPage.readyAt")
+        press(browser, "space")
+        wait_for_mode(browser, 720)
+        timings = browser.evaluate("[kypsnowPage.startedAt, kypsnowPage.firstPictureAt]")
+        print(f"  ready {ready_at:.0f} ms after navigation; the first question {timings[1] - timings[0]:.0f} ms after "
+              f"the start key; {ready_at + timings[1] - timings[0]:.0f} ms in all")
+        checks.expect(browser.evaluate("kypsnowPage.soundOn"), f"the file has sound ({browser.evaluate('kypsnowPage.soundOutput')})")
+        answer(browser, ["y", "7", "2", "n"])
+        wait_for_mode(browser, 320)
+        time.sleep(2.0)
+        samples, non_silent = browser.evaluate("[kypsnowPage.soundSamples, kypsnowPage.soundNonSilent]")
+        checks.expect(samples > 10000 and non_silent > samples // 10,
+                      f"the running demo plays its tune: {samples} samples, {non_silent} not silence")
+        fetched = browser.evaluate("performance.getEntriesByType('resource').map(e => e.name).filter(n => !n.startsWith('data:') && !n.startsWith('blob:'))")
+        checks.expect(not fetched, f"the file loads nothing from elsewhere: {fetched}")
+
+
+class Screenshots:
+    """Pictures of the page as a person sees it, when a folder is given."""
+
+    def __init__(self, browser, folder):
+        self.browser = browser
+        self.folder = folder
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+
+    def take(self, name):
+        if not self.folder:
+            return
+        time.sleep(0.2)
+        data = self.browser.call("Page.captureScreenshot", {"format": "png"})["data"]
+        with open(os.path.join(self.folder, f"{name}.png"), "wb") as f:
+            f.write(base64.b64decode(data))
+
+
+def answer(browser, keys, already=0):
+    """Types the answers one by one, each once the program has taken the one
+    before; `already`: the keys taken before these."""
     for i, key in enumerate(keys):
         press(browser, key)
-        browser.wait_for(f"kypsnowPage.stat(3) >= {i + 1}")
+        browser.wait_for(f"kypsnowPage.stat(3) >= {already + i + 1}")
 
 
 @contextlib.contextmanager
@@ -298,7 +573,14 @@ def test_missing_data_file(browser, server, record_program, checks):
     wait_for_mode(browser, 720)
     answer(browser, ["n", "n"])
     browser.wait_for("kypsnowPage.state === 'ended'")
-    matches_recorder(checks, browser, recorder, ["n", "n"], "the file error", wide=2)
+    # Its message, and below it the prompt that DOS prints in the graphics
+    # mode the program left (kypsnow-record's last retrace comes before the
+    # message).
+    final = canvas_picture(browser)
+    message = "File Error.  Program Aborted."
+    checks.expect(final["width"] == 320 and shows_line(final, 0, message) and shows_line(final, 1, PROMPT),
+                  f"after the end: {message!r}, and below it the prompt")
+    checks.expect(all(not any(text_cells_inked(final, r)) for r in range(2, 25)), "and nothing else")
     notice = browser.evaluate("document.getElementById('notice-text').textContent")
     checks.expect(notice == "The demo has ended (exit code 1).", f"and the page says it ended: {notice!r}")
 
@@ -356,6 +638,7 @@ def main():
     parser.add_argument("--page", required=True, help="the built page's folder (build-web)")
     parser.add_argument("--record", required=True, help="the kypsnow-record program")
     parser.add_argument("--measure", type=float, default=0, help="also measure for this many seconds")
+    parser.add_argument("--screenshots", help="keep pictures of the page in this folder")
     options = parser.parse_args()
 
     chromium = find_chromium()
@@ -368,17 +651,21 @@ def main():
     if not has_data:
         print("web_page_test: note: the page has no kypsnow.dat; the runs show the program's file error")
     server = PageServer(page)
-    browser = Browser(chromium)
+    browser = Browser(chromium, width=1280, height=900)
     checks = Checks()
+    shots = Screenshots(browser, options.screenshots)
     try:
         browser.open_page()
         recorder = Recorder(options.record, data_file if has_data else "/nonexistent/kypsnow.dat")
-        test_whole_run(browser, server, recorder, checks, has_data)
+        test_whole_run(browser, server, recorder, checks, has_data, shots)
         # Without a data file in the build, the browser reports its 404.
         errors = [e for e in browser.console_errors() if has_data or "/kypsnow.dat" not in e]
         checks.expect(not errors, f"no errors on the page's console: {errors}")
         browser.events.clear()
         if has_data:
+            test_phone_taps(browser, server, recorder, checks, shots)
+            test_hidden_tab(browser, server, checks)
+            test_single_file(browser, page, checks)
             for output, script in SOUND_OUTPUTS:
                 test_sound(browser, server, recorder, checks, output, script)
         for what, script in NO_SOUND:
