@@ -14,7 +14,6 @@ loop's passes per second are read from the page as well.
 
 import argparse
 import os
-import re
 import statistics
 import sys
 import time
@@ -22,55 +21,17 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cdp import Browser, find_chromium  # noqa: E402
-from web_page_test import PageServer, answer, press, start_page, wait_for_mode  # noqa: E402
-
-
-def process_kind(pid):
-    """The kind of one of Chromium's processes, from its command line."""
-    try:
-        with open(f"/proc/{pid}/cmdline", "rb") as f:
-            arguments = f.read().split(b"\0")
-    except OSError:
-        return None
-    # Chromium rewrites its children's command lines into one blank-separated text.
-    text = b" ".join(arguments).decode(errors="replace")
-    kind = re.search(r"--type=(\S+)", text)
-    sub = re.search(r"--utility-sub-type=([^.\s]+)", text)
-    kind = kind.group(1) if kind else "browser"
-    return f"{kind}:{sub.group(1)}" if sub else kind
+from processes import process_kind, tree_cpu_seconds  # noqa: E402
+from web_page_test import PageServer, run_demo_with_sound_and_shading  # noqa: E402
 
 
 def cpu_by_kind(root):
-    """CPU seconds so far of a process and all its descendants, by kind."""
-    ticks = os.sysconf("SC_CLK_TCK")
-    children, used = {}, {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(f"/proc/{name}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(name))
-        used[int(name)] = (int(fields[11]) + int(fields[12])) / ticks
-    kinds, todo = {}, [root]
-    while todo:
-        pid = todo.pop()
-        todo += children.get(pid, [])
-        kind = process_kind(pid)
-        if kind is not None:
-            kinds[(kind, pid)] = used.get(pid, 0.0)
-    return kinds
+    """CPU seconds so far of a process and all its descendants, by kind and pid."""
+    return {(kind, pid): seconds for pid, seconds in tree_cpu_seconds(root).items() if (kind := process_kind(pid))}
 
 
 def measure_once(browser, url, seconds):
-    start_page(browser, url)
-    press(browser, "space")
-    wait_for_mode(browser, 720)
-    answer(browser, ["y", "7", "2", "y"])
-    wait_for_mode(browser, 320)
-    time.sleep(1.0)
+    run_demo_with_sound_and_shading(browser, url)
     polls0, span0 = browser.evaluate("[kypsnowPage.stat(1), kypsnowPage.stat(2)]")
     before, wall0 = cpu_by_kind(browser.process.pid), time.monotonic()
     time.sleep(seconds)

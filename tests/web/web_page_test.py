@@ -30,6 +30,7 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cdp import Browser, find_chromium  # noqa: E402
+from processes import tree_cpu_seconds  # noqa: E402
 from pictures import ENLARGEMENT_JS, canvas_picture, colour_count, read_png_rgb  # noqa: E402
 
 # Chromium's modifier bits in Input.dispatchKeyEvent.
@@ -586,37 +587,23 @@ def test_missing_data_file(browser, server, record_program, checks):
 
 
 def process_tree_cpu_seconds(root):
-    """User and system CPU of a process and all its descendants, from /proc."""
-    ticks = os.sysconf("SC_CLK_TCK")
-    children = {}
-    stats = {}
-    for name in os.listdir("/proc"):
-        if not name.isdigit():
-            continue
-        try:
-            with open(f"/proc/{name}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        pid, parent = int(name), int(fields[1])
-        children.setdefault(parent, []).append(pid)
-        stats[pid] = int(fields[11]) + int(fields[12])
-    total, todo = 0, [root]
-    while todo:
-        pid = todo.pop()
-        total += stats.get(pid, 0)
-        todo += children.get(pid, [])
-    return total / ticks
+    """User and system CPU of a process and all its descendants."""
+    return sum(tree_cpu_seconds(root).values())
 
 
-def measure(browser, server, seconds):
-    print(f"Measuring for {seconds} s in the running demo, with sound and shading")
-    start_page(browser, f"{server.url}/index.html")
+def run_demo_with_sound_and_shading(browser, url):
+    """Loads the page, starts it, answers y 7 2 y and lets the demo settle."""
+    start_page(browser, url)
     press(browser, "space")
     wait_for_mode(browser, 720)
     answer(browser, ["y", "7", "2", "y"])
     wait_for_mode(browser, 320)
     time.sleep(1.0)
+
+
+def measure(browser, server, seconds):
+    print(f"Measuring for {seconds} s in the running demo, with sound and shading")
+    run_demo_with_sound_and_shading(browser, f"{server.url}/index.html")
     polls0, span0 = browser.evaluate("[kypsnowPage.stat(1), kypsnowPage.stat(2)]")
     cpu0, wall0 = process_tree_cpu_seconds(browser.process.pid), time.monotonic()
     metrics0 = {m["name"]: m["value"] for m in browser.call("Performance.getMetrics")["metrics"]} if browser.call("Performance.enable") is not None else {}
