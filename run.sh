@@ -128,21 +128,23 @@ build_package() {
 }
 
 # The web page: Emscripten cannot run the programs it builds, so the font
-# converter, the data file (build/kypsnow.dat) and kypsnow-record, which draws
-# the page's poster and icon, come from the native build in build/. The
-# Emscripten build tree is build-emscripten/; build-web/ holds only the page.
+# converter, the data file (build/kypsnow.dat), and kypsnow-record and
+# kypsnow-icons, which make the page's poster and icon, come from the native
+# build in build/. The Emscripten build tree is build-emscripten/; build-web/
+# holds only the page.
 build_web() {
   # Emscripten's JavaScript tools need Debian's node modules (node-acorn);
   # Debian's node looks there itself, a node from elsewhere may not.
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-  local native_targets=(font_embed kypsnow_data_file kypsnow-record)
+  local native_targets=(font_embed kypsnow_data_file kypsnow-record kypsnow-icons)
   build_native_tools "${native_targets[@]}"
   local extra=()
   read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
   say "Configuring build-emscripten"
   emcmake cmake -S . -B build-emscripten -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_WERROR=ON -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
     -DKYPSNOW_PAGE_DIR="$PWD/build-web" -DKYPSNOW_PAGE_DATA_FILE="$PWD/build/kypsnow.dat" \
-    -DKYPSNOW_RECORD="$PWD/build/kypsnow-record" -DKYPSNOW_LIVE=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
+    -DKYPSNOW_RECORD="$PWD/build/kypsnow-record" -DKYPSNOW_ICONS="$PWD/build/kypsnow-icons" \
+    -DKYPSNOW_LIVE=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
     "${extra[@]}"
   say "Building build-emscripten into build-web"
   # A build-web/ from before the page had a folder of its own is a build tree.

@@ -3,13 +3,15 @@
 #
 #   KYPSNOW_PAGE_DIR        the folder to fill (./run.sh web: build-web/)
 #   KYPSNOW_PAGE_DATA_FILE  the data file the page serves, built natively
-#   KYPSNOW_RECORD          the native kypsnow-record, which draws the page's
-#                           poster, icon and link preview from the demo's frames
+#   KYPSNOW_RECORD          the native kypsnow-record, which draws the demo's
+#                           frames for the page's poster, icon and link preview
+#   KYPSNOW_ICONS           the native kypsnow-icons, which cuts the icon
 set(KYPSNOW_PAGE_DIR "${CMAKE_BINARY_DIR}/page" CACHE PATH "The folder the web page is put in")
 set(KYPSNOW_PAGE_DATA_FILE "" CACHE FILEPATH "The natively built kypsnow.dat the page serves")
 set(KYPSNOW_RECORD "" CACHE FILEPATH "The natively built kypsnow-record, for the page's pictures")
-if(NOT EXISTS "${KYPSNOW_PAGE_DATA_FILE}" OR NOT EXISTS "${KYPSNOW_RECORD}")
-  message(FATAL_ERROR "The web page needs KYPSNOW_PAGE_DATA_FILE and KYPSNOW_RECORD from a native build "
+set(KYPSNOW_ICONS "" CACHE FILEPATH "The natively built kypsnow-icons, for the page's icon")
+if(NOT EXISTS "${KYPSNOW_PAGE_DATA_FILE}" OR NOT EXISTS "${KYPSNOW_RECORD}" OR NOT EXISTS "${KYPSNOW_ICONS}")
+  message(FATAL_ERROR "The web page needs KYPSNOW_PAGE_DATA_FILE, KYPSNOW_RECORD and KYPSNOW_ICONS from a native build "
                       "(./run.sh web builds them in build/)")
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -36,10 +38,10 @@ add_custom_command(
 set(page_images ${KYPSNOW_PAGE_DIR}/poster.png ${KYPSNOW_PAGE_DIR}/icon.png ${KYPSNOW_PAGE_DIR}/preview.png)
 add_custom_command(
   OUTPUT ${page_images}
-  COMMAND Python3::Interpreter ${page_sources}/page_images.py --record ${KYPSNOW_RECORD} --data
-          ${KYPSNOW_PAGE_DATA_FILE} --out ${KYPSNOW_PAGE_DIR}
+  COMMAND Python3::Interpreter ${page_sources}/page_images.py --record ${KYPSNOW_RECORD} --icons ${KYPSNOW_ICONS}
+          --data ${KYPSNOW_PAGE_DATA_FILE} --out ${KYPSNOW_PAGE_DIR}
   DEPENDS ${page_sources}/page_images.py ${CMAKE_SOURCE_DIR}/tests/web/pictures.py ${KYPSNOW_RECORD}
-          ${KYPSNOW_PAGE_DATA_FILE}
+          ${KYPSNOW_ICONS} ${KYPSNOW_PAGE_DATA_FILE}
   VERBATIM)
 
 add_custom_command(

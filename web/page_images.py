@@ -4,16 +4,19 @@
 Runs kypsnow-record for a stretch of the running demo with the logo in its
 letters' colours, and from its PNG files writes into OUT:
   poster.png   the frame shown, dimmed, behind the start line (320x200)
-  icon.png     the logo, cut out of the frame where it covers most pixels, 192x192
+  icon.png     the logo as kypsnow-icons cuts it for the desktop, 192x192
   preview.png  the picture at 4:3 on the page's dark ground, 1200x630, for
                link previews
-All three are palette PNGs: the display never has more than 256 colours.
+The poster and the preview are palette PNGs: the display never has more
+than 256 colours.
 
-  web/page_images.py --record build/kypsnow-record --data build/kypsnow.dat --out build-web
+  web/page_images.py --record build/kypsnow-record --icons build/kypsnow-icons \
+      --data build/kypsnow.dat --out build-web
 """
 
 import argparse
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -25,12 +28,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from pictures import read_png_rgb  # noqa: E402
 
 # Retraces of the running demo ("n n": no card, letters in their colours)
-# among which the icon's frame is the one where the logo covers most pixels:
-# it faces the viewer there.
-CANDIDATES = list(range(640, 1200, 12))
+# among which kypsnow-icons takes the one where the logo faces the viewer:
+# the package's, every 20th of the first ten seconds, for the same icon.
+CANDIDATES = list(range(20, 701, 20))
 POSTER_RETRACE = 700
-# The text lines and the ground lie below this row; the logo above it.
-LOGO_ROWS = 160
 ICON_SIZE = 192
 PREVIEW = (1200, 630)
 PAGE_GROUND = (0x10, 0x10, 0x14)
@@ -64,20 +65,6 @@ def pixels(picture):
     return [[tuple(rgb[(y * width + x) * 3 : (y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
 
 
-def logo_box(rows):
-    """The bounding box of the logo: the strongly coloured pixels above the
-    text, where the sky and the snow are dark or grey."""
-    xs, ys = [], []
-    for y, row in enumerate(rows[:LOGO_ROWS]):
-        for x, (r, g, b) in enumerate(row):
-            if max(r, g, b) - min(r, g, b) > 60 and max(r, g, b) > 90:
-                xs.append(x)
-                ys.append(y)
-    if not xs:
-        return None
-    return min(xs), min(ys), max(xs) + 1, max(ys) + 1, len(xs)
-
-
 def scaled(rows, left, top, width, height, out_width, out_height, ground):
     """The area, enlarged to out_width x out_height by nearest pixels;
     outside the picture, `ground`."""
@@ -93,14 +80,6 @@ def scaled(rows, left, top, width, height, out_width, out_height, ground):
     return out
 
 
-def icon(rows, box):
-    left, top, right, bottom, _ = box
-    side = max(right - left, bottom - top) + 8
-    cx, cy = (left + right) // 2, (top + bottom) // 2
-    sky = rows[1][1]
-    return scaled(rows, cx - side // 2, cy - side // 2, side, side, ICON_SIZE, ICON_SIZE, sky)
-
-
 def preview(rows):
     width, height = PREVIEW
     shown_height = height
@@ -110,12 +89,26 @@ def preview(rows):
     return [[PAGE_GROUND] * margin + line + [PAGE_GROUND] * (width - shown_width - margin) for line in picture]
 
 
+def make_icon(program, frames, out):
+    """The desktop's icon of the logo, at the page's size, as out/icon.png."""
+    with tempfile.TemporaryDirectory(prefix="kypsnow-page-icon-") as icons:
+        command = [program, "--out", icons, "--name", "kypsnow", "--sizes", str(ICON_SIZE), *frames]
+        run = subprocess.run(command, capture_output=True, text=True)
+        if run.returncode != 0:
+            print(f"page_images: {program} failed ({run.returncode}): {run.stderr}", file=sys.stderr)
+            return False
+        shutil.copyfile(os.path.join(icons, f"{ICON_SIZE}x{ICON_SIZE}", "apps", "kypsnow.png"), os.path.join(out, "icon.png"))
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--record", required=True, help="the kypsnow-record program")
+    parser.add_argument("--icons", required=True, help="the kypsnow-icons program")
     parser.add_argument("--data", required=True, help="the data file")
     parser.add_argument("--out", required=True, help="the page's folder")
     options = parser.parse_args()
+    os.makedirs(options.out, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="kypsnow-page-images-") as frames:
         retraces = sorted(set(CANDIDATES + [POSTER_RETRACE]))
         command = [options.record, "--keys", "n n", "--card", "absent", "--data", options.data,
@@ -124,13 +117,10 @@ def main():
         if run.returncode not in (0, 3):
             print(f"page_images: {' '.join(command)} failed ({run.returncode}): {run.stderr}", file=sys.stderr)
             return 1
-        loaded = {r: pixels(read_png_rgb(os.path.join(frames, f"frame-{r:06d}.png"))) for r in retraces}
-    boxes = {r: logo_box(loaded[r]) for r in CANDIDATES}
-    fullest = max((r for r in CANDIDATES if boxes[r]), key=lambda r: boxes[r][4])
-    os.makedirs(options.out, exist_ok=True)
-    poster = loaded[POSTER_RETRACE]
+        if not make_icon(options.icons, [os.path.join(frames, f"frame-{r:06d}.png") for r in CANDIDATES], options.out):
+            return 1
+        poster = pixels(read_png_rgb(os.path.join(frames, f"frame-{POSTER_RETRACE:06d}.png")))
     png(os.path.join(options.out, "poster.png"), len(poster[0]), len(poster), poster)
-    png(os.path.join(options.out, "icon.png"), ICON_SIZE, ICON_SIZE, icon(loaded[fullest], boxes[fullest]))
     png(os.path.join(options.out, "preview.png"), *PREVIEW, preview(poster))
     return 0
 
