@@ -620,6 +620,18 @@ def measure(browser, server, seconds):
     print(f"  sound behind the picture now: {browser.evaluate('kypsnowPage.soundLagMs()'):.0f} ms")
 
 
+# What the page's folder holds: only what a server is to serve.
+PAGE_FILES = {"index.html", "page.js", "page.css", "sound_queue.js", "kypsnow.js", "kypsnow.wasm", "kypsnow.dat",
+              "kypsnow.html", "poster.png", "icon.png", "preview.png"}
+
+
+def test_page_folder(page, checks):
+    print("The page's folder")
+    found = set(os.listdir(page))
+    checks.expect(found <= PAGE_FILES and "index.html" in found,
+                  f"holds the page and nothing of the build: {sorted(found - PAGE_FILES) or 'nothing else'}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the built page's folder (build-web)")
@@ -640,6 +652,7 @@ def main():
     server = PageServer(page)
     browser = Browser(chromium, width=1280, height=900)
     checks = Checks()
+    test_page_folder(page, checks)
     shots = Screenshots(browser, options.screenshots)
     try:
         browser.open_page()
