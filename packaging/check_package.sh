@@ -79,6 +79,14 @@ mkdir "$work/elsewhere"
   fail "the unpacked kypsnow-record did not run"
 [[ -s $work/elsewhere/frame-000100.png ]] || fail "the unpacked kypsnow-record wrote no picture"
 
+# The packaged data file is whole; the installed builder asks where the sources are.
+"$work/root/usr/games/kypsnow-datafile" --inspect "$work/root/usr/share/games/kypsnow/kypsnow.dat" >"$work/inspect.txt" ||
+  fail "the inspector finds fault with the packaged data file: $(cat "$work/inspect.txt")"
+rc=0
+"$work/root/usr/games/kypsnow-datafile" --out "$work/built.dat" 2>"$work/err.txt" || rc=$?
+[[ $rc == 2 ]] && grep -q -- '--out needs --data DIR' "$work/err.txt" ||
+  fail "the installed kypsnow-datafile --out without --data: exit code $rc, $(head -1 "$work/err.txt")"
+
 lintian --allow-root --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
 if grep -q '^E:' "$work/lintian.txt"; then

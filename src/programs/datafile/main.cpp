@@ -15,6 +15,11 @@
 #ifndef KYPSNOW_VERSION
 #define KYPSNOW_VERSION "unknown"
 #endif
+// The data/ folder of the source tree the program was built from; none for
+// an installed program, whose build folder is gone.
+#ifndef KYPSNOW_DEFAULT_SOURCES
+#define KYPSNOW_DEFAULT_SOURCES ""
+#endif
 
 namespace {
 
@@ -29,7 +34,7 @@ constexpr const char* kUsage =
     "\n"
     "  --out FILE          build the data file into FILE\n"
     "  --data DIR          the sources: the tune, the font (default: the data\n"
-    "                      folder of the source tree it was built from)\n"
+    "                      folder of the source tree, for a program not installed)\n"
     "  --inspect FILE      show what each block of FILE holds, then the problems\n"
     "                      found; exit status 1 when there are any\n"
     "  --picture-png PNG   with --inspect: also write the closing picture as the\n"
@@ -87,7 +92,7 @@ int inspect(const std::string& path, const PictureOutput& picture) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  std::string data_dir = KYPSNOW_DATA_DIR;
+  std::string data_dir = KYPSNOW_DEFAULT_SOURCES;
   std::string out;
   std::string inspected;
   PictureOutput picture;
@@ -122,6 +127,13 @@ int main(int argc, char** argv) {
   }
   if (!picture.path.empty() && inspected.empty()) {
     std::fprintf(stderr, "kypsnow-datafile: --picture-png goes with --inspect\n%s", kUsage);
+    return kExitBadUsage;
+  }
+  if (!out.empty() && data_dir.empty()) {
+    std::fprintf(stderr,
+                 "kypsnow-datafile: --out needs --data DIR, the folder of the sources (data/ in kypsnow's "
+                 "source tree)\n%s",
+                 kUsage);
     return kExitBadUsage;
   }
   if (out.empty() == inspected.empty()) {
