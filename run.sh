@@ -138,10 +138,10 @@ build_web() {
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
   local native_targets=(font_embed kypsnow_data_file kypsnow-record kypsnow-icons)
   build_native_tools "${native_targets[@]}"
-  local extra=()
-  read -r -a extra <<<"${KYPSNOW_CMAKE_ARGS:-}"
+  local extra forget
+  cmake_args_of_this_run build-emscripten
   say "Configuring build-emscripten"
-  emcmake cmake -S . -B build-emscripten -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_WERROR=ON -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
+  emcmake cmake -S . -B build-emscripten "${forget[@]}" -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_WERROR=ON -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
     -DKYPSNOW_PAGE_DIR="$PWD/build-web" -DKYPSNOW_PAGE_DATA_FILE="$PWD/build/kypsnow.dat" \
     -DKYPSNOW_RECORD="$PWD/build/kypsnow-record" -DKYPSNOW_ICONS="$PWD/build/kypsnow-icons" \
     -DKYPSNOW_LIVE=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
