@@ -560,6 +560,9 @@
     fullscreenButton.blur(); // Space and Enter are the demo's, not the button's
     toggleFullscreen();
   });
+  // Where the browser has no full screen for a page (an iPhone's), the
+  // button would do nothing.
+  fullscreenButton.hidden = !document.fullscreenEnabled;
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
   document.addEventListener('visibilitychange', onVisibilityChange);
