@@ -115,6 +115,13 @@ build_package() {
   flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)
   eval "$flags"
   export CXXFLAGS="${CPPFLAGS:-} ${CXXFLAGS:-}"
+  # The files' times in the package and the manual pages' date: those of the
+  # newest commit (or of the changelog outside git), so the same sources
+  # give the same package.
+  if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date -r packaging/changelog +%s)
+    export SOURCE_DATE_EPOCH
+  fi
   build build-package -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_PACKAGE=ON -DKYPSNOW_WERROR=OFF -DKYPSNOW_TESTS=OFF \
     -DKYPSNOW_BENCHMARKS=OFF -DKYPSNOW_LIVE=ON -DCMAKE_INSTALL_PREFIX=/usr
   say "Making the package in build-package"
