@@ -1,7 +1,7 @@
 // The sound hand-off of the live host: the card's blocks, played on the
-// demo's thread, go to the resampling thread and on to SDL's queue, which
-// SDL's own audio thread drains, on SDL's dummy device (a real device's
-// thread where the host has none).
+// demo's thread, go into a ring that SDL's own audio thread drains at the
+// device's requests, resampling on the way, on SDL's dummy device (a real
+// device's thread where the host has none).
 
 #include "window/sdl_audio.h"
 
@@ -40,11 +40,13 @@ TEST(SdlAudioTest, BlocksFromTheDemoThreadAreTakenWhileTheDevicePlays) {
   audio->stop();
 
   const auto stats = audio->stats();
-  // The device starts once its queue holds its target; from then on every
-  // block counts.
-  EXPECT_GT(stats.blocks, static_cast<std::uint64_t>(kBlocks / 2));
+  // The device plays once the ring holds its target; from then on it takes
+  // sound at each of its requests, every period.
+  const double sound_ms = kBlocks * 5.0;
+  EXPECT_GT(static_cast<double>(stats.requests), 0.5 * sound_ms / stats.device_buffer_ms);
   EXPECT_GT(audio->device_format().freq, 0);
-  EXPECT_LT(stats.max_queued_ms, 200.0) << "the queue is drained as it fills";
+  EXPECT_LT(stats.max_waiting_ms, 100.0) << "the ring is drained as it fills";
+  EXPECT_EQ(stats.first_sample, 0) << "the emulated time of the first sample handed over";
   audio.reset();  // closes the device while SDL's thread may still be in it
 }
 

@@ -36,6 +36,7 @@ class AudioPacer {
   [[nodiscard]] double ratio_factor() const { return 1.0 - correction_; }
 
   [[nodiscard]] double correction() const { return correction_; }
+  [[nodiscard]] double target_ms() const { return settings_.target_ms; }
 
  private:
   Settings settings_;

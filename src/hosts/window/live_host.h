@@ -50,6 +50,9 @@ class LiveHost final : public emu::Host {
 
   // After the emulated PC has stopped.
   [[nodiscard]] Stats stats() const { return stats_; }
+  // The host time at which emulated time `t` was (or is to be) reached; on
+  // the emulated PC's thread, or after it has stopped.
+  [[nodiscard]] Clock::time_point host_time_of(emu::EmuTime t) const;
 
   emu::EmuTime wait_until(emu::EmuTime now, emu::EmuTime target) override;
   void keep_pace(emu::EmuTime now) override;
@@ -62,7 +65,6 @@ class LiveHost final : public emu::Host {
  private:
   static constexpr std::size_t kKeyQueueSize = 32;
 
-  [[nodiscard]] Clock::time_point host_time_of(emu::EmuTime t) const;
   [[nodiscard]] emu::EmuTime emulated_now() const;
   [[nodiscard]] bool wake_due() const { return quit_ || key_count_ > 0; }
   void count_graphics_poll();

@@ -231,16 +231,24 @@ void print_stats(const LiveHost::Stats& stats, const LiveSessionOptions& options
                static_cast<unsigned long long>(stats.graphics_polls), span, passes_per_second);
 }
 
-void print_audio_stats(const SdlAudio& audio) {
+// With the time of the card's first sample on the steady clock, against
+// which a recording of the speaker can be matched.
+void print_audio_stats(const SdlAudio& audio, const LiveHost& host) {
   const SdlAudio::Stats stats = audio.stats();
   std::fprintf(
       stderr,
-      "kypsnow: stats: audio %d Hz; %llu blocks; queued %.1f ms on average (%.1f to %.1f), device buffer "
-      "%.1f ms; %llu underruns, %llu resets; rate correction %+.5f to %+.5f, at the end %+.5f\n",
-      audio.device_format().freq, static_cast<unsigned long long>(stats.blocks), stats.mean_queued_ms,
-      stats.min_queued_ms, stats.max_queued_ms, stats.device_buffer_ms,
+      "kypsnow: stats: audio %d Hz; %llu requests; waiting %.1f ms on average (%.1f to %.1f), device buffer "
+      "%.1f ms; %llu underruns, %llu resets, %.1f ms dropped while the device settled; rate correction %+.5f "
+      "to %+.5f, at the end %+.5f\n",
+      audio.device_format().freq, static_cast<unsigned long long>(stats.requests), stats.mean_waiting_ms,
+      stats.min_waiting_ms, stats.max_waiting_ms, stats.device_buffer_ms,
       static_cast<unsigned long long>(stats.underruns), static_cast<unsigned long long>(stats.resets),
-      -stats.max_correction, -stats.min_correction, -stats.last_correction);
+      stats.dropped_settling_ms, -stats.max_correction, -stats.min_correction, -stats.last_correction);
+  if (stats.first_sample >= 0) {
+    const auto at = host.host_time_of(stats.first_sample).time_since_epoch();
+    std::fprintf(stderr, "kypsnow: stats: the card's first sample at %lld ns on the steady clock\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count()));
+  }
 }
 
 // The host's audio output as the card's output; without one there is no card.
@@ -315,7 +323,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
     print_stats(host.stats(), options, loop.first_picture_time());
     if (audio) {
       audio->stop();
-      print_audio_stats(*audio);
+      print_audio_stats(*audio, host);
     }
   }
   const int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());

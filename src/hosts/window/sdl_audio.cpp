@@ -2,32 +2,34 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hosts {
 
 namespace {
 
-constexpr int kDeviceRate = 48'000;
-constexpr Uint16 kDeviceFrames = 480;
-constexpr double kTargetMs = 15.0;
-// Past this much waiting sound the queue is cut back to the target: the
-// demo thread ran ahead in a burst, or the device stalled.
-constexpr double kMostQueuedMs = 120.0;
-// Below this the device has (nearly) run dry: the queue is filled up to the
-// target with silence at once, rather than over many seconds by the pacer.
-constexpr double kDryMs = 1.0;
-constexpr std::size_t kReservedFrames = 1 << 14;
-// What the demo thread may hand over before the resampler has taken it: a
-// second and a half at 10,000 Hz. More (the resampler starved) drops the
-// oldest.
-constexpr std::size_t kMostHandedOver = 1 << 14;
+// When SDL cannot tell the device's own rate.
+constexpr int kFallbackRate = 48'000;
+// What the device asks for at a time. SDL gives the sound server a buffer
+// of one period too, so a period counts twice in the delay from the card to
+// the speaker; a shorter one wakes SDL's audio thread and the sound server
+// more often: 10 ms cost the server 6-7 % of a core, 21 ms 4 %.
+constexpr double kDevicePeriodMs = 13.3;
+// What waits in the ring as the device asks: its period, a retrace (the card's
+// samples arrive once a retrace) and a margin for a late demo thread.
+constexpr double kTargetMs = kDevicePeriodMs + 16.0;
+// Past this much above the target the ring is cut back to it: the demo
+// thread ran ahead in a burst, or the device stalled.
+constexpr double kMostAboveTargetMs = 60.0;
+// A PulseAudio sink that was idle takes the first buffer of a new stream and
+// then asks for nothing for one to two seconds; what the card plays meanwhile
+// cannot be heard in time, and is dropped rather than heard late.
+constexpr auto kSettlingTime = std::chrono::milliseconds(2500);
+constexpr std::size_t kLargestInputPiece = 1024;
 constexpr float kSampleScale = 1.0f / 128.0f;
-// Beyond the pacer's 0.3 %, which the variable-rate resampler must allow.
-constexpr double kMostRatioBend = 1.01;
 
 AudioPacer::Settings pacer_settings() {
   AudioPacer::Settings settings;
@@ -58,6 +60,14 @@ class StderrSilenced {
   int saved_;
 };
 
+// The default device's own rate, so that the sound server has nothing left
+// to resample.
+int device_rate() {
+  SDL_AudioSpec spec{};
+  if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) return spec.freq;
+  return kFallbackRate;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(std::string& error) {
@@ -66,166 +76,168 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string& error) {
     error = SDL_GetError();
     return nullptr;
   }
+  std::unique_ptr<SdlAudio> audio(new SdlAudio());
   SDL_AudioSpec wanted{};
-  wanted.freq = kDeviceRate;
+  wanted.freq = device_rate();
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 1;
-  wanted.samples = kDeviceFrames;
-  SDL_AudioSpec obtained{};
-  // The device's own rate is taken as it is (the resampler goes there);
-  // format and channels SDL converts without resampling.
-  const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device == 0) {
+  wanted.samples = static_cast<Uint16>(std::lround(wanted.freq * kDevicePeriodMs / 1000.0));
+  wanted.callback = &SdlAudio::fill_callback;
+  wanted.userdata = audio.get();
+  // Format and channels SDL converts without resampling; another rate is
+  // taken as it is, as the resampler goes there.
+  audio->device_ =
+      SDL_OpenAudioDevice(nullptr, 0, &wanted, &audio->device_format_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (audio->device_ == 0) {
     error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  return std::unique_ptr<SdlAudio>(new SdlAudio(device, obtained));
+  audio->stats_.device_buffer_ms = 1000.0 * audio->device_format_.samples / audio->device_format_.freq;
+  audio->opened_ = Clock::now();
+  // The device plays silence until the card's sound has gathered; it runs
+  // from now on, so that a sound server settles before the music starts.
+  SDL_PauseAudioDevice(audio->device_, 0);
+  return audio;
 }
 
-SdlAudio::SdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained)
-    : device_(device), device_format_(obtained), pacer_(pacer_settings()) {
-  input_.reserve(kReservedFrames);
-  output_.reserve(kReservedFrames);
-  handed_.reserve(kMostHandedOver);
-  taken_.reserve(kMostHandedOver);
-  stats_.device_buffer_ms = 1000.0 * device_format_.samples / device_format_.freq;
-  thread_ = std::thread([this] {
-    pthread_setname_np(pthread_self(), "kypsnow-sound");
-    resample_handed_over();
-  });
-}
+SdlAudio::SdlAudio() : pacer_(pacer_settings()) { input_.resize(kLargestInputPiece); }
 
 void SdlAudio::stop() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  handed_over_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (device_ != 0) SDL_PauseAudioDevice(device_, 1);  // waits for a request in progress
 }
 
 SdlAudio::~SdlAudio() {
-  stop();
-  SDL_CloseAudioDevice(device_);
-  if (resampler_ != nullptr) soxr_delete(resampler_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (resampler_ != nullptr) src_delete(resampler_);
 }
 
-double SdlAudio::queued_ms() const {
-  return 1000.0 * SDL_GetQueuedAudioSize(device_) /
-         (sizeof(float) * static_cast<double>(device_format_.freq));
+void SdlAudio::play(const emu::AudioBlock& block) {
+  if (block.samples.empty()) return;
+  emu::EmuTime none = -1;
+  first_sample_.compare_exchange_strong(none, block.start, std::memory_order_relaxed);
+  period_.store(block.period, std::memory_order_release);
+  // A ring full to the brim means the device has stopped asking for seconds;
+  // the newest samples are lost then, and the reader cuts back what is left.
+  static_cast<void>(ring_.push(block.samples));
+}
+
+void SDLCALL SdlAudio::fill_callback(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlAudio*>(self)->fill(reinterpret_cast<float*>(stream),
+                                     static_cast<std::size_t>(bytes) / sizeof(float));
 }
 
 bool SdlAudio::make_resampler(emu::EmuTime period) {
   if (resampler_ != nullptr && period == resampler_period_) return true;
-  if (resampler_ != nullptr) soxr_delete(resampler_);
+  if (resampler_ != nullptr) src_delete(resampler_);
   resampler_period_ = period;
   base_ratio_ = static_cast<double>(device_format_.freq) * static_cast<double>(period) /
                 static_cast<double>(emu::kSecond);
-  // Variable rate, so that the pacer can bend the ratio from block to block;
-  // the rates given here only bound it (input samples per output sample).
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR);
-  soxr_error_t error = nullptr;
-  resampler_ = soxr_create(kMostRatioBend / base_ratio_, 1.0, 1, &error, &io, &quality, nullptr);
+  int error = 0;
+  resampler_ = src_new(SRC_SINC_FASTEST, 1, &error);
   return resampler_ != nullptr;
 }
 
-void SdlAudio::queue_silence(double ms) {
-  output_.assign(static_cast<std::size_t>(ms * device_format_.freq / 1000.0), 0.0f);
-  SDL_QueueAudio(device_, output_.data(), static_cast<Uint32>(output_.size() * sizeof(float)));
+double SdlAudio::waiting_ms() const {
+  return static_cast<double>(ring_.size()) * static_cast<double>(resampler_period_) /
+         static_cast<double>(emu::kMillisecond);
 }
 
-void SdlAudio::keep_queue_in_bounds(double queued) {
-  if (queued < kDryMs) {
-    ++stats_.underruns;
-    queue_silence(kTargetMs - queued);
-  } else if (queued > kMostQueuedMs) {
+bool SdlAudio::settling() const { return Clock::now() - opened_ < kSettlingTime; }
+
+void SdlAudio::drop_to(double ms) {
+  const auto keep = static_cast<std::size_t>(ms * static_cast<double>(emu::kMillisecond) /
+                                             static_cast<double>(resampler_period_));
+  const std::size_t waiting = ring_.size();
+  if (waiting > keep) ring_.pop(waiting - keep);
+}
+
+// Cuts what waits back to the target when it is far above it, and when
+// sound begins (again) above it: what piled up while the device asked for
+// nothing, or what the demo thread handed over late, after the device had
+// run dry and played silence in its place.
+void SdlAudio::keep_ring_in_bounds() {
+  const double waiting = waiting_ms();
+  const double target = pacer_.target_ms();
+  const bool restart_above_target = !playing_ && waiting > target;
+  if (waiting <= target + kMostAboveTargetMs && !restart_above_target) return;
+  if (settling()) {
+    stats_.dropped_settling_ms += waiting - target;
+  } else if (!restart_above_target) {
     ++stats_.resets;
-    SDL_ClearQueuedAudio(device_);
-    queue_silence(kTargetMs);
   }
+  drop_to(target);
 }
 
-void SdlAudio::note(double queued) {
-  if (stats_.blocks == 0 || queued < stats_.min_queued_ms) stats_.min_queued_ms = queued;
-  stats_.max_queued_ms = std::max(stats_.max_queued_ms, queued);
+void SdlAudio::note(double waiting) {
+  if (stats_.requests == 0 || waiting < stats_.min_waiting_ms) stats_.min_waiting_ms = waiting;
+  stats_.max_waiting_ms = std::max(stats_.max_waiting_ms, waiting);
   stats_.min_correction = std::min(stats_.min_correction, pacer_.correction());
   stats_.max_correction = std::max(stats_.max_correction, pacer_.correction());
-  queued_sum_ms_ += queued;
-  ++stats_.blocks;
+  waiting_sum_ms_ += waiting;
+  ++stats_.requests;
 }
 
-void SdlAudio::resample(std::span<const std::uint8_t> samples) {
-  input_.resize(samples.size());
-  std::transform(samples.begin(), samples.end(), input_.begin(),
-                 [](std::uint8_t s) { return static_cast<float>(static_cast<int>(s) - 128) * kSampleScale; });
+// Resamples from the ring until `frames` are made or the ring is empty;
+// returns how many were made. The resampler is given about what the frames
+// need, so that the sound waits in the ring, where the pacer sees it, rather
+// than inside the resampler.
+std::size_t SdlAudio::resample_into(float* out, std::size_t frames) {
   const double ratio = base_ratio_ * pacer_.ratio_factor();
-  output_.resize(static_cast<std::size_t>(static_cast<double>(samples.size()) * ratio * 1.01) + 64);
-  soxr_set_io_ratio(resampler_, 1.0 / ratio, 0);
-  const float* in = input_.data();
-  std::size_t left = input_.size();
-  while (left > 0) {
-    std::size_t used = 0;
-    std::size_t made = 0;
-    if (soxr_process(resampler_, in, left, &used, output_.data(), output_.size(), &made) != nullptr) return;
-    if (used == 0 && made == 0) return;
-    SDL_QueueAudio(device_, output_.data(), static_cast<Uint32>(made * sizeof(float)));
-    in += used;
-    left -= used;
+  std::size_t made_total = 0;
+  while (made_total < frames) {
+    const auto wanted =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(frames - made_total) / ratio)) + 1;
+    const std::span<const std::uint8_t> piece = ring_.front(std::min(wanted, input_.size()));
+    if (piece.empty()) break;
+    std::transform(piece.begin(), piece.end(), input_.begin(), [](std::uint8_t s) {
+      return static_cast<float>(static_cast<int>(s) - 128) * kSampleScale;
+    });
+    SRC_DATA data{};
+    data.data_in = input_.data();
+    data.input_frames = static_cast<long>(piece.size());
+    data.data_out = out + made_total;
+    data.output_frames = static_cast<long>(frames - made_total);
+    data.src_ratio = ratio;
+    if (src_process(resampler_, &data) != 0) break;
+    ring_.pop(static_cast<std::size_t>(data.input_frames_used));
+    made_total += static_cast<std::size_t>(data.output_frames_gen);
+    if (data.input_frames_used == 0 && data.output_frames_gen == 0) break;
   }
+  return made_total;
 }
 
-void SdlAudio::play(const emu::AudioBlock& block) {
-  {
-    const std::lock_guard lock(mutex_);
-    // A new rate (which this demo never sets) drops what waits at the old.
-    if (block.period != handed_period_) handed_.clear();
-    handed_period_ = block.period;
-    const std::size_t room = kMostHandedOver - std::min(kMostHandedOver, handed_.size());
-    if (block.samples.size() > room) {
-      handed_.erase(handed_.begin(), handed_.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                           handed_.size(), block.samples.size() - room)));
-    }
-    handed_.insert(handed_.end(), block.samples.begin(), block.samples.end());
-  }
-  handed_over_.notify_one();
-}
-
-void SdlAudio::resample_handed_over() {
-  for (;;) {
-    emu::EmuTime period = 0;
-    {
-      std::unique_lock lock(mutex_);
-      handed_over_.wait(lock, [this] { return stopping_ || !handed_.empty(); });
-      if (stopping_) return;
-      taken_.clear();
-      std::swap(taken_, handed_);
-      period = handed_period_;
-    }
-    if (!make_resampler(period)) continue;
-    if (running_) {
-      const double queued = queued_ms();
-      note(queued);
-      keep_queue_in_bounds(queued);
-      pacer_.observe(queued);
-    }
-    resample(taken_);
-    if (!running_ && queued_ms() >= kTargetMs) {
-      // The device starts once the queue holds its target, so that it does
-      // not begin by running dry.
-      SDL_PauseAudioDevice(device_, 0);
-      running_ = true;
+void SdlAudio::fill(float* out, std::size_t frames) {
+  const emu::EmuTime period = period_.load(std::memory_order_acquire);
+  std::size_t made = 0;
+  if (period > 0 && make_resampler(period)) {
+    keep_ring_in_bounds();
+    if (!playing_ && waiting_ms() >= pacer_.target_ms()) playing_ = true;
+    if (playing_) {
+      const double waiting = waiting_ms();
+      note(waiting);
+      pacer_.observe(waiting);
+      made = resample_into(out, frames);
+      if (made < frames) {
+        // The ring ran dry: silence until it holds its target again.
+        ++stats_.underruns;
+        playing_ = false;
+      }
     }
   }
+  std::fill(out + made, out + frames, 0.0f);
 }
 
 SdlAudio::Stats SdlAudio::stats() const {
+  SDL_LockAudioDevice(device_);
   Stats stats = stats_;
-  stats.mean_queued_ms = stats_.blocks > 0 ? queued_sum_ms_ / static_cast<double>(stats_.blocks) : 0.0;
+  stats.mean_waiting_ms = stats_.requests > 0 ? waiting_sum_ms_ / static_cast<double>(stats_.requests) : 0.0;
   stats.last_correction = pacer_.correction();
+  SDL_UnlockAudioDevice(device_);
+  stats.first_sample = first_sample_.load(std::memory_order_relaxed);
   return stats;
 }
 

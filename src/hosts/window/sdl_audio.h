@@ -1,56 +1,67 @@
 #pragma once
 
 #include <SDL_audio.h>
-#include <soxr.h>
+#include <samplerate.h>
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devices/audio_sink.h"
 #include "window/audio_pacer.h"
+#include "window/sample_ring.h"
 
 namespace hosts {
 
-// The sound card's output on the host's audio device. The card's blocks
-// arrive on the demo thread, which only hands their samples over; a thread
-// of this class's own resamples them with libsoxr (variable rate) to the
-// device's rate, its ratio bent a little by the AudioPacer, and puts them
-// into SDL's queue; SDL's audio thread only drains that queue. (Resampling
-// to 48,000 Hz costs more than the rest of the music together, so it is kept
-// off the demo thread.) A sample reaches
-// the queue at most a retrace (14 ms) after the card played it; it finds
-// about 15 ms waiting there as each block comes (the pacer keeps it there),
-// then the device's buffer of 480 frames (10 ms at 48,000 Hz) and the
-// resampler's delay of about two milliseconds: at most some 45 ms from the
-// card to the speaker, 30 on average.
+// The sound card's output on the host's audio device. The card's samples
+// arrive on the demo thread, which only appends them to a ring; when the
+// device asks for sound, SDL's audio thread takes them from there and
+// resamples them with libsamplerate straight into the device's buffer, the
+// ratio bent a little by the AudioPacer so that what waits in the ring stays
+// near its target. No thread of our own is woken for the sound, and the
+// sound is buffered once, not in a queue of ours and again in SDL's.
 //
-// SDL's own audio stream is not used for the resampling: SDL 2 holds back
-// 512 input samples in it, 51 ms at the card's 10,000 Hz, and lets them out
-// in bursts, which alone would break the latency.
+// From the card to the speaker: the card's samples reach the ring at most a
+// retrace (14 ms) after it played them and wait there about the target (the
+// device's period and a retrace); the resampler holds some 5 ms; then SDL's
+// buffer of one period and the sound server's buffer of as much again.
+//
+// libsoxr was used first: its variable-rate resampler holds 24 ms of input,
+// its fixed-rate ones 60 to 200 ms, where libsamplerate's fastest sinc holds
+// 5. SDL's own audio stream holds back 512 input samples, 51 ms at the
+// card's 10,000 Hz, and lets them out in bursts.
 class SdlAudio final : public emu::AudioSink {
  public:
+  using Clock = std::chrono::steady_clock;
+
   struct Stats {
-    std::uint64_t blocks = 0;
-    double min_queued_ms = 0;
-    double max_queued_ms = 0;
-    double mean_queued_ms = 0;
+    // The device's requests for sound since the card's sound began, and what
+    // waited in the ring at each, in milliseconds of the card's sound.
+    std::uint64_t requests = 0;
+    double min_waiting_ms = 0;
+    double max_waiting_ms = 0;
+    double mean_waiting_ms = 0;
     double device_buffer_ms = 0;
+    // Requests that found less than they needed, and cut-backs of a ring
+    // that held far more than its target, once the device had settled.
     std::uint64_t underruns = 0;
     std::uint64_t resets = 0;
+    // The card's sound dropped while the device was still settling, in its
+    // first seconds: what the card played before the device took any.
+    double dropped_settling_ms = 0;
     double min_correction = 0;
     double max_correction = 0;
     double last_correction = 0;
+    // The emulated time of the first sample handed over; negative when none.
+    emu::EmuTime first_sample = -1;
   };
 
-  // Opens the default output device; nothing, with the reason, when there is
-  // none. SDL's dummy and disk drivers count as devices when SDL_AUDIODRIVER
-  // names them; SDL never picks them by itself.
+  // Opens the default output device at its own rate; nothing, with the
+  // reason, when there is none. SDL's dummy and disk drivers count as
+  // devices when SDL_AUDIODRIVER names them; SDL never picks them by itself.
   static std::unique_ptr<SdlAudio> open(std::string& error);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
@@ -59,42 +70,42 @@ class SdlAudio final : public emu::AudioSink {
   // Demo thread: hands the samples over.
   void play(const emu::AudioBlock& block) override;
 
-  // Ends the resampling thread; then the figures are final.
+  // Stops taking sound; then the figures are final.
   void stop();
   [[nodiscard]] Stats stats() const;
   [[nodiscard]] const SDL_AudioSpec& device_format() const { return device_format_; }
 
  private:
-  SdlAudio(SDL_AudioDeviceID device, const SDL_AudioSpec& obtained);
+  SdlAudio();
 
-  void resample_handed_over();
-  [[nodiscard]] double queued_ms() const;
-  void keep_queue_in_bounds(double queued);
-  bool make_resampler(emu::EmuTime period);
-  void resample(std::span<const std::uint8_t> samples);
-  void queue_silence(double ms);
-  void note(double queued);
+  static void SDLCALL fill_callback(void* self, Uint8* stream, int bytes);
+  // SDL's audio thread, with the device locked.
+  void fill(float* out, std::size_t frames);
+  [[nodiscard]] bool make_resampler(emu::EmuTime period);
+  [[nodiscard]] double waiting_ms() const;
+  [[nodiscard]] bool settling() const;
+  void keep_ring_in_bounds();
+  void drop_to(double ms);
+  std::size_t resample_into(float* out, std::size_t frames);
+  void note(double waiting);
 
-  SDL_AudioDeviceID device_;
-  SDL_AudioSpec device_format_;
-  soxr_t resampler_ = nullptr;
+  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioSpec device_format_{};
+  SampleRing ring_;
+  // Written by the demo thread, read by SDL's.
+  std::atomic<emu::EmuTime> period_{0};
+  std::atomic<emu::EmuTime> first_sample_{-1};
+
+  // SDL's audio thread only (and stats(), with the device locked).
+  SRC_STATE* resampler_ = nullptr;
   emu::EmuTime resampler_period_ = 0;
   double base_ratio_ = 1.0;
-  bool running_ = false;
+  bool playing_ = false;
+  Clock::time_point opened_{};
   AudioPacer pacer_;
   std::vector<float> input_;
-  std::vector<float> output_;
   Stats stats_;
-  double queued_sum_ms_ = 0;
-
-  // The hand-over from the demo thread.
-  std::mutex mutex_;
-  std::condition_variable handed_over_;
-  bool stopping_ = false;
-  std::vector<std::uint8_t> handed_;
-  emu::EmuTime handed_period_ = 0;
-  std::vector<std::uint8_t> taken_;
-  std::thread thread_;
+  double waiting_sum_ms_ = 0;
 };
 
 }  // namespace hosts
