@@ -20,7 +20,7 @@ The sink's latency is kept near 5 ms by the recorder, so a sample's arrival
 at the recorder is within about 5 ms of the sink's taking it. The server logs
 at the debug level, where it names each underrun of a stream.
 
-usage: sound_delay.py KYPSNOW [--seconds S] [--key-gap G] [--env NAME=VALUE]
+usage: sound_delay.py KYPSNOW [--seconds S] [--key-gap G] [--env NAME=VALUE] [--out FILE]
 Prints the delay's range and quartiles over the run, the first seconds one by
 one, the server's underruns and kypsnow's own figures. Needs, beside those of
 side_by_side.py, python3-numpy and sox.
@@ -113,6 +113,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--key-gap", type=float, default=0.1)
     parser.add_argument("--env", action="append", default=[])
+    parser.add_argument("--out", help="write each second's delay and match to this file")
     args = parser.parse_args()
     kypsnow = os.path.abspath(args.kypsnow)
     record = os.path.join(os.path.dirname(kypsnow), "kypsnow-record")
@@ -158,6 +159,7 @@ def main():
     offset = int(round(exact))
     span = int(WINDOW_S * RATE)
     delays = []
+    rows = []
     print("second  delay ms  match")
     for w in range(int(args.seconds / WINDOW_S)):
         n0 = offset + w * span
@@ -167,6 +169,7 @@ def main():
         if j is None:
             continue
         delay_ms = 1000.0 * (n0 - exact - j) / RATE
+        rows.append(f"{w} {delay_ms:.2f} {quality:.3f}")
         if quality > 0.5:
             delays.append(delay_ms)
         if w < 10 or quality <= 0.5:
@@ -174,6 +177,9 @@ def main():
     # The server's log times count from its start; those of its first seconds with kypsnow are the
     # settling of its sink.
     settled = started - servers.pulse_started + SETTLED_AFTER_S
+    if args.out:
+        with open(args.out, "w") as f:
+            f.write("second delay_ms match\n" + "\n".join(rows) + "\n")
     underrun_lines = []
     for line in log.splitlines():
         stamp = re.match(r"\(\s*([\d.]+)\|", line)
