@@ -11,8 +11,11 @@ namespace hosts {
 
 namespace {
 
-// When SDL cannot tell the device's own rate.
-constexpr int kFallbackRate = 48'000;
+// Asked for; the device's own rate is taken as it is. (Asking for the
+// default device's own rate instead, which SDL_GetDefaultAudioInfo tells,
+// saved the sound server nothing, and that call races in SDL 2.26 with its
+// PulseAudio hot-plug thread.)
+constexpr int kDeviceRate = 48'000;
 // What the device asks for at a time. SDL gives the sound server a buffer
 // of one period too, so a period counts twice in the delay from the card to
 // the speaker; a shorter one wakes SDL's audio thread and the sound server
@@ -60,14 +63,6 @@ class StderrSilenced {
   int saved_;
 };
 
-// The default device's own rate, so that the sound server has nothing left
-// to resample.
-int device_rate() {
-  SDL_AudioSpec spec{};
-  if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) return spec.freq;
-  return kFallbackRate;
-}
-
 }  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::open(std::string& error) {
@@ -78,7 +73,7 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string& error) {
   }
   std::unique_ptr<SdlAudio> audio(new SdlAudio());
   SDL_AudioSpec wanted{};
-  wanted.freq = device_rate();
+  wanted.freq = kDeviceRate;
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 1;
   wanted.samples = static_cast<Uint16>(std::lround(wanted.freq * kDevicePeriodMs / 1000.0));
