@@ -125,8 +125,11 @@
   // Controls below the picture or beside it, whichever leaves the larger
   // picture; the canvas gets its size in device pixels exactly.
   function layout() {
-    const width = window.innerWidth;
-    const height = window.innerHeight;
+    // The stage less a phone's notch and rounded corners (its safe-area padding).
+    const style = getComputedStyle(stage);
+    const padding = (a, b) => parseFloat(style[a]) + parseFloat(style[b]);
+    const width = stage.clientWidth - padding('paddingLeft', 'paddingRight');
+    const height = stage.clientHeight - padding('paddingTop', 'paddingBottom');
     const below = fit(width, height - kControlsBelow - kGap);
     const beside = fit(width - kControlsBeside - kGap, height);
     const side = beside.width > below.width;
