@@ -17,38 +17,34 @@ constexpr int kFlakeFirst = 1;
 constexpr int kLayers = 15;
 constexpr int kSettledFirst = 16;
 constexpr int kRampFirst = 64;
-constexpr int kRampSteps = 64;
 constexpr int kTextFirst = 176;
 constexpr int kTextColours = 8;
 constexpr int kFadeBlockEnd = 248;
 
-// The logo is warm against the cold night: a deep crimson where no light
-// falls (most faces, most of the time, so it must stand out from the sky),
-// through red and orange to a pale gold where the light falls squarely.
+// The logo is warm against the cold night, one ramp from the unlit colour
+// (64) to a face lit squarely (128), its brightness rising and its hue
+// turning slowly: crimson, scarlet, amber, gold, a pale warm white. An
+// unlit face is a clear crimson, since that is the colour of most faces most
+// of the time and of every face turned to the viewer. With shading off the
+// letters take their walls' and caps' colours 67/68, 77/78 and 87/88 from
+// the same ramp, where it is crimson, scarlet and amber: three hues, and a
+// lit face can only ever show a shade of the ramp. The ramp steps up in
+// brightness between each wall and its cap, so that without shading the
+// caps still stand out from the walls.
 struct RampStop {
   int step;
   Rgb colour;
 };
-constexpr std::array<RampStop, 5> kRampStops = {{
-    {0, {24, 5, 11}},
-    {20, {42, 10, 11}},
-    {40, {55, 26, 8}},
-    {54, {62, 44, 14}},
-    {64, {63, 60, 42}},
-}};
-
-// Each letter's own look with shading off: walls darker than caps.
-struct FixedColour {
-  int index;
-  Rgb colour;
-};
-constexpr std::array<FixedColour, 6> kLetterColours = {{
-    {67, {28, 4, 8}},    // first letter, walls: holly red
-    {68, {52, 12, 14}},  // first letter, caps
-    {77, {6, 24, 12}},   // second letter, walls: fir green
-    {78, {18, 46, 24}},  // second letter, caps
-    {87, {40, 28, 6}},   // third letter, walls: gold
-    {88, {62, 50, 16}},  // third letter, caps
+constexpr std::array<RampStop, 9> kRampStops = {{
+    {0, {32, 7, 15}},
+    {3, {36, 8, 15}},    // 67, the first letter's walls
+    {4, {44, 10, 17}},   // 68, its caps
+    {13, {52, 17, 10}},  // 77, the second letter's walls
+    {14, {58, 21, 12}},  // 78, its caps
+    {23, {58, 36, 9}},   // 87, the third letter's walls
+    {24, {63, 41, 11}},  // 88, its caps
+    {40, {63, 52, 22}},
+    {64, {63, 62, 46}},
 }};
 
 // Frosted letters on the night: background as the sky, a near-black outline,
@@ -94,17 +90,18 @@ void put(std::vector<std::uint8_t>& palette, int index, Rgb colour) {
 std::vector<std::uint8_t> build_palette_block() {
   std::vector<std::uint8_t> palette(768);
   for (int i = 0; i < 256; ++i) put(palette, i, kSky);
-  // Far flakes are faint and bluish, near ones white.
+  // Falling flakes: a pale blue-grey far away, plain to see on the sky, to
+  // white close by.
   for (int layer = 1; layer <= kLayers; ++layer) {
-    put(palette, kFlakeFirst + layer - 1, mix(Rgb{14, 16, 28}, Rgb{63, 63, 63}, layer - 1, kLayers - 1));
+    put(palette, kFlakeFirst + layer - 1, mix(Rgb{30, 34, 48}, Rgb{63, 63, 63}, layer - 1, kLayers - 1));
   }
   // Settled snow: blue-grey where far flakes lay, white where near ones did,
   // so that the drifts show their grain.
   for (int layer = 1; layer <= kLayers; ++layer) {
     put(palette, kSettledFirst + layer - 1, mix(Rgb{36, 40, 52}, Rgb{63, 63, 63}, layer - 1, kLayers - 1));
   }
-  for (int step = 0; step <= kRampSteps; ++step) put(palette, kRampFirst + step, ramp_colour(step));
-  for (const FixedColour& fixed : kLetterColours) put(palette, fixed.index, fixed.colour);
+  for (int step = 0; step <= kRampStops.back().step; ++step)
+    put(palette, kRampFirst + step, ramp_colour(step));
   for (int i = kTextFirst; i < kFadeBlockEnd; ++i) {
     put(palette, i, kTextShades[static_cast<std::size_t>((i - kTextFirst) % kTextColours)]);
   }
