@@ -4,26 +4,47 @@
 
 #include "devices/memory_map.h"
 #include "devices/vga.h"
+#include "text/fixed_text.h"
+#include "text/makers.h"
 
 namespace kyp {
 
+namespace {
+
+// "Code and snowfall: Frostbyte", from the makers' table.
+constexpr void add_credit(FixedText<1024>& text, const Maker& maker) {
+  text.push(to_upper(maker.first_role.front()));
+  text += maker.first_role.substr(1);
+  text += " and ";
+  text += maker.second_role;
+  text += ": ";
+  text += maker.handle;
+  text += "\r\n";
+}
+
 // The credits block ends in DOS's question for a drive that does not answer,
 // with the cursor waiting behind it.
-const std::string_view kCreditsText =
-    "\r\n"
-    "KYP  Christmas Demo\r\n"
-    "Code and 3D logo: Frostbyte\r\n"
-    "Snowfall and text fades: Pixel Elf\r\n"
-    "Music and sound: Jingle Bob\r\n"
-    "Font and pictures: Mistletoad\r\n"
-    "Should your hard disk no longer be accessible after running this demo,\r\n"
-    "please blame Grumblewick the Snowman, who wrote the disk routines.\r\n"
-    "Greetings to Twinkle the Reindeer and to everyone at the North Pole!\r\n"
-    "\r\n"
-    "\r\n"
-    "\r\n"
-    "Not ready reading drive C\r\n"
-    "Abort, Retry, Fail?$";
+consteval FixedText<1024> credits_text() {
+  FixedText<1024> text;
+  text += "\r\nKYP  Christmas Demo\r\n";
+  for (const Maker& maker : kMakers) add_credit(text, maker);
+  text +=
+      "Should your hard disk no longer be accessible after running this demo,\r\n"
+      "please blame Grumblewick the Snowman, who wrote the disk routines.\r\n"
+      "Greetings to Twinkle the Reindeer and to everyone at the North Pole!\r\n"
+      "\r\n"
+      "\r\n"
+      "\r\n"
+      "Not ready reading drive C\r\n"
+      "Abort, Retry, Fail?$";
+  return text;
+}
+
+constexpr FixedText<1024> kCredits = credits_text();
+
+}  // namespace
+
+const std::string_view kCreditsText = kCredits.view();
 const std::string_view kFirstReply = "\r\nDon't give up, you almost got the right key...$";
 const std::string_view kSecondReply = "\r\nOk, ok. Fine. You got me. That message was a fake.$";
 const std::string_view kEscapeReply = "\r\nOh, SURE, just press the ESC key!$";

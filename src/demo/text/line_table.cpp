@@ -1,69 +1,79 @@
 #include "text/line_table.h"
 
+#include "text/makers.h"
+
 namespace kyp {
 
 namespace {
 
-constexpr std::string_view kSeeYou =
-    "\x01"
-    " SEE YOU NEXT YEAR! ";
-constexpr std::string_view kMerryChristmas = " * MERRY CHRISTMAS * ";
+consteval CentredLine credit_line(const Maker& maker) {
+  return CentredLine({maker.first_role, ": @", maker.handle, "@"});
+}
+
+// Entries 0 to 47; 48 shows 47 again, 49 shows 46.
+// clang-format off
+constexpr std::array<CentredLine, 48> kOwnLines = {{
+    "GREETINGS FROM KYP!",
+    "HELLO, DEAR VIEWER!",
+    "PULL UP A CHAIR,",
+    "POUR SOME COCOA",
+    "AND WATCH THE SNOW.",
+    "THIS LITTLE DEMO IS",
+    "OUR CHRISTMAS CARD",
+    "TO ALL OUT THERE.",
+    "THE LOGO TURNS IN",
+    "3D, FLAT SHADED,",
+    "SORTED AND DRAWN",
+    "BACK TO FRONT.",
+    "149 FLAKES OF SNOW",
+    "FALL WITH THE WIND",
+    "AND PILE UP BELOW.",
+    "THIS TEXT FADES BY",
+    "THE PALETTE ALONE:",
+    "NOT A PIXEL MOVES.",
+    "THE TUNE IS A MOD,",
+    "MIXED AT 10,000 HZ",
+    "ON A SOUND BLASTER.",
+    "NOW, THE CREDITS:",
+    credit_line(kMakers[0]),
+    credit_line(kMakers[1]),
+    credit_line(kMakers[2]),
+    credit_line(kMakers[3]),
+    "SPECIAL THANKS TO",
+    "THE BUGS",
+    "FOR MANY A NIGHT.",
+    "GREETINGS GO OUT TO",
+    "THE ELVES UP NORTH,",
+    "RUDOLPH'S TEAM,",
+    "FROSTY THE SNOWMAN,",
+    "AND THE GINGERBREAD",
+    "CREW AT THE BAKERY.",
+    "DID YOU KNOW?",
+    "IT TOOK 42 MUGS",
+    "OF COCOA AND SEVEN",
+    "COLD NIGHTS.",
+    "WRITE TO US AT",
+    "BOX 1, NORTH POLE.",
+    "PRESS A KEY TO END,",
+    "OR STAY AND ENJOY",
+    "THE SNOW A LITTLE.",
+    "MAY YOUR DAYS BE",
+    "MERRY AND BRIGHT!",
+    "SEE YOU NEXT YEAR!",
+    "* MERRY CHRISTMAS *",
+}};
+// clang-format on
+
+constexpr std::array<std::string_view, kLineCount> table_of(const std::array<CentredLine, 48>& own) {
+  std::array<std::string_view, kLineCount> table{};
+  for (std::size_t entry = 0; entry < own.size(); ++entry) table[entry] = own[entry].view();
+  table[48] = table[47];
+  table[49] = table[46];
+  return table;
+}
 
 }  // namespace
 
-// clang-format off
-const std::array<std::string_view, kLineCount> kLineTable = {
-    " GREETINGS FROM KYP! ",
-    "\x01" "HELLO THERE, VIEWER!",
-    "\x01" "  PULL UP A CHAIR,  ",
-    "   POUR SOME COCOA   ",
-    " AND WATCH THE SNOW. ",
-    " THIS LITTLE DEMO IS ",
-    "\x01" " OUR CHRISTMAS CARD ",
-    "TO EVERYONE OUT THERE",
-    "THE LOGO TURNS IN 3D,",
-    " FLAT SHADED, SORTED ",
-    "\x01" "DRAWN BACK TO FRONT.",
-    "\x01" " 149 FLAKES OF SNOW ",
-    "\x01" " FALL WITH THE WIND ",
-    "\x01" " AND PILE UP BELOW. ",
-    "\x01" " THIS TEXT FADES BY ",
-    "\x01" " THE PALETTE ALONE: ",
-    "\x01" "NOT ONE PIXEL MOVES.",
-    "\x01" " THE TUNE IS A MOD, ",
-    "\x01" " MIXED AT 10,000 HZ ",
-    " ON A SOUND BLASTER. ",
-    "\x01" "NOW FOR THE CREDITS:",
-    "  CODE: @FROSTBYTE@  ",
-    "  LOGO: @POLYGONIA@  ",
-    "\x01" " MUSIC: @JINGLEBIT@ ",
-    "\x01" " FONT: @PIXELMOOSE@ ",
-    "  SNOW: @DRIFTWOOD@  ",
-    "  SPECIAL THANKS TO  ",
-    "\x01" "      THE BUGS      ",
-    "FOR MANY LATE NIGHTS.",
-    " GREETINGS GO OUT TO ",
-    "THE ELVES AT THE POLE",
-    "RUDOLPH AND THE TEAM,",
-    "\x01" " FROSTY THE SNOWMAN ",
-    " AND THE GINGERBREAD ",
-    " CREW AT THE BAKERY. ",
-    "DID YOU KNOW? IT TOOK",
-    "\x01" "42 MUGS OF COCOA AND",
-    "\x01" " SEVEN COLD NIGHTS. ",
-    "\x01" "   WRITE TO US AT   ",
-    "BOX 1, THE NORTH POLE",
-    "PRESS A KEY TO LEAVE,",
-    "  OR STAY AND ENJOY  ",
-    "\x01" " THE SNOW A LITTLE. ",
-    "\x01" "  MAY YOUR DAYS BE  ",
-    "  MERRY AND BRIGHT,  ",
-    "AND YOUR NIGHTS CALM.",
-    kSeeYou,
-    kMerryChristmas,
-    kMerryChristmas,
-    kSeeYou,
-};
-// clang-format on
+const std::array<std::string_view, kLineCount> kLineTable = table_of(kOwnLines);
 
 }  // namespace kyp
