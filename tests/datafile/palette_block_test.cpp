@@ -1,4 +1,4 @@
-#include "tools/datafile/palette_block.h"
+#include "datafile/palette_block.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "datafile/mod_block.h"
@@ -31,11 +32,16 @@ std::array<std::uint8_t, 4> cell_of(test::Player& player, int pattern, int row, 
   return {bytes[0], bytes[1], bytes[2], bytes[3]};
 }
 
-// libopenmpt's note for a period: C-2 of the tracker is its C-5, 61.
+// libopenmpt's note for a period: the tracker's note nearest to it (our
+// periods are chosen for the demo's player, not from the tracker's table);
+// C-2 of the tracker is libopenmpt's C-5, 61.
 int openmpt_note(std::uint16_t period) {
   const auto& periods = kypdat::tune::kPeriods;
-  const auto at = std::find(periods.begin(), periods.end(), period);
-  return at == periods.end() ? -1 : 49 + static_cast<int>(at - periods.begin());
+  const auto nearest = std::min_element(periods.begin(), periods.end(), [period](auto a, auto b) {
+    return std::abs(std::log(static_cast<double>(a) / period)) <
+           std::abs(std::log(static_cast<double>(b) / period));
+  });
+  return 49 + static_cast<int>(nearest - periods.begin());
 }
 
 TEST_F(TuneOpenmptTest, LibopenmptReadsTheSameChannelsSamplesOrdersAndPatterns) {

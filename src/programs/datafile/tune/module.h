@@ -29,6 +29,14 @@ struct Sample {
   std::uint8_t volume = 64;
   std::size_t loop_start = 0;   // bytes, even
   std::size_t loop_length = 0;  // bytes, even; 0: no loop
+  double cycle = 0;             // bytes in one cycle of a pitched sample; 0 for a drum
+};
+
+// A stretch of the song, such as one carol: its first order position and
+// how many positions it takes.
+struct Section {
+  std::size_t first_order = 0;
+  std::size_t orders = 0;
 };
 
 // A four-channel module: up to 31 samples, the order list and the patterns.
@@ -37,6 +45,7 @@ struct Module {
   std::vector<Sample> samples;  // sample k + 1 at index k
   std::vector<std::uint8_t> orders;
   std::vector<Pattern> patterns;
+  std::vector<Section> sections;  // one for each song line of the source
 };
 
 // The module as a ProTracker "M.K." file.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "mod/playback_rate.h"
 #include "datafile/build_error.h"
 #include "datafile/tune/instruments.h"
 #include "datafile/tune/pitch.h"
@@ -41,9 +43,36 @@ std::string_view without_comment(std::string_view line) {
   return line;
 }
 
+// The lowest note of a pitched sample reads about this many 1/256 bytes
+// of it for each output sample: enough for the player's whole steps to come
+// within a few cents of every pitch, and few enough for the sample to stay
+// short.
+constexpr double kLowestNoteStep = 180.0;
+// The pitches a note may have, C1 to C7.
+constexpr int kLowestPitch = 24;
+constexpr int kHighestPitch = 96;
+
 struct TuneInstrument {
   std::uint8_t number = 0;
-  std::optional<int> reference_pitch;
+  std::string recipe_name;
+  Recipe recipe;
+  std::vector<TuneNote> notes;  // the notes it plays in the tune
+};
+
+// A pitched note whose period is chosen once its sample is made.
+struct PendingNote {
+  std::size_t pattern = 0;
+  std::size_t row = 0;
+  std::size_t channel = 0;
+  TuneNote note;
+};
+
+// What a channel's held note is doing at a row, for its fade.
+struct FadeState {
+  double fade = 0;     // dB a second
+  double level = 0;    // the volume it started from
+  double seconds = 0;  // since then
+  int written = 0;     // the volume last set
 };
 
 struct PartState {
@@ -91,6 +120,7 @@ class Compiler {
   Module finish() {
     if (part_) fail("part \"" + part_->name + "\" has no end");
     if (module_.orders.empty()) fail("no song line");
+    make_samples();
     for (const auto& [name, index] : part_index_) {
       if (std::find(module_.orders.begin(), module_.orders.end(), index) == module_.orders.end()) {
         fail("part \"" + name + "\" is never played");
@@ -118,12 +148,61 @@ class Compiler {
     const auto sample_number = static_cast<std::size_t>(number(words[1], 1, 31));
     if (sample_number != module_.samples.size() + 1) fail("samples must be numbered 1, 2, 3, ... in order");
     if (instruments_.count(words[2]) != 0) fail("sample \"" + words[2] + "\" is named twice");
-    auto made = synthesize(words[3]);
-    if (!made) fail("no recipe \"" + words[3] + "\"");
-    Sample sample{words[2], std::move(made->data), static_cast<std::uint8_t>(number(words[5], 0, 64)),
-                  made->loop_start, made->loop_length};
+    const auto recipe = recipe_named(words[3]);
+    if (!recipe) fail("no recipe \"" + words[3] + "\"");
+    Sample sample;
+    sample.name = words[2];
+    sample.volume = static_cast<std::uint8_t>(number(words[5], 0, 64));
     module_.samples.push_back(std::move(sample));
-    instruments_[words[2]] = {static_cast<std::uint8_t>(sample_number), made->reference_pitch};
+    instruments_[words[2]] = {static_cast<std::uint8_t>(sample_number), words[3], *recipe, {}};
+  }
+
+  // Makes every sample for the notes it plays, and gives each pitched note
+  // the period that plays it closest to its pitch.
+  void make_samples() {
+    for (auto& [name, instrument] : instruments_) {
+      const Voice voice = instrument.recipe.pitched ? tuned_voice(instrument) : drum_voice();
+      Sample& sample = module_.samples[instrument.number - 1u];
+      const Instrument made = synthesize(instrument.recipe_name, voice);
+      sample.data = made.data;
+      sample.loop_start = made.loop_start;
+      sample.loop_length = made.loop_length;
+      sample.cycle = instrument.recipe.pitched ? voice.cycle : 0.0;
+    }
+    for (const PendingNote& note : pending_) {
+      Cell& cell = module_.patterns[note.pattern][note.row][note.channel];
+      const Sample& sample = module_.samples[cell.sample - 1u];
+      cell.period =
+          best_period(frequency_of(note.note.midi), sample.cycle, note.note.row_length, sample.loop_length);
+    }
+  }
+
+  static Voice drum_voice() { return {0.0, 0, bytes_per_second(kDrumPeriod)}; }
+
+  // The cycle length, and the number of cycles in the loop, that bring the
+  // sample's notes closest to their pitches; the loop holds a whole number
+  // of bytes and of cycles.
+  static Voice tuned_voice(const TuneInstrument& instrument) {
+    const auto& notes = instrument.notes;
+    int lowest = notes.empty() ? 60 : notes.front().midi;
+    for (const TuneNote& note : notes) lowest = std::min(lowest, note.midi);
+    const double cycle = kLowestNoteStep * kOutputRate / (256.0 * frequency_of(lowest));
+    Voice best;
+    double best_miss = 0;
+    for (std::size_t cycles = instrument.recipe.fewest_loop_cycles;
+         cycles <= instrument.recipe.most_loop_cycles; ++cycles) {
+      const double bytes = cycle * static_cast<double>(cycles);
+      const auto last = static_cast<std::size_t>(1.015 * bytes);
+      for (auto loop = 2 * static_cast<std::size_t>(0.985 * bytes / 2); loop <= last; loop += 2) {
+        const double candidate = static_cast<double>(loop) / static_cast<double>(cycles);
+        const double miss = worst_miss(notes, candidate, loop);
+        if (best.cycle == 0 || miss < best_miss) {
+          best = {candidate, cycles, frequency_of(lowest) * candidate};
+          best_miss = miss;
+        }
+      }
+    }
+    return best;
   }
 
   void part_line(const std::vector<std::string>& words) {
@@ -140,6 +219,7 @@ class Compiler {
         fail("unknown part setting \"" + words[i] + "\"");
       }
     }
+    if (part.speed) speed_ = *part.speed;
     part.index = module_.patterns.size();
     if (part.index >= 64) fail("more than 64 parts");
     module_.patterns.emplace_back();
@@ -147,6 +227,7 @@ class Compiler {
   }
 
   void song_line(const std::vector<std::string>& words) {
+    module_.sections.push_back({module_.orders.size(), words.size() - 1});
     for (std::size_t i = 1; i < words.size(); ++i) {
       const auto found = part_index_.find(words[i]);
       if (found == part_index_.end()) fail("no part \"" + words[i] + "\"");
@@ -188,11 +269,17 @@ class Compiler {
       first_token = 2;
     }
     const auto channel = static_cast<std::size_t>(number(head, 0, 3));
-    if (instrument) current_[channel] = instrument_named(*instrument);
+    if (instrument) current_[channel] = known_sample(*instrument);
     std::size_t at = first_token;
     const auto tokens = expand(words, at, false);
     part_->used[channel] = true;
     for (const auto& token : tokens) token_into(channel, token);
+  }
+
+  // The name of a sample that the source has defined.
+  std::string known_sample(const std::string& name) const {
+    instrument_named(name);
+    return name;
   }
 
   const TuneInstrument& instrument_named(const std::string& name) const {
@@ -213,7 +300,7 @@ class Compiler {
       return;
     }
     if (token[0] == '@') {
-      current_[channel] = instrument_named(token.substr(1));
+      current_[channel] = known_sample(token.substr(1));
       return;
     }
     const auto slash = token.find('/');
@@ -238,20 +325,20 @@ class Compiler {
     row += static_cast<std::size_t>(rows);
   }
 
-  Cell note_cell(std::size_t channel, const std::string& what) const {
+  Cell note_cell(std::size_t channel, const std::string& what) {
     if (const auto pitch = midi_of(what)) {
       if (!current_[channel]) fail("channel " + std::to_string(channel) + " has no instrument for " + what);
-      const auto& instrument = *current_[channel];
-      if (!instrument.reference_pitch) fail(what + " on a drum: drums play at their own note");
-      const int note = kReferenceNote + *pitch - *instrument.reference_pitch;
-      if (note < 0 || note >= static_cast<int>(kPeriods.size())) {
-        fail(what + " is outside the tracker's three octaves for this sample");
-      }
-      return {instrument.number, kPeriods[static_cast<std::size_t>(note)], 0, 0};
+      auto& instrument = instruments_[*current_[channel]];
+      if (!instrument.recipe.pitched) fail(what + " on a drum: drums play at their own note");
+      if (*pitch < kLowestPitch || *pitch > kHighestPitch) fail(what + " is outside the tune's pitches");
+      const TuneNote note{*pitch, kyp::kSpeedTable[speed_]};
+      instrument.notes.push_back(note);
+      pending_.push_back({part_->index, part_->length[channel], channel, note});
+      return {instrument.number, 0, 0, 0};
     }
     const auto& drum = instrument_named(what);
-    if (drum.reference_pitch) fail("\"" + what + "\" is pitched: write its notes as pitches");
-    return {drum.number, kPeriods[kReferenceNote], 0, 0};
+    if (drum.recipe.pitched) fail("\"" + what + "\" is pitched: write its notes as pitches");
+    return {drum.number, kDrumPeriod, 0, 0};
   }
 
   // Puts an effect into the first channel of `row` whose effect is free.
@@ -267,6 +354,41 @@ class Compiler {
          std::to_string(row));
   }
 
+  double fade_of(std::uint8_t sample) const {
+    for (const auto& [name, instrument] : instruments_) {
+      if (instrument.number == sample) return instrument.recipe.fade;
+    }
+    return 0;
+  }
+
+  // Lowers the volume of the channel's held notes row by row, as far as
+  // their instruments fade, in the cells that hold nothing else. A note, a
+  // silence or a volume of the source's own starts the count again; a note
+  // goes on fading from one part into the next.
+  void fade_channel(std::size_t channel, std::size_t rows) {
+    const double row_seconds = kyp::kSpeedTable[speed_] / 10'000.0;
+    FadeState& state = fades_[channel];
+    for (std::size_t row = 0; row < rows; ++row) {
+      Cell& here = cell(channel, row);
+      if (here.sample != 0) {
+        const int volume =
+            here.effect == kSetVolume ? here.parameter : module_.samples[here.sample - 1u].volume;
+        state = {fade_of(here.sample), static_cast<double>(volume), 0.0, volume};
+      } else if (here.effect == kSetVolume) {
+        state = {state.fade, static_cast<double>(here.parameter), 0.0, here.parameter};
+      } else {
+        state.seconds += row_seconds;
+        if (state.fade == 0 || state.written == 0 || here.effect != 0 || here.parameter != 0) continue;
+        const auto volume =
+            static_cast<int>(std::lround(state.level * std::pow(10.0, -state.fade * state.seconds / 20)));
+        if (volume == state.written) continue;
+        here.effect = kSetVolume;
+        here.parameter = static_cast<std::uint8_t>(volume);
+        state.written = volume;
+      }
+    }
+  }
+
   void end_part() {
     std::size_t rows = 0;
     for (std::size_t c = 0; c < kChannels; ++c) {
@@ -279,6 +401,7 @@ class Compiler {
     if (rows == 0) fail("part \"" + part_->name + "\" is empty");
     if (part_->speed) place_effect(0, kSetSpeed, *part_->speed, "speed");
     if (rows < kRows) place_effect(rows - 1, kPatternBreak, 0, "pattern break");
+    for (std::size_t c = 0; c < kChannels; ++c) fade_channel(c, rows);
     part_index_[part_->name] = part_->index;
     part_.reset();
   }
@@ -289,7 +412,10 @@ class Compiler {
   std::map<std::string, TuneInstrument> instruments_;
   std::map<std::string, std::size_t> part_index_;
   std::optional<PartState> part_;
-  std::array<std::optional<TuneInstrument>, kChannels> current_{};
+  std::array<std::optional<std::string>, kChannels> current_{};
+  std::vector<PendingNote> pending_;
+  std::array<FadeState, kChannels> fades_{};
+  std::uint8_t speed_ = kyp::kDefaultSpeed;
 };
 
 }  // namespace

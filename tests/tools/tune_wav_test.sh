@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# kypsnow-tune-wav previews the tune as the demo plays it: byte for byte what
+# kypsnow-record --wav records of the demo with sound, from the first row of
+# music on (the demo plays two silent buffers of 1,320 samples first); and
+# libopenmpt's rendering only when asked for, said to be a second opinion.
+set -euo pipefail
+tune_wav=$1
+record=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$tune_wav" --out preview.wav --seconds 20 >out.txt
+grep -q 'as the demo plays it' out.txt || fail "the default does not say what it plays"
+"$record" --keys "y 7 2 n" --frames 1500 --wav demo.wav >/dev/null
+header=44
+silence=2640
+[ "$(head -c 4 preview.wav)" = RIFF ] || fail "no WAV file"
+cmp -s -n 200000 -i "$header:$((header + silence))" preview.wav demo.wav ||
+  fail "the preview differs from the demo's own sound"
+[ "$(stat -c %s preview.wav)" = $((header + 200000)) ] || fail "20 s are not 200,000 samples"
+
+"$tune_wav" --out theirs.wav --seconds 2 --openmpt >out.txt
+grep -q 'second opinion: libopenmpt' out.txt || fail "libopenmpt's rendering is not labelled"
+
+set +e
+"$tune_wav" --out x.wav --seconds zero >/dev/null 2>err.txt; rc=$?
+set -e
+[ "$rc" = 2 ] && grep -q '^usage: kypsnow-tune-wav' err.txt || fail "a bad option gave $rc without the usage"
+echo "tune-wav: the preview is the demo's sound"
