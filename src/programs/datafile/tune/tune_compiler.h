@@ -16,7 +16,7 @@ namespace kypdat::tune {
 //     CHANNEL [INSTRUMENT]: TOKENS...          per bar, 16 unless given)
 //     CHANNEL TOKENS...                        (more of the channel's tokens)
 //   end
-//   song PART PART...
+//   song PART PART...                         (each line a section of the song)
 // A part is one pattern of up to 64 rows; a shorter one ends with a pattern
 // break. The tokens of a channel, one after another:
 //   e5/4    the pitch E5 (c4 is middle C; f#4, bb3) for 4 rows
@@ -28,6 +28,13 @@ namespace kypdat::tune {
 //   @glock  the channel's instrument from here on
 //   |       a bar line: the rows since the last one must make a whole bar
 //   ( ... )*3  the tokens in brackets, three times
+// Once the whole source is read, each pitched sample is made for the notes
+// it plays: the length of its cycle, and each note's period, are those that
+// bring every note closest to its A440 pitch as the demo's player plays it
+// at 10,000 samples a second. A part without a speed keeps the one before
+// it in the source. Held notes of an instrument that fades (recipe_named)
+// get a volume effect in each row whose volume changes, where the cell has
+// no effect of its own.
 Module compile_tune(std::string_view text, std::string_view source_name);
 
 }  // namespace kypdat::tune
