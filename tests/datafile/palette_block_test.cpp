@@ -72,7 +72,7 @@ TEST(PaletteBlock, TheShadeRampRisesInBrightnessWithoutAHueJump) {
 
 TEST(PaletteBlock, TheUnlitFacesAndTheFarthestFlakesStandOutFromTheSky) {
   const Colour sky = colour(kPalette, kSky);
-  EXPECT_GE(contrast(colour(kPalette, kUnlit), sky), 2.0);
+  EXPECT_GE(contrast(colour(kPalette, kUnlit), sky), 2.5);
   EXPECT_GE(contrast(colour(kPalette, 1), sky), 3.0) << "the farthest layer of falling snow";
   EXPECT_GE(contrast(colour(kPalette, 16), sky), 3.0) << "the farthest layer's settled snow";
 }

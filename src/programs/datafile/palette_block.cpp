@@ -36,14 +36,14 @@ struct RampStop {
   Rgb colour;
 };
 constexpr std::array<RampStop, 9> kRampStops = {{
-    {0, {32, 7, 15}},
-    {3, {36, 8, 15}},    // 67, the first letter's walls
-    {4, {44, 10, 17}},   // 68, its caps
-    {13, {52, 17, 10}},  // 77, the second letter's walls
-    {14, {58, 21, 12}},  // 78, its caps
-    {23, {58, 36, 9}},   // 87, the third letter's walls
-    {24, {63, 41, 11}},  // 88, its caps
-    {40, {63, 52, 22}},
+    {0, {40, 9, 18}},
+    {3, {44, 10, 18}},   // 67, the first letter's walls
+    {4, {51, 12, 19}},   // 68, its caps
+    {13, {56, 19, 12}},  // 77, the second letter's walls
+    {14, {61, 23, 13}},  // 78, its caps
+    {23, {60, 38, 10}},  // 87, the third letter's walls
+    {24, {63, 43, 12}},  // 88, its caps
+    {40, {63, 53, 24}},
     {64, {63, 62, 46}},
 }};
 
