@@ -69,7 +69,8 @@ TEST(TuneAsPlayed, EveryNoteIsWithinFourCentsOfAnA440PitchAtTheCardsRate) {
     const int midi = static_cast<int>(std::lround(69 + 12 * std::log2(played / 440.0)));
     const double miss = tune::cents(played, tune::frequency_of(midi));
     worst = std::max(worst, std::abs(miss));
-    EXPECT_LE(std::abs(miss), 4.0) << "period " << note.cell->period << " of sample " << int{note.cell->sample};
+    EXPECT_LE(std::abs(miss), 4.0) << "period " << note.cell->period << " of sample "
+                                   << int{note.cell->sample};
   }
   EXPECT_GT(pitched, 400u);
   std::printf("%zu pitched notes, the worst %.2f cents from its pitch\n", pitched, worst);
@@ -116,7 +117,8 @@ TEST(TuneAsPlayed, ARenderedNoteSoundsAtThePitchItWasWrittenFor) {
     const char* recipe;
     const char* low;
     const char* high;
-  } cases[] = {{"musicbox", "g3", "d5"}, {"glockenspiel", "a3", "b5"}, {"flute", "d4", "g5"}, {"bass", "f#1", "d3"}};
+  } cases[] = {
+      {"musicbox", "g3", "d5"}, {"glockenspiel", "a3", "b5"}, {"flute", "d4", "g5"}, {"bass", "f#1", "d3"}};
   for (const auto& c : cases) {
     const std::string source = std::string("sample 1 x ") + c.recipe +
                                " volume 64\npart a speed 6 bar 16\n 0 x: " + c.low + "/16 | " + c.high +
@@ -132,8 +134,8 @@ TEST(TuneAsPlayed, ARenderedNoteSoundsAtThePitchItWasWrittenFor) {
       const double wanted = tune::frequency_of(*tune::midi_of(n == 0 ? c.low : c.high));
       const auto& cell = module.patterns[0][16u * static_cast<std::size_t>(n)][0];
       const double model =
-          tune::cents(tune::played_frequency(cell.period, module.samples[0].cycle, static_cast<std::uint16_t>(row),
-                                 module.samples[0].loop_length),
+          tune::cents(tune::played_frequency(cell.period, module.samples[0].cycle,
+                                             static_cast<std::uint16_t>(row), module.samples[0].loop_length),
                       wanted);
       const double measured = peak_cents(x, wanted);
       EXPECT_NEAR(measured, model, 0.5) << c.recipe << " note " << n;
@@ -182,7 +184,8 @@ Pass one_pass(const tune::Module& module) {
 double section_loudness(const Pass& pass, const tune::Section& section) {
   std::vector<double> part;
   for (std::size_t i = 0; i < pass.samples.size(); ++i) {
-    if (pass.positions[i] >= section.first_order && pass.positions[i] < section.first_order + section.orders) {
+    if (pass.positions[i] >= section.first_order &&
+        pass.positions[i] < section.first_order + section.orders) {
       part.push_back(pass.samples[i]);
     }
   }
@@ -205,7 +208,8 @@ TEST(TuneAsPlayed, TheLeadIsAboveTheAccompanimentAndTheWholeIsLoud) {
     const auto& section = module.sections[s];
     const double l = section_loudness(lead, section);
     double loudest_other = -INFINITY;
-    for (const Pass& other : others) loudest_other = std::max(loudest_other, section_loudness(other, section));
+    for (const Pass& other : others)
+      loudest_other = std::max(loudest_other, section_loudness(other, section));
     const double rest = section_loudness(together, section);
     std::printf("section %zu: lead %.1f LUFS, loudest other channel %.1f, the other three %.1f\n", s, l,
                 loudest_other, rest);
