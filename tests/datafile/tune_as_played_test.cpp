@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "mod/playback_rate.h"
-#include "support/loudness.h"
 #include "datafile/data_file.h"
 #include "datafile/tune/demo_player.h"
 #include "datafile/tune/module.h"
 #include "datafile/tune/pitch.h"
 #include "datafile/tune/tune_compiler.h"
+#include "mod/playback_rate.h"
+#include "support/loudness.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "mod/music.h"
-#include "headless/headless_host.h"
+#include "datafile/data_file.h"
 #include "devices/memory_map.h"
+#include "headless/headless_host.h"
+#include "mod/music.h"
 #include "services/pc.h"
 #include "services/platform.h"
-#include "datafile/data_file.h"
 
 namespace kypdat::tune {
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/emu_time.h"
-#include "headless/wav_writer.h"
 #include "datafile/mod_block.h"
 #include "datafile/tune/demo_player.h"
+#include "devices/emu_time.h"
+#include "headless/wav_writer.h"
 
 namespace {
 

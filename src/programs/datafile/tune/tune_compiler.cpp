@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "mod/playback_rate.h"
 #include "datafile/build_error.h"
 #include "datafile/tune/instruments.h"
 #include "datafile/tune/pitch.h"
+#include "mod/playback_rate.h"
 
 namespace kypdat::tune {
 
