@@ -36,9 +36,9 @@ struct RampStop {
   Rgb colour;
 };
 constexpr std::array<RampStop, 9> kRampStops = {{
-    {0, {40, 9, 18}},
-    {3, {44, 10, 18}},   // 67, the first letter's walls
-    {4, {51, 12, 19}},   // 68, its caps
+    {0, {40, 9, 14}},
+    {3, {44, 10, 15}},   // 67, the first letter's walls
+    {4, {52, 12, 16}},   // 68, its caps
     {13, {56, 19, 12}},  // 77, the second letter's walls
     {14, {61, 23, 13}},  // 78, its caps
     {23, {60, 38, 10}},  // 87, the third letter's walls
