@@ -15,6 +15,7 @@
 #include "datafile/tune/tune_compiler.h"
 #include "mod/playback_rate.h"
 #include "support/loudness.h"
+#include "support/spectrum_peak.h"
 
 namespace {
 
@@ -76,39 +77,6 @@ TEST(TuneAsPlayed, EveryNoteIsWithinFourCentsOfAnA440PitchAtTheCardsRate) {
   std::printf("%zu pitched notes, the worst %.2f cents from its pitch\n", pitched, worst);
 }
 
-// The strength of `frequency` in the samples (a Hann-windowed DFT at it).
-double strength(std::span<const double> x, double frequency) {
-  double re = 0;
-  double im = 0;
-  const double n = static_cast<double>(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double window = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / n);
-    const double phase = 2 * M_PI * frequency * static_cast<double>(i) / kRate;
-    re += x[i] * window * std::cos(phase);
-    im += x[i] * window * std::sin(phase);
-  }
-  return re * re + im * im;
-}
-
-// Where the spectrum peaks within 30 cents of `around`, in cents from it.
-double peak_cents(std::span<const double> x, double around) {
-  double best = 0;
-  double best_strength = -1;
-  const auto search = [&](double from, double to, double step) {
-    for (double c = from; c <= to; c += step) {
-      const double s = strength(x, around * std::exp2(c / 1200));
-      if (s > best_strength) {
-        best_strength = s;
-        best = c;
-      }
-    }
-  };
-  search(-30, 30, 1);
-  const double coarse = best;
-  search(coarse - 1, coarse + 1, 0.02);
-  return best;
-}
-
 // The model of the player that the periods are chosen by, against what the
 // player makes of the samples: each instrument's lowest and highest note in
 // the tune, played for 16 rows, sounds at its pitch.
@@ -137,7 +105,7 @@ TEST(TuneAsPlayed, ARenderedNoteSoundsAtThePitchItWasWrittenFor) {
           tune::cents(tune::played_frequency(cell.period, module.samples[0].cycle,
                                              static_cast<std::uint16_t>(row), module.samples[0].loop_length),
                       wanted);
-      const double measured = peak_cents(x, wanted);
+      const double measured = test::peak_cents(x, wanted, kRate);
       EXPECT_NEAR(measured, model, 0.5) << c.recipe << " note " << n;
       EXPECT_LE(std::abs(measured), 4.0) << c.recipe << " note " << n;
     }

@@ -55,7 +55,7 @@ TEST(TuneCompiler, NotesDrumsRestsAndEffectsBecomeCells) {
   EXPECT_EQ(p[8][2].sample, 1);
   EXPECT_EQ(p[10][0], (Cell{0, 0, 0xC, 20})) << "a volume of the source's own";
   EXPECT_EQ(p[12][0], (Cell{0, 0, 0xC, 0})) << "silence";
-  EXPECT_EQ(p[0][2], (Cell{3, tune::kDrumPeriod, 0, 0}));
+  EXPECT_EQ(p[0][2], (Cell{3, tune::kDrumPeriod, 0xF, 101})) << "a tracker's tempo: 25,000 x 4 / 992";
   for (const int row : {0, 4, 8, 12}) {
     const Cell& bass = p[static_cast<std::size_t>(row)][1];
     EXPECT_EQ(bass.sample, 2);

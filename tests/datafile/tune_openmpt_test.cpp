@@ -7,8 +7,12 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "datafile/mod_block.h"
+#include "datafile/tune/demo_player.h"
+#include "datafile/tune/module.h"
 #include "datafile/tune/pitch.h"
+#include "datafile/tune/tune_compiler.h"
 #include "mod/player_fixture.h"
+#include "support/spectrum_peak.h"
 
 namespace {
 
@@ -37,11 +41,8 @@ std::array<std::uint8_t, 4> cell_of(test::Player& player, int pattern, int row, 
 // C-2 of the tracker is libopenmpt's C-5, 61.
 int openmpt_note(std::uint16_t period) {
   const auto& periods = kypdat::tune::kPeriods;
-  const auto nearest = std::min_element(periods.begin(), periods.end(), [period](auto a, auto b) {
-    return std::abs(std::log(static_cast<double>(a) / period)) <
-           std::abs(std::log(static_cast<double>(b) / period));
-  });
-  return 49 + static_cast<int>(nearest - periods.begin());
+  const auto at = std::find(periods.begin(), periods.end(), kypdat::tune::nearest_tracker_period(period));
+  return 49 + static_cast<int>(at - periods.begin());
 }
 
 TEST_F(TuneOpenmptTest, LibopenmptReadsTheSameChannelsSamplesOrdersAndPatterns) {
@@ -113,7 +114,10 @@ TEST_F(TuneOpenmptTest, LibopenmptReadsTheSameChannelsSamplesOrdersAndPatterns) 
               notes, theirs.get_duration_seconds());
 }
 
-TEST_F(TuneOpenmptTest, OurPlayerPlaysAtLeastAMinuteBeforeTheSongStartsAgain) {
+// The song's length in our player, and in libopenmpt, which keeps a
+// tracker's timing: the module's tempo effects, which our player ignores,
+// give a tracker's rows nearly our lengths.
+TEST_F(TuneOpenmptTest, BothPlayersTakeTheSameTimeForTheSong) {
   test::Player ours(*bytes_);
   ours.read_row();
   std::uint64_t samples = 0;
@@ -126,9 +130,42 @@ TEST_F(TuneOpenmptTest, OurPlayerPlaysAtLeastAMinuteBeforeTheSongStartsAgain) {
     if (left_the_start && song.order_position == 0 && song.row == 0) break;
   }
   const double seconds = static_cast<double>(samples) / 10'000.0;
-  std::printf("our player: the song lasts %.1f s\n", seconds);
+  const double theirs = openmpt::module(*bytes_).get_duration_seconds();
+  std::printf("the song lasts %.1f s in our player, %.1f s in libopenmpt\n", seconds, theirs);
   EXPECT_GE(seconds, 60.0);
   EXPECT_LT(seconds, 300.0);
+  EXPECT_NEAR(theirs / seconds, 1.0, 0.01);
+}
+
+// A tracker plays a period about 47 cents lower than our player does (the
+// Amiga's clock against 3,645,000 / period), and our periods only near its
+// notes; each sample's finetune, which our loader does not read, makes up
+// for it, so that libopenmpt plays a note within 8 cents of our pitch.
+TEST_F(TuneOpenmptTest, LibopenmptPlaysANoteAtOurPlayersPitch) {
+  const struct {
+    const char* recipe;
+    const char* note;
+  } cases[] = {{"musicbox", "a4"}, {"glockenspiel", "a5"}, {"flute", "d4"}, {"bass", "a2"}};
+  for (const auto& c : cases) {
+    const auto module = kypdat::tune::compile_tune(std::string("sample 1 x ") + c.recipe +
+                                                       " volume 64\npart a speed 6 bar 16\n 0 x: " + c.note +
+                                                       "/16 |\nend\nsong a\n",
+                                                   c.recipe);
+    const auto bytes = kypdat::tune::write_mod(module);
+    const double wanted = kypdat::tune::frequency_of(*kypdat::tune::midi_of(c.note));
+    const auto ours = kypdat::tune::play_as_the_demo(bytes, 16 * 1320);
+    std::vector<double> x;
+    for (std::size_t i = 2000; i < 16 * 1320 - 1000; ++i) x.push_back(ours.samples[i] - 128.0);
+    const double our_pitch = test::peak_cents(x, wanted, 10'000);
+
+    openmpt::module player(bytes);
+    std::vector<float> theirs(80'000);
+    theirs.resize(player.read(44'100, theirs.size(), theirs.data()));
+    ASSERT_GT(theirs.size(), 70'000u);
+    x.assign(theirs.begin() + 8'000, theirs.begin() + 38'000);
+    const double their_pitch = test::peak_cents(x, wanted, 44'100);
+    EXPECT_NEAR(their_pitch, our_pitch, 8.0) << c.recipe;
+  }
 }
 
 }  // namespace

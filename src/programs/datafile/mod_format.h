@@ -19,6 +19,7 @@ inline constexpr std::size_t kRowSize = 16;
 
 // Within a sample header: words of length, volume, loop start and length.
 inline constexpr std::size_t kSampleLengthAt = 22;
+inline constexpr std::size_t kSampleFinetuneAt = 24;
 inline constexpr std::size_t kSampleVolumeAt = 25;
 inline constexpr std::size_t kSampleLoopStartAt = 26;
 inline constexpr std::size_t kSampleLoopLengthAt = 28;

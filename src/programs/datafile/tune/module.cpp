@@ -40,6 +40,7 @@ void check(const Module& module) {
 void put_sample_header(std::vector<std::uint8_t>& out, std::size_t at, const Sample& sample) {
   put_text(out, at, sample.name, 22);
   put_word(out, at + kSampleLengthAt, sample.data.size() / 2);
+  out[at + kSampleFinetuneAt] = static_cast<std::uint8_t>(sample.finetune & 0x0F);
   out[at + kSampleVolumeAt] = sample.volume;
   put_word(out, at + kSampleLoopStartAt, sample.loop_start / 2);
   // A loop of one word is the tracker's way of saying "no loop".

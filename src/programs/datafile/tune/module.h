@@ -30,6 +30,9 @@ struct Sample {
   std::size_t loop_start = 0;   // bytes, even
   std::size_t loop_length = 0;  // bytes, even; 0: no loop
   double cycle = 0;             // bytes in one cycle of a pitched sample; 0 for a drum
+  // Eighths of a semitone, -8 to 7, by which a tracker raises the sample;
+  // the demo's player does not read it.
+  int finetune = 0;
 };
 
 // A stretch of the song, such as one carol: its first order position and

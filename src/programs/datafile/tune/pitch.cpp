@@ -20,6 +20,16 @@ double bytes_per_second(std::uint16_t period, std::uint16_t row_length) {
   return static_cast<double>(kStepNumerator / period) / 256.0 * kOutputRate * moving;
 }
 
+double tracker_bytes_per_second(std::uint16_t period) { return kAmigaClock / period; }
+
+std::uint16_t nearest_tracker_period(std::uint16_t period) {
+  const auto distance = [period](std::uint16_t p) {
+    return std::abs(std::log(static_cast<double>(p) / period));
+  };
+  return *std::min_element(kPeriods.begin(), kPeriods.end(),
+                           [&](std::uint16_t a, std::uint16_t b) { return distance(a) < distance(b); });
+}
+
 std::optional<int> midi_of(std::string_view name) {
   static constexpr std::array<int, 7> kSemitone{9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
   if (name.size() < 2 || name.size() > 3 || name[0] < 'a' || name[0] > 'g') return std::nullopt;

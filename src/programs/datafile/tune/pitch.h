@@ -27,6 +27,14 @@ inline constexpr std::uint16_t kDrumPeriod = 428;
 inline constexpr double kOutputRate = 10'000.0;
 [[nodiscard]] double bytes_per_second(std::uint16_t period, std::uint16_t row_length = 0);
 
+// How many bytes of a sample a tracker reads a second at `period`, from the
+// Amiga's clock (PAL), as libopenmpt plays a module.
+inline constexpr double kAmigaClock = 3'546'895.0;
+[[nodiscard]] double tracker_bytes_per_second(std::uint16_t period);
+// The tracker's period (of kPeriods) nearest to `period`: the note that a
+// tracker, libopenmpt among them, shows and plays for it.
+[[nodiscard]] std::uint16_t nearest_tracker_period(std::uint16_t period);
+
 // A pitch written as a note name, a sharp (#) or flat (b) and an octave:
 // "c4" is middle C, "f#3", "bb2". Its MIDI number (middle C is 60), or
 // nothing if the text is not a pitch.

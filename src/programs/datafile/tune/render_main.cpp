@@ -3,8 +3,8 @@
 // its own player at the card's 10,000 samples a second, the same bytes that
 // kypsnow-record --wav writes from the first row of music on. With
 // --openmpt, a second opinion: libopenmpt, a tracker player of its own, at
-// 44,100 Hz, which keeps a tracker's timing and tuning rather than the
-// demo's.
+// 44,100 Hz, which mixes in its own way (the module's tempo effects and
+// finetunes keep it to the demo's timing and pitch).
 //
 //   kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--openmpt]
 #include <cstdint>
@@ -29,8 +29,8 @@ constexpr const char* kUsage =
     "  plays the tune built from DIR (the source tree's data/ unless told) for N seconds (90,\n"
     "  at most 3600):\n"
     "  by default as the demo plays it, 10,000 Hz 8-bit, the bytes kypsnow-record --wav writes;\n"
-    "  with --openmpt as libopenmpt plays the module, 44,100 Hz 16-bit, a second opinion\n"
-    "  that keeps a tracker's own timing and tuning, not the demo's\n";
+    "  with --openmpt as libopenmpt plays the module, 44,100 Hz 16-bit: a second opinion\n"
+    "  from a tracker player of its own, not what the demo plays\n";
 
 void put32(std::ofstream& out, std::uint32_t v) {
   const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),

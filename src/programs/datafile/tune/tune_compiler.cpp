@@ -169,11 +169,29 @@ class Compiler {
       sample.loop_length = made.loop_length;
       sample.cycle = instrument.recipe.pitched ? voice.cycle : 0.0;
     }
+    std::map<std::uint8_t, std::pair<double, std::size_t>> offsets;  // per sample: cents, notes
     for (const PendingNote& note : pending_) {
       Cell& cell = module_.patterns[note.pattern][note.row][note.channel];
       const Sample& sample = module_.samples[cell.sample - 1u];
       cell.period =
           best_period(frequency_of(note.note.midi), sample.cycle, note.note.row_length, sample.loop_length);
+      const double demo =
+          played_frequency(cell.period, sample.cycle, note.note.row_length, sample.loop_length);
+      const double tracker = tracker_bytes_per_second(nearest_tracker_period(cell.period)) / sample.cycle;
+      auto& [sum, count] = offsets[cell.sample];
+      sum += cents(demo, tracker);
+      ++count;
+    }
+    // A tracker plays each sample about 40 cents lower than the demo does;
+    // its finetune takes it up to the demo's pitch, to the nearest eighth of a
+    // semitone, so that the module sounds the same in a tracker.
+    for (auto& [name, instrument] : instruments_) {
+      Sample& sample = module_.samples[instrument.number - 1u];
+      double offset = cents(bytes_per_second(kDrumPeriod), tracker_bytes_per_second(kDrumPeriod));
+      if (const auto found = offsets.find(instrument.number); found != offsets.end()) {
+        offset = found->second.first / static_cast<double>(found->second.second);
+      }
+      sample.finetune = std::clamp(static_cast<int>(std::lround(offset / 12.5)), -8, 7);
     }
   }
 
@@ -342,16 +360,29 @@ class Compiler {
   }
 
   // Puts an effect into the first channel of `row` whose effect is free.
-  void place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter, const char* what) {
+  bool try_place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter) {
     for (auto& channel_cell : module_.patterns[part_->index][row]) {
       if (channel_cell.effect == 0 && channel_cell.parameter == 0) {
         channel_cell.effect = effect;
         channel_cell.parameter = parameter;
-        return;
+        return true;
       }
     }
+    return false;
+  }
+
+  void place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter, const char* what) {
+    if (try_place_effect(row, effect, parameter)) return;
     fail(std::string("part \"") + part_->name + "\": no channel is free for the " + what + " in row " +
          std::to_string(row));
+  }
+
+  // A tracker counts a row as `speed` ticks of 2.5 / tempo seconds; the
+  // demo's player takes its row length from the speed table and ignores a
+  // set-speed parameter of 31 or more, which a tracker reads as the tempo.
+  // This tempo gives a tracker's row nearly the demo's length.
+  static std::uint8_t tracker_tempo(std::uint8_t speed) {
+    return static_cast<std::uint8_t>(std::lround(25'000.0 * speed / kyp::kSpeedTable[speed]));
   }
 
   double fade_of(std::uint8_t sample) const {
@@ -399,7 +430,14 @@ class Compiler {
       rows = part_->length[c];
     }
     if (rows == 0) fail("part \"" + part_->name + "\" is empty");
-    if (part_->speed) place_effect(0, kSetSpeed, *part_->speed, "speed");
+    if (part_->speed) {
+      place_effect(0, kSetSpeed, *part_->speed, "speed");
+      // The tempo is for trackers only: in the first of the part's first rows
+      // that has room for it.
+      for (std::size_t row = 0; row < std::min<std::size_t>(rows, 4); ++row) {
+        if (try_place_effect(row, kSetSpeed, tracker_tempo(*part_->speed))) break;
+      }
+    }
     if (rows < kRows) place_effect(rows - 1, kPatternBreak, 0, "pattern break");
     for (std::size_t c = 0; c < kChannels; ++c) fade_channel(c, rows);
     part_index_[part_->name] = part_->index;

@@ -34,7 +34,9 @@ namespace kypdat::tune {
 // at 10,000 samples a second. A part without a speed keeps the one before
 // it in the source. Held notes of an instrument that fades (recipe_named)
 // get a volume effect in each row whose volume changes, where the cell has
-// no effect of its own.
+// no effect of its own. For trackers only, which the demo's player ignores:
+// a part's speed comes with a tempo that gives a tracker's rows the demo's
+// length, and each sample a finetune that brings a tracker to its pitch.
 Module compile_tune(std::string_view text, std::string_view source_name);
 
 }  // namespace kypdat::tune
