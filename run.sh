@@ -25,7 +25,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 export DEBIAN_FRONTEND=noninteractive
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libopenmpt-dev console-setup-linux libsndfile1-dev libsamplerate0-dev libavcodec-dev
+  libbenchmark-dev libopenmpt-dev console-setup-linux libsndfile1-dev libsamplerate0-dev libpulse-dev libavcodec-dev
   libavformat-dev libavutil-dev libswresample-dev libswscale-dev libgif-dev)
 TEST_PACKAGES=(python3 xvfb xdotool imagemagick x11-utils ffmpeg pulseaudio pulseaudio-utils)
 FORMAT_PACKAGES=(clang-format)

@@ -19,6 +19,7 @@ pulseaudio-utils.
 
 import argparse
 import os
+import signal
 import random
 import shutil
 import subprocess
@@ -191,6 +192,7 @@ def threads(s):
 
 
 def main():
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))  # the servers are still ended
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("kypsnow")
     parser.add_argument("--runs", type=int, default=3)

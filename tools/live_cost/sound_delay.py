@@ -28,6 +28,7 @@ side_by_side.py, python3-numpy and sox.
 
 import argparse
 import os
+import signal
 import re
 import subprocess
 import sys
@@ -108,6 +109,7 @@ def best_match(heard, card, n0, j_last, span, most):
 
 
 def main():
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))  # the servers are still ended
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("kypsnow")
     parser.add_argument("--seconds", type=float, default=60)

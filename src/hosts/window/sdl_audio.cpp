@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace hosts {
 
@@ -21,9 +23,10 @@ constexpr int kDeviceRate = 48'000;
 // the speaker; a shorter one wakes SDL's audio thread and the sound server
 // more often: 10 ms cost the server 6-7 % of a core, 21 ms 4 %.
 constexpr double kDevicePeriodMs = 13.3;
-// What waits in the ring as the device asks: its period, a retrace (the card's
-// samples arrive once a retrace) and a margin for a late demo thread.
-constexpr double kTargetMs = kDevicePeriodMs + 16.0;
+// What waits in the ring as the device asks, beyond what one request takes:
+// a retrace (the card's samples arrive once a retrace) and a margin for a
+// late demo thread.
+constexpr double kTargetAboveRequestMs = 16.0;
 // Past this much above the target the ring is cut back to it: the demo
 // thread ran ahead in a burst, or the device stalled.
 constexpr double kMostAboveTargetMs = 60.0;
@@ -34,9 +37,9 @@ constexpr auto kSettlingTime = std::chrono::milliseconds(2500);
 constexpr std::size_t kLargestInputPiece = 1024;
 constexpr float kSampleScale = 1.0f / 128.0f;
 
-AudioPacer::Settings pacer_settings() {
+AudioPacer::Settings pacer_settings(const SDL_AudioSpec& device) {
   AudioPacer::Settings settings;
-  settings.target_ms = kTargetMs;
+  settings.target_ms = 1000.0 * device.samples / device.freq + kTargetAboveRequestMs;
   return settings;
 }
 
@@ -67,42 +70,72 @@ class StderrSilenced {
 
 std::unique_ptr<SdlAudio> SdlAudio::open(std::string& error) {
   const StderrSilenced quiet;
+  std::unique_ptr<SdlAudio> audio(new SdlAudio());
+  if (!audio->open_pulse() && !audio->open_sdl(error)) return nullptr;
+  {
+    // The device's thread may be asking already.
+    const std::lock_guard lock(audio->fill_mutex_);
+    audio->pacer_ = AudioPacer(pacer_settings(audio->device_format_));
+    audio->opened_ = Clock::now();
+  }
+  // The device plays silence until the card's sound has gathered; it runs
+  // from now on, so that a sound server settles before the music starts.
+  if (audio->device_ != 0) SDL_PauseAudioDevice(audio->device_, 0);
+  return audio;
+}
+
+// A PulseAudio server directly, where SDL would pick its PulseAudio output
+// (SDL_AUDIODRIVER unset or naming it) and a server answers.
+bool SdlAudio::open_pulse() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver != nullptr && std::strcmp(driver, "pulseaudio") != 0 && std::strcmp(driver, "pulse") != 0) {
+    return false;
+  }
+  // Set before the stream runs: its thread may ask for sound at once.
+  device_format_.freq = PulseOutput::kRate;
+  device_format_.format = AUDIO_F32SYS;
+  device_format_.channels = 1;
+  device_format_.samples =
+      static_cast<Uint16>(std::lround(PulseOutput::kRate * PulseOutput::kRequestMs / 1000.0));
+  stats_.device_buffer_ms = PulseOutput::kBufferMs;
+  std::string ignored;
+  pulse_ = PulseOutput::open(&SdlAudio::fill_pulse, this, ignored);
+  return pulse_ != nullptr;
+}
+
+bool SdlAudio::open_sdl(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<SdlAudio> audio(new SdlAudio());
   SDL_AudioSpec wanted{};
   wanted.freq = kDeviceRate;
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 1;
   wanted.samples = static_cast<Uint16>(std::lround(wanted.freq * kDevicePeriodMs / 1000.0));
   wanted.callback = &SdlAudio::fill_callback;
-  wanted.userdata = audio.get();
+  wanted.userdata = this;
   // Format and channels SDL converts without resampling; another rate is
   // taken as it is, as the resampler goes there.
-  audio->device_ =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &audio->device_format_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (audio->device_ == 0) {
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &device_format_, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) {
     error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return false;
   }
-  audio->stats_.device_buffer_ms = 1000.0 * audio->device_format_.samples / audio->device_format_.freq;
-  audio->opened_ = Clock::now();
-  // The device plays silence until the card's sound has gathered; it runs
-  // from now on, so that a sound server settles before the music starts.
-  SDL_PauseAudioDevice(audio->device_, 0);
-  return audio;
+  stats_.device_buffer_ms = 1000.0 * device_format_.samples / device_format_.freq;
+  return true;
 }
 
-SdlAudio::SdlAudio() : pacer_(pacer_settings()) { input_.resize(kLargestInputPiece); }
+SdlAudio::SdlAudio() { input_.resize(kLargestInputPiece); }
 
 void SdlAudio::stop() {
+  if (pulse_) pulse_->stop();
   if (device_ != 0) SDL_PauseAudioDevice(device_, 1);  // waits for a request in progress
 }
 
 SdlAudio::~SdlAudio() {
+  pulse_.reset();
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -125,6 +158,10 @@ void SDLCALL SdlAudio::fill_callback(void* self, Uint8* stream, int bytes) {
                                      static_cast<std::size_t>(bytes) / sizeof(float));
 }
 
+void SdlAudio::fill_pulse(void* self, float* out, std::size_t frames) {
+  static_cast<SdlAudio*>(self)->fill(out, frames);
+}
+
 bool SdlAudio::make_resampler(emu::EmuTime period) {
   if (resampler_ != nullptr && period == resampler_period_) return true;
   if (resampler_ != nullptr) src_delete(resampler_);
@@ -144,8 +181,9 @@ double SdlAudio::waiting_ms() const {
 bool SdlAudio::settling() const { return Clock::now() - opened_ < kSettlingTime; }
 
 void SdlAudio::drop_to(double ms) {
-  const auto keep = static_cast<std::size_t>(ms * static_cast<double>(emu::kMillisecond) /
-                                             static_cast<double>(resampler_period_));
+  // Rounded up, so that what is kept is never below `ms`.
+  const auto keep = static_cast<std::size_t>(
+      std::ceil(ms * static_cast<double>(emu::kMillisecond) / static_cast<double>(resampler_period_)));
   const std::size_t waiting = ring_.size();
   if (waiting > keep) ring_.pop(waiting - keep);
 }
@@ -206,6 +244,7 @@ std::size_t SdlAudio::resample_into(float* out, std::size_t frames) {
 }
 
 void SdlAudio::fill(float* out, std::size_t frames) {
+  const std::lock_guard lock(fill_mutex_);
   const emu::EmuTime period = period_.load(std::memory_order_acquire);
   std::size_t made = 0;
   if (period > 0 && make_resampler(period)) {
@@ -227,11 +266,11 @@ void SdlAudio::fill(float* out, std::size_t frames) {
 }
 
 SdlAudio::Stats SdlAudio::stats() const {
-  SDL_LockAudioDevice(device_);
+  std::unique_lock lock(fill_mutex_);
   Stats stats = stats_;
   stats.mean_waiting_ms = stats_.requests > 0 ? waiting_sum_ms_ / static_cast<double>(stats_.requests) : 0.0;
   stats.last_correction = pacer_.correction();
-  SDL_UnlockAudioDevice(device_);
+  lock.unlock();
   stats.first_sample = first_sample_.load(std::memory_order_relaxed);
   return stats;
 }

@@ -7,27 +7,32 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "devices/audio_sink.h"
 #include "window/audio_pacer.h"
+#include "window/pulse_output.h"
 #include "window/sample_ring.h"
 
 namespace hosts {
 
 // The sound card's output on the host's audio device. The card's samples
 // arrive on the demo thread, which only appends them to a ring; when the
-// device asks for sound, SDL's audio thread takes them from there and
+// device asks for sound, the device's thread takes them from there and
 // resamples them with libsamplerate straight into the device's buffer, the
 // ratio bent a little by the AudioPacer so that what waits in the ring stays
-// near its target. No thread of our own is woken for the sound, and the
-// sound is buffered once, not in a queue of ours and again in SDL's.
+// near its target. On a PulseAudio server the device is a stream of our own
+// (PulseOutput), whose buffer sizes SDL would not let us choose; elsewhere
+// it is SDL's. No thread of ours is woken for the sound, and the sound is
+// buffered once, not in a queue of ours and again in SDL's.
 //
 // From the card to the speaker: the card's samples reach the ring at most a
-// retrace (14 ms) after it played them and wait there about the target (the
-// device's period and a retrace); the resampler holds some 5 ms; then SDL's
-// buffer of one period and the sound server's buffer of as much again.
+// retrace (14 ms) after it played them and wait there about the target (a
+// request and a retrace); the resampler holds some 5 ms; then the device's
+// buffer: PulseOutput's 32 ms, or SDL's period and the sound server's buffer
+// of as much again.
 //
 // libsoxr was used first: its variable-rate resampler holds 24 ms of input,
 // its fixed-rate ones 60 to 200 ms, where libsamplerate's fastest sinc holds
@@ -78,8 +83,11 @@ class SdlAudio final : public emu::AudioSink {
  private:
   SdlAudio();
 
+  [[nodiscard]] bool open_pulse();
+  [[nodiscard]] bool open_sdl(std::string& error);
   static void SDLCALL fill_callback(void* self, Uint8* stream, int bytes);
-  // SDL's audio thread, with the device locked.
+  static void fill_pulse(void* self, float* out, std::size_t frames);
+  // The device's thread (SDL's, or the PulseAudio stream's).
   void fill(float* out, std::size_t frames);
   [[nodiscard]] bool make_resampler(emu::EmuTime period);
   [[nodiscard]] double waiting_ms() const;
@@ -90,13 +98,15 @@ class SdlAudio final : public emu::AudioSink {
   void note(double waiting);
 
   SDL_AudioDeviceID device_ = 0;
+  std::unique_ptr<PulseOutput> pulse_;
   SDL_AudioSpec device_format_{};
   SampleRing ring_;
   // Written by the demo thread, read by SDL's.
   std::atomic<emu::EmuTime> period_{0};
   std::atomic<emu::EmuTime> first_sample_{-1};
 
-  // SDL's audio thread only (and stats(), with the device locked).
+  // The device's thread, and stats(), under the lock.
+  mutable std::mutex fill_mutex_;
   SRC_STATE* resampler_ = nullptr;
   emu::EmuTime resampler_period_ = 0;
   double base_ratio_ = 1.0;
