@@ -78,7 +78,16 @@ TEST_F(DosFilesTest, AMissingDataFileIsReportedWithWhereItWasLookedFor) {
             "kypsnow.dat not found in " + (root / "first").string() + ", " + (root / "second").string());
   DosFiles named(FileLookup{root / "nothing.bin", {}});
   EXPECT_FALSE(named.open("KYPSNOW.DAT"));
-  EXPECT_EQ(named.missing_data_file(), "cannot open the data file " + (root / "nothing.bin").string());
+  EXPECT_EQ(named.missing_data_file(),
+            "cannot open the data file " + (root / "nothing.bin").string() + ": No such file or directory");
+}
+
+TEST_F(DosFilesTest, ANamedDataFileThatIsNoFileIsReportedAsSuch) {
+  // A folder is there, but it is not a file to read.
+  DosFiles named(FileLookup{root / "first", {}});
+  EXPECT_FALSE(named.open(DosFiles::kDataFileName));
+  EXPECT_EQ(named.missing_data_file(),
+            "cannot open the data file " + (root / "first").string() + ": not a regular file");
 }
 
 TEST_F(DosFilesTest, SeekReadAndCloseWorkOnHandlesAndIgnoreBadOnes) {

@@ -34,9 +34,12 @@ grep -q 'waits for a key' err.txt || fail "no reason for the stop"
 "$record" --keys "y 5" --png-at 20 >/dev/null 2>&1 || true
 [ -s frame-000020.png ] || fail "no capture of the waiting question"
 
-# A capture after the program's end is named, not silently missing.
-"$record" --keys "n n space x esc" --png-at 30 >/dev/null 2>err.txt
-grep -q 'before retrace 30' err.txt || fail "no word about the capture that could not be taken"
+# A capture after the program's end is an error that names it.
+set +e
+"$record" --keys "n n space x esc" --png-at 30 >/dev/null 2>err.txt; rc=$?
+set -e
+[ "$rc" = 1 ] || fail "a capture never taken gave exit code $rc"
+grep -q 'before --png-at retrace 30' err.txt || fail "no word about the capture that could not be taken"
 
 # Frames: PNG files at the asked retraces, a dump of every retrace.
 mkdir shots
@@ -53,7 +56,8 @@ cmp run1.bin run2.bin || fail "two runs differ"
 
 # An unwritable output is an error, not a silent success.
 set +e
-"$record" --keys "n n" --frames 5 --png-at 2 --out /nonexistent/dir >/dev/null 2>err.txt; rc=$?
+touch plain
+"$record" --keys "n n" --frames 5 --png-at 2 --out plain/dir >/dev/null 2>err.txt; rc=$?
 set -e
 [ "$rc" = 1 ] || fail "unwritable PNG folder gave exit code $rc"
 # Sound: the card's samples as a WAV file, 8-bit mono, the same on every run.

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
-#include "capture/pending_file.h"
 #include "capture/video_recorder.h"
+#include "shared/pending_file.h"
 #include "shared/same_picture.h"
 
 namespace hosts {
@@ -64,14 +67,20 @@ class GifRecorder::Impl {
   explicit Impl(std::filesystem::path target) : target_(std::move(target)), lookup_(kColourKeys, -1) {}
   ~Impl() {
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+    if (out_ != nullptr) std::fclose(out_);
   }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
   bool start(std::string& error) {
     if (!file_.create(target_, error)) return false;
+    out_ = std::fopen(file_.temporary().c_str(), "wb");
+    if (out_ == nullptr) {
+      error = "cannot write " + target_.string() + ": " + std::strerror(errno);
+      return false;
+    }
     int code = 0;
-    gif_ = EGifOpenFileName(file_.temporary().c_str(), false, &code);
+    gif_ = EGifOpen(this, put_bytes, &code);
     if (gif_ == nullptr) {
       error = "cannot write " + target_.string() + ": " + gif_error(code);
       return false;
@@ -106,15 +115,39 @@ class GifRecorder::Impl {
     const int closed = EGifCloseFile(gif_, &code);
     gif_ = nullptr;
     if (closed != GIF_OK) {
-      error = "cannot write " + target_.string() + ": " + gif_error(code);
+      error = "cannot write " + target_.string() + ": " + reason(code);
+      return false;
+    }
+    const bool flushed = std::fclose(out_) == 0;
+    out_ = nullptr;
+    if (!flushed) {
+      error = "cannot write " + target_.string() + ": " + std::strerror(errno);
       return false;
     }
     return file_.commit(error);
   }
 
   bool fail(std::string& error) const {
-    error = "cannot write " + target_.string() + ": " + gif_error(gif_ != nullptr ? gif_->Error : 0);
+    error = "cannot write " + target_.string() + ": " + reason(gif_ != nullptr ? gif_->Error : 0);
     return false;
+  }
+
+  // The system's reason when a write failed (a full disk, say), which GIFLIB
+  // only guesses at; else GIFLIB's own words.
+  [[nodiscard]] std::string reason(int code) const {
+    if (write_error_ != 0) return std::strerror(write_error_);
+    return gif_error(code);
+  }
+
+  // GIFLIB's output: the bytes go into the pending file, the first failure's
+  // reason kept.
+  static int put_bytes(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* self = static_cast<Impl*>(gif->UserData);
+    if (self->write_error_ != 0) return 0;
+    const std::size_t size = static_cast<std::size_t>(length);
+    if (std::fwrite(bytes, 1, size, self->out_) == size) return length;
+    self->write_error_ = errno != 0 ? errno : EIO;
+    return 0;
   }
 
   bool show(const DisplayFrame& frame) {
@@ -277,6 +310,8 @@ class GifRecorder::Impl {
 
   std::filesystem::path target_;
   PendingFile file_;
+  std::FILE* out_ = nullptr;
+  int write_error_ = 0;
   GifFileType* gif_ = nullptr;
   std::uint64_t retraces_ = 0;
   std::uint64_t next_tick_ = 0;

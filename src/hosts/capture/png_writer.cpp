@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "capture/pending_file.h"
+#include "shared/pending_file.h"
 
 namespace hosts {
 

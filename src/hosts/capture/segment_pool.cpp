@@ -1,9 +1,19 @@
 #include "capture/segment_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
+#include "shared/stop_signal.h"
+
 namespace hosts {
+
+namespace {
+
+// How often the wait for the last segments looks for a stop signal.
+constexpr std::chrono::milliseconds kStopLook{10};
+
+}  // namespace
 
 SegmentPool::SegmentPool(unsigned workers, const AVCodecParameters& stream, int segment_frames,
                          Deliver deliver)
@@ -27,7 +37,9 @@ std::unique_ptr<VideoSegment> SegmentPool::empty_segment() {
 
 bool SegmentPool::submit(std::unique_ptr<VideoSegment> segment, std::string& error) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return waiting_.size() < most_waiting_ || failed_; });
+  while (!changed_.wait_for(lock, kStopLook, [this] { return waiting_.size() < most_waiting_ || failed_; })) {
+    if (stop_signal().load() != 0) fail("stopped by a signal");
+  }
   if (failed_) {
     error = error_;
     return false;
@@ -41,7 +53,10 @@ bool SegmentPool::finish(std::string& error) {
   bool failed = false;
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.empty() || failed_; });
+    // A signal that asks the program to stop ends the wait within a look.
+    while (!changed_.wait_for(lock, kStopLook, [this] { return waiting_.empty() || failed_; })) {
+      if (stop_signal().load() != 0) fail("stopped by a signal");
+    }
     failed = failed_;
     if (failed) error = error_;
   }

@@ -6,6 +6,8 @@ extern "C" {
 
 #include <algorithm>
 
+#include "shared/stop_signal.h"
+
 namespace hosts {
 
 namespace {
@@ -107,6 +109,10 @@ bool encode_sound_track(const std::vector<std::uint8_t>& card, std::uint32_t rat
   std::vector<float> out;
   // Every block of the card's samples, then nothing, to drain the filter.
   for (std::size_t at = 0;; at += kCardBlock) {
+    if (stop_signal().load() != 0) {
+      error = "stopped by a signal";
+      return false;
+    }
     const std::size_t n = at < card.size() ? std::min(kCardBlock, card.size() - at) : 0;
     out.resize(static_cast<std::size_t>(swr_get_out_samples(resampler.get(), static_cast<int>(n))) + 1);
     auto* target = reinterpret_cast<std::uint8_t*>(out.data());

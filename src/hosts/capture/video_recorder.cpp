@@ -13,11 +13,12 @@ extern "C" {
 #include "capture/audio_timeline.h"
 #include "capture/ffmpeg_handles.h"
 #include "capture/packet_spool.h"
-#include "capture/pending_file.h"
 #include "capture/segment_pool.h"
 #include "capture/sound_track.h"
 #include "capture/video_segment.h"
 #include "devices/audio_sink.h"
+#include "shared/pending_file.h"
+#include "shared/stop_signal.h"
 
 namespace hosts {
 
@@ -186,6 +187,10 @@ class VideoRecorder::Impl {
     bool have_video = spool_.take(*next_video);
     std::size_t next_sound = 0;
     while (result >= 0 && (have_video || next_sound < sound.size())) {
+      if (stop_signal().load() != 0) {
+        error = "stopped by a signal";
+        return false;
+      }
       const bool video_first =
           have_video && (next_sound == sound.size() ||
                          av_compare_ts(next_video->dts, kFrameTime, sound[next_sound]->dts, kAudioTime) <= 0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shared/display_frame.h"
+#include "shared/pending_file.h"
 
 namespace hosts {
 
@@ -19,6 +20,7 @@ namespace hosts {
 //   bytes 12-15 screen byte count n, 32 bits, little endian: 4,000 or 64,000
 //   n bytes     the screen memory (characters and attributes, or pixels)
 //   768 bytes   the DAC, red, green, blue of colours 0-255, 6 bits each
+// The file appears under its name only when finish() succeeds.
 class DisplayDump {
  public:
   static constexpr char kMagic[4] = {'K', 'S', 'N', 'D'};
@@ -29,13 +31,24 @@ class DisplayDump {
   DisplayDump(const DisplayDump&) = delete;
   DisplayDump& operator=(const DisplayDump&) = delete;
 
-  bool open(const std::filesystem::path& path, std::string& error);
+  [[nodiscard]] bool open(const std::filesystem::path& path, std::string& error);
+  // False once a write has failed.
   bool append(const DisplayFrame& frame);
-  bool close();
+  // Gives the whole file its name; false with the reason when it could not
+  // be written.
+  [[nodiscard]] bool finish(std::string& error);
+  // Leaves no file.
+  void abandon();
+
+  [[nodiscard]] bool is_open() const { return file_ != nullptr; }
 
  private:
+  void note_failure();
+
+  std::filesystem::path path_;
+  PendingFile pending_;
   std::FILE* file_ = nullptr;
-  bool ok_ = true;
+  std::string failure_;
 };
 
 }  // namespace hosts

@@ -2,16 +2,19 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace hosts {
 
-WavWriter::~WavWriter() { static_cast<void>(close()); }
+WavWriter::~WavWriter() { abandon(); }
 
 bool WavWriter::open_at(std::uint32_t rate, std::string& error) {
   SF_INFO info{};
   info.samplerate = static_cast<int>(rate);
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
-  file_ = sf_open(path_.c_str(), SFM_WRITE, &info);
+  file_ = sf_open(pending_.temporary().c_str(), SFM_WRITE, &info);
   if (file_ == nullptr) {
     error = "cannot write " + path_.string() + ": " + sf_strerror(nullptr);
     return false;
@@ -22,7 +25,15 @@ bool WavWriter::open_at(std::uint32_t rate, std::string& error) {
 
 bool WavWriter::open(const std::filesystem::path& path, std::string& error) {
   path_ = path;
-  return open_at(kRateWithoutSamples, error);
+  return pending_.create(path, error) && open_at(kRateWithoutSamples, error);
+}
+
+// Keeps the first failure's reason: the system's, where it gave one.
+void WavWriter::note_failure(int error_number) {
+  if (failed_) return;
+  failed_ = true;
+  failure_ = "cannot write " + path_.string() + ": " +
+             (error_number != 0 ? std::strerror(error_number) : sf_strerror(file_));
 }
 
 bool WavWriter::append(const emu::AudioBlock& block) {
@@ -32,23 +43,37 @@ bool WavWriter::append(const emu::AudioBlock& block) {
     // Nothing written yet: the file starts again with the card's rate.
     sf_close(file_);
     file_ = nullptr;
-    std::string ignored;
-    if (!open_at(rate, ignored)) {
+    if (!open_at(rate, failure_)) {
       failed_ = true;
       return false;
     }
   }
   const auto size = static_cast<sf_count_t>(block.samples.size());
-  if (sf_write_raw(file_, block.samples.data(), size) != size) failed_ = true;
+  errno = 0;
+  if (sf_write_raw(file_, block.samples.data(), size) != size) note_failure(errno);
   samples_ += block.samples.size();
   return !failed_;
 }
 
-bool WavWriter::close() {
-  if (file_ == nullptr) return !failed_;
-  if (sf_close(file_) != 0) failed_ = true;
+bool WavWriter::finish(std::string& error) {
+  if (file_ != nullptr) {
+    errno = 0;
+    // libsndfile writes the header's sizes as it closes.
+    if (sf_close(file_) != 0) note_failure(errno);
+    file_ = nullptr;
+  }
+  if (failed_) {
+    error = failure_;
+    pending_.discard();
+    return false;
+  }
+  return pending_.commit(error);
+}
+
+void WavWriter::abandon() {
+  if (file_ != nullptr) sf_close(file_);
   file_ = nullptr;
-  return !failed_;
+  pending_.discard();
 }
 
 }  // namespace hosts

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "devices/audio_sink.h"
+#include "shared/pending_file.h"
 
 struct sf_private_tag;
 
@@ -13,6 +14,7 @@ namespace hosts {
 // Writes the sound card's samples as they come to a WAV file: 8-bit unsigned
 // mono at the rate of the first block. A run in which the card played
 // nothing leaves a valid WAV file without samples, at the demo's 10,000 Hz.
+// The file appears under its name only when finish() succeeds.
 class WavWriter {
  public:
   static constexpr std::uint32_t kRateWithoutSamples = 10'000;
@@ -22,23 +24,31 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  // Creates (or replaces) the file; false with a reason when it cannot.
+  // Starts the file; false with a reason when it cannot.
   [[nodiscard]] bool open(const std::filesystem::path& path, std::string& error);
   // False once a write has failed.
   bool append(const emu::AudioBlock& block);
-  // Completes the file's header; false when the file could not be written.
-  [[nodiscard]] bool close();
+  // Completes the file's header and gives the file its name; false with the
+  // reason when the file could not be written.
+  [[nodiscard]] bool finish(std::string& error);
+  // Leaves no file.
+  void abandon();
 
+  [[nodiscard]] bool is_open() const { return file_ != nullptr; }
+  [[nodiscard]] std::uint64_t samples_written() const { return samples_; }
   [[nodiscard]] std::uint32_t rate() const { return rate_; }
 
  private:
   [[nodiscard]] bool open_at(std::uint32_t rate, std::string& error);
+  void note_failure(int error_number);
 
   std::filesystem::path path_;
+  PendingFile pending_;
   sf_private_tag* file_ = nullptr;
   std::uint32_t rate_ = kRateWithoutSamples;
   std::uint64_t samples_ = 0;
   bool failed_ = false;
+  std::string failure_;
 };
 
 }  // namespace hosts

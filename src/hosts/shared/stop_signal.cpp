@@ -9,7 +9,12 @@ namespace {
 std::atomic<int> signal_number{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void note_stop_signal(int number) { signal_number.store(number); }
+// The first signal is the one that tells the exit code: a SIGPIPE that a
+// stopping program gets from its closed output does not overwrite it.
+void note_stop_signal(int number) {
+  int none = 0;
+  signal_number.compare_exchange_strong(none, number);
+}
 
 }  // namespace
 
@@ -19,8 +24,9 @@ void install_stop_handlers() {
   struct sigaction action {};
   action.sa_handler = note_stop_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // No SA_RESTART: a wait in a system call (a FIFO's open, a write into a
+  // full pipe) ends at once with EINTR, and the caller sees the signal.
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(number, &action, nullptr);
 }
 
 }  // namespace hosts

@@ -1,7 +1,12 @@
 #include "services/dos_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -18,6 +23,15 @@ std::string with_case(std::string_view name, int (*convert)(int)) {
   std::transform(result.begin(), result.end(), result.begin(),
                  [convert](unsigned char c) { return static_cast<char>(convert(c)); });
   return result;
+}
+
+// Why the named file cannot serve as the data file, for the user.
+std::string why_not_readable(const std::filesystem::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  if (access(path.c_str(), R_OK) != 0) return std::strerror(errno);
+  return "it cannot be read";
 }
 
 bool is_file(const std::filesystem::path& path) {
@@ -76,7 +90,8 @@ std::optional<std::filesystem::path> find_data_file(const FileLookup& lookup) {
 
 std::string data_file_not_found(const FileLookup& lookup) {
   if (!lookup.data_file_override.empty()) {
-    return "cannot open the data file " + lookup.data_file_override.string();
+    return "cannot open the data file " + lookup.data_file_override.string() + ": " +
+           why_not_readable(lookup.data_file_override);
   }
   std::string where;
   for (const auto& folder : lookup.folders) where += (where.empty() ? "" : ", ") + folder.string();

@@ -59,6 +59,10 @@ class DosFiles {
 
   [[nodiscard]] int open_count() const;
 
+  // The host file that an open of this name would read, if any: the host
+  // uses it to keep its outputs off the data file.
+  [[nodiscard]] std::optional<std::filesystem::path> find(std::string_view name) const;
+
   // Once an open of the data file has failed: which file was looked for
   // where, in one line, for the host to tell the user.
   [[nodiscard]] std::optional<std::string> missing_data_file() const;
@@ -70,7 +74,6 @@ class DosFiles {
  private:
   static constexpr std::uint16_t kFirstHandle = 5;
 
-  [[nodiscard]] std::optional<std::filesystem::path> find(std::string_view name) const;
   [[nodiscard]] std::FILE* file(std::uint16_t handle) const;
 
   FileLookup lookup_;

@@ -21,6 +21,7 @@
 #include "services/pc.h"
 #include "shared/demo_machine.h"
 #include "shared/display_frame.h"
+#include "shared/output_target.h"
 #include "shared/stop_signal.h"
 
 #ifndef KYPSNOW_VERSION
@@ -56,10 +57,49 @@ std::string console_utf8(std::string_view text) {
   return out;
 }
 
+std::string png_name(std::uint64_t retrace) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(retrace));
+  return name;
+}
+
+// The --png-at retraces, each once, in order.
+std::vector<std::uint64_t> distinct(std::vector<std::uint64_t> retraces) {
+  std::sort(retraces.begin(), retraces.end());
+  retraces.erase(std::unique(retraces.begin(), retraces.end()), retraces.end());
+  return retraces;
+}
+
+// Every file the run writes, as the options name them. The PNG files are
+// known by name only once their folder is there.
+std::vector<hosts::NamedFile> run_outputs(const record::Options& options) {
+  std::vector<hosts::NamedFile> outputs;
+  if (!options.dump_file.empty()) outputs.push_back({"--dump", options.dump_file});
+  if (!options.wav_file.empty()) outputs.push_back({"--wav", options.wav_file});
+  if (!options.video_file.empty()) outputs.push_back({"--video", options.video_file});
+  if (!options.gif_file.empty()) outputs.push_back({"--gif", options.gif_file});
+  std::error_code ignored;
+  if (std::filesystem::is_directory(options.out_dir, ignored)) {
+    for (const std::uint64_t retrace : distinct(options.png_at))
+      outputs.push_back({"--png-at", options.out_dir / png_name(retrace)});
+  }
+  return outputs;
+}
+
+// Whether one of the outputs goes where the console's text would.
+bool writes_standard_output(const std::vector<hosts::NamedFile>& outputs) {
+  return std::any_of(outputs.begin(), outputs.end(), [](const hosts::NamedFile& output) {
+    std::string ignored;
+    const auto target = hosts::find_output(output.path, ignored);
+    return target && hosts::is_standard_output(*target);
+  });
+}
+
 struct Recorder {
   const record::Options& options;
   record::ProgressLine& progress;
   hosts::DisplayDump dump;
+  hosts::WavWriter wav;
   std::unique_ptr<hosts::VideoRecorder> video;
   std::unique_ptr<hosts::GifRecorder> gif;
   std::uint64_t last_recorded = 0;
@@ -70,6 +110,7 @@ struct Recorder {
   // Opens the output files before the run, so that a bad path fails at once.
   bool open() {
     if (!options.dump_file.empty() && !dump.open(options.dump_file, error)) return false;
+    if (!options.wav_file.empty() && !wav.open(options.wav_file, error)) return false;
     if (!options.video_file.empty()) {
       video =
           hosts::VideoRecorder::open(options.video_file, emu::vga_timing::retrace_start(options.from), error);
@@ -86,20 +127,23 @@ struct Recorder {
     progress.retrace_began(retrace);
     const bool png = std::find(options.png_at.begin(), options.png_at.end(), retrace) != options.png_at.end();
     const bool in_range = options.records_range() && options.in_range(retrace);
-    if (!png && !in_range && options.dump_file.empty()) return;
+    if (!png && !in_range && !dump.is_open()) return;
     hosts::capture_display(pc, frame);
-    if (!options.dump_file.empty() && !dump.append(frame))
-      keep_error("cannot write " + options.dump_file.string());
+    // A failed write is told, with its reason, when the dump is finished.
+    if (dump.is_open()) static_cast<void>(dump.append(frame));
     if (png) write_png(retrace);
     if (in_range) record_range(retrace);
   }
 
+  void on_audio(const emu::AudioBlock& block) {
+    if (wav.is_open()) static_cast<void>(wav.append(block));
+    if (video) video->add_audio(block.start, block.period, block.samples);
+  }
+
   void write_png(std::uint64_t retrace) {
     hosts::render_display(frame, image);
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06llu.png", static_cast<unsigned long long>(retrace));
     std::string failure;
-    if (!hosts::write_png(options.out_dir / name, image, failure)) keep_error(failure);
+    if (!hosts::write_png(options.out_dir / png_name(retrace), image, failure)) keep_error(failure);
   }
 
   void record_range(std::uint64_t retrace) {
@@ -109,29 +153,78 @@ struct Recorder {
     if (gif && !gif->add_retrace(frame, failure)) keep_error(failure), gif.reset();
   }
 
-  // Writes the video and GIF files after a run that ended at `last_retrace`.
+  // Completes the files after a run that ended at `last_retrace`; each
+  // appears only when whole, and none once a signal has asked to stop.
   void finish(std::uint64_t last_retrace) {
+    std::string failure;
     if (last_recorded == 0 && (video || gif)) {
       keep_error("the run ended at retrace " + std::to_string(last_retrace) + ", before --from " +
                  std::to_string(options.from) + ": no video or GIF written");
-      return;
+      video.reset();
+      gif.reset();
     }
     const emu::EmuTime end = emu::vga_timing::retrace_start(last_recorded + 1);
-    std::string failure;
     if (video && !video->finish(end, failure)) keep_error(failure);
     if (gif && !gif->finish(failure)) keep_error(failure);
+    if (wav.is_open() && !wav.finish(failure)) keep_error(failure);
+    if (dump.is_open() && !dump.finish(failure)) keep_error(failure);
+    video.reset();
+    gif.reset();
   }
 
-  // After an interruption: the video and GIF are not complete, so they go.
+  // After an interruption: no file that is not whole is left.
   void abandon() {
     video.reset();
     gif.reset();
+    wav.abandon();
+    dump.abandon();
   }
 
   void keep_error(const std::string& failure) {
     if (error.empty()) error = failure;
   }
 };
+
+int stopped_by_signal(record::ProgressLine& progress, Recorder& recorder, std::uint64_t retrace) {
+  progress.erase();
+  recorder.abandon();
+  std::fprintf(stderr,
+               "kypsnow-record: stopped by a signal at retrace %llu: no file that was not yet whole is "
+               "written\n",
+               static_cast<unsigned long long>(retrace));
+  return kSignalExitBase + hosts::stop_signal().load();
+}
+
+// The --png-at retraces the run never reached, in one line; empty if none.
+std::string unreached_pictures(const std::vector<std::uint64_t>& png_at, std::uint64_t last_retrace) {
+  std::uint64_t count = 0;
+  std::uint64_t last = 0;
+  for (const std::uint64_t retrace : distinct(png_at)) {
+    if (retrace <= last_retrace) continue;
+    ++count;
+    last = retrace;
+  }
+  if (count == 0) return {};
+  const std::string ended = "the run ended at retrace " + std::to_string(last_retrace);
+  if (count == 1) return ended + ", before --png-at retrace " + std::to_string(last) + ": no picture of it";
+  return ended + ", before " + std::to_string(count) + " of the --png-at retraces (the last " +
+         std::to_string(last) + "): no pictures of them";
+}
+
+// Checks every output before the run and makes the PNG files' folder; 0, or
+// the exit code after telling why.
+int prepare_outputs(const record::Options& options, const emu::Pc& pc) {
+  std::vector<hosts::GuardedInput> inputs;
+  if (const auto data_file = pc.files.find(emu::DosFiles::kDataFileName))
+    inputs.push_back({"the data file in use", *data_file});
+  const hosts::OutputCheck check = hosts::check_outputs(run_outputs(options), inputs);
+  std::string error = check.error;
+  int exit_code = check.exit_code;
+  if (exit_code == 0 && !options.png_at.empty() && !hosts::prepare_output_folder(options.out_dir, error))
+    exit_code = kExitOutputFailed;
+  if (exit_code != 0) std::fprintf(stderr, "kypsnow-record: %s\n", error.c_str());
+  return exit_code;
+}
 
 int run(const record::Options& options) {
   emu::FileLookup lookup = emu::default_file_lookup();
@@ -140,56 +233,36 @@ int run(const record::Options& options) {
   host.set_stop_signal(&hosts::stop_signal());
   hosts::DemoMachine machine(host, lookup, {options.card, &host});
   emu::Pc& pc = machine.pc();
+  if (const int refused = prepare_outputs(options, pc)) return refused;
 
   record::ProgressLine progress(stderr, options.frame_limit);
-  Recorder recorder{options, progress, {}, {}, {}, 0, {}, {}, {}};
+  Recorder recorder{options, progress, {}, {}, {}, {}, 0, {}, {}, {}};
   if (!recorder.open()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return kExitOutputFailed;
   }
   host.set_retrace_observer(
       [&recorder](std::uint64_t retrace, emu::Pc& retraced) { recorder.on_retrace(retrace, retraced); });
-  host.set_console_sink([&progress](std::string_view text) {
+  // The console's text stays out of an output written to standard output.
+  std::FILE* console = writes_standard_output(run_outputs(options)) ? stderr : stdout;
+  host.set_console_sink([&progress, console](std::string_view text) {
     progress.erase();
     const std::string out = console_utf8(text);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(out.data(), 1, out.size(), console);
   });
   std::uint64_t last_capture =
       options.png_at.empty() ? 0 : *std::max_element(options.png_at.begin(), options.png_at.end());
   if (options.to) last_capture = std::max(last_capture, *options.to);
   host.hold_until_retrace(options.frame_limit_given ? options.frame_limit : last_capture);
-  hosts::WavWriter wav;
-  if (!options.wav_file.empty()) {
-    if (!wav.open(options.wav_file, recorder.error)) {
-      std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
-      return kExitOutputFailed;
-    }
-    host.add_audio_observer([&wav, &recorder, &options](const emu::AudioBlock& block) {
-      if (!wav.append(block)) recorder.keep_error("cannot write " + options.wav_file.string());
-    });
-  }
-  if (recorder.video) {
-    host.add_audio_observer([&recorder](const emu::AudioBlock& block) {
-      if (recorder.video) recorder.video->add_audio(block.start, block.period, block.samples);
-    });
-  }
+  if (!options.wav_file.empty() || recorder.video)
+    host.add_audio_observer([&recorder](const emu::AudioBlock& block) { recorder.on_audio(block); });
 
   int status = 0;
   try {
     status = machine.run();
   } catch (const emu::RunStopped& stop) {
-    if (stop.reason == emu::RunStopped::Reason::host_quit) {
-      progress.erase();
-      recorder.abandon();
-      const bool captures = !options.video_file.empty() || !options.gif_file.empty();
-      std::fprintf(stderr, "kypsnow-record: stopped by a signal at retrace %llu%s\n",
-                   static_cast<unsigned long long>(pc.retraces_begun()),
-                   captures ? "; no video or GIF written" : "");
-      // What the WAV file and the dump hold so far stays readable.
-      static_cast<void>(wav.close());
-      static_cast<void>(recorder.dump.close());
-      return kSignalExitBase + hosts::stop_signal().load();
-    }
+    if (stop.reason == emu::RunStopped::Reason::host_quit)
+      return stopped_by_signal(progress, recorder, pc.retraces_begun());
     if (stop.reason == emu::RunStopped::Reason::keys_exhausted) {
       progress.erase();
       std::fprintf(stderr,
@@ -199,24 +272,19 @@ int run(const record::Options& options) {
       status = kExitKeysExhausted;
     }
   }
-  std::fflush(stdout);
+  std::fflush(console);
   if (const auto report = machine.data_file_report(status))
     std::fprintf(stderr, "kypsnow-record: %s\n", report->c_str());
+  // A signal after the run's end still stops the files' completion.
+  if (hosts::stop_signal().load() != 0) return stopped_by_signal(progress, recorder, pc.retraces_begun());
   recorder.finish(pc.retraces_begun());
   progress.erase();
-  for (const std::uint64_t retrace : options.png_at) {
-    if (retrace > pc.retraces_begun()) {
-      std::fprintf(
-          stderr, "kypsnow-record: the run ended at retrace %llu, before retrace %llu: no picture of it\n",
-          static_cast<unsigned long long>(pc.retraces_begun()), static_cast<unsigned long long>(retrace));
-    }
-  }
-  if (!recorder.dump.close()) recorder.keep_error("cannot write " + options.dump_file.string());
-  if (!wav.close()) recorder.keep_error("cannot write " + options.wav_file.string());
-  if (!recorder.error.empty()) {
-    std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
-    return kExitOutputFailed;
-  }
+  if (hosts::stop_signal().load() != 0 && !recorder.error.empty())
+    return stopped_by_signal(progress, recorder, pc.retraces_begun());
+  const std::string unreached = unreached_pictures(options.png_at, pc.retraces_begun());
+  if (!unreached.empty()) std::fprintf(stderr, "kypsnow-record: %s\n", unreached.c_str());
+  if (!recorder.error.empty()) std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
+  if (!unreached.empty() || !recorder.error.empty()) return kExitOutputFailed;
   return status;
 }
 
@@ -237,8 +305,8 @@ int main(int argc, char** argv) {
     std::puts("kypsnow-record " KYPSNOW_VERSION);
     return 0;
   }
-  // Ctrl+C ends the run at its next step instead of killing the process, so
-  // that no hidden part of a video or GIF stays behind.
+  // Ctrl+C, a closed terminal or a closed pipe ends the run at its next step
+  // instead of killing the process, so that no part of a file stays behind.
   hosts::install_stop_handlers();
   return run(*options);
 }

@@ -1,22 +1,19 @@
 #include "record/record_options.h"
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "capture/video_recorder.h"
 #include "services/dos_files.h"
+#include "shared/number_option.h"
 
 namespace record {
 
 namespace {
 
-std::optional<std::uint64_t> parse_count(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || failure != std::errc() || end != text.data() + text.size() || value == 0)
-    return std::nullopt;
-  return value;
+// Retraces and counts of them, from 1 to what 64 bits hold.
+std::optional<std::uint64_t> parse_count(std::string_view option, std::string_view text, std::string& error) {
+  return hosts::parse_whole_number(option, text, 1, UINT64_MAX, error);
 }
 
 std::optional<emu::SoundCardKind> parse_card(std::string_view text) {
@@ -27,11 +24,11 @@ std::optional<emu::SoundCardKind> parse_card(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint64_t>> parse_list(std::string_view text) {
+std::optional<std::vector<std::uint64_t>> parse_list(std::string_view text, std::string& error) {
   std::vector<std::uint64_t> values;
   for (;;) {
     const auto comma = text.find(',');
-    const auto value = parse_count(text.substr(0, comma));
+    const auto value = parse_count("--png-at", text.substr(0, comma), error);
     if (!value) return std::nullopt;
     values.push_back(*value);
     if (comma == std::string_view::npos) return values;
@@ -91,22 +88,25 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       return std::nullopt;
     }
     const std::string& value = args[++i];
+    const bool names_file = arg == "--out" || arg == "--dump" || arg == "--data" || arg == "--wav" ||
+                            arg == "--video" || arg == "--gif";
+    if (names_file && value.empty()) {
+      error = arg + " needs a file name, not ''";
+      return std::nullopt;
+    }
     if (arg == "--keys") {
       auto script = hosts::parse_key_script(value, error);
       if (!script) return std::nullopt;
       options.keys = std::move(*script);
     } else if (arg == "--frames") {
-      const auto count = parse_count(value);
-      if (!count) {
-        error = "--frames needs a whole number above 0, not '" + value + "'";
-        return std::nullopt;
-      }
+      const auto count = parse_count("--frames", value, error);
+      if (!count) return std::nullopt;
       options.frame_limit = *count;
       options.frame_limit_given = true;
     } else if (arg == "--png-at") {
-      auto list = parse_list(value);
+      auto list = parse_list(value, error);
       if (!list) {
-        error = "--png-at needs retrace numbers above 0 separated by commas, not '" + value + "'";
+        error += " (retrace numbers separated by commas)";
         return std::nullopt;
       }
       options.png_at = std::move(*list);
@@ -136,11 +136,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       }
       options.gif_file = value;
     } else if (arg == "--from" || arg == "--to") {
-      const auto retrace = parse_count(value);
-      if (!retrace) {
-        error = arg + " needs a retrace number above 0, not '" + value + "'";
-        return std::nullopt;
-      }
+      const auto retrace = parse_count(arg, value, error);
+      if (!retrace) return std::nullopt;
       (arg == "--from" ? options.from : options.to.emplace()) = *retrace;
     } else {
       options.data_file = value;
@@ -170,7 +167,8 @@ what the program printed on its console.
                     (default 42052, ten minutes)
   --png-at N,M,...  write the display at these retraces as PNG files
                     (320x200 in the 256-colour mode, 720x400 in text mode)
-  --out DIR         folder for the PNG files, named frame-NNNNNN.png (default .)
+  --out DIR         folder for the PNG files, named frame-NNNNNN.png (default .);
+                    made when missing
   --dump FILE       write the display at every retrace: per record a 16-byte
                     header ("KSND", retrace u32, mode u8, cursor column u8,
                     cursor row u8, 0, screen byte count u32, little endian),
@@ -198,15 +196,20 @@ what the program printed on its console.
 Retraces count from 1, at 70.086 a second; each image is taken at the start
 of its retrace. When the program waits for a key and the script has none
 left, the run stops, unless --frames was given or a --png-at or --to retrace
-is still to come: then it goes on until that retrace. Video and GIF files
-appear only when complete. On a terminal, a line on stderr shows how far a
-run has come.
+is still to come: then it goes on until that retrace. Every output file
+appears only when complete (an older file of its name stays until then); a
+FIFO or /dev/stdout as an output gets the finished file written into it, and
+the console's text then goes to stderr. Outputs are checked before the run:
+a folder, a device or a missing folder is refused, and so are two outputs
+naming one file or an output naming the data file. On a terminal, a line on
+stderr shows how far a run has come.
 
 Exit status: the program's exit code when it exits; 0 when stopped by
 --frames; 3 when stopped waiting for a key that the script does not have;
-1 when an output file cannot be written; 2 for a bad option; 128 plus the
-signal's number when SIGINT or SIGTERM stopped the run (no video or GIF is
-then written).
+1 when an output file cannot be written or a --png-at retrace was never
+reached; 2 for a bad option or outputs that clash; 128 plus the signal's
+number when SIGINT, SIGTERM, SIGHUP or SIGPIPE stopped the run (only the PNG
+files made by then are written).
 )") + "\n" + emu::data_file_search_text() +
                                   ".\n";
   return text.c_str();
