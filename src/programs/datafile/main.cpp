@@ -11,6 +11,8 @@
 #include "datafile/inspect.h"
 #include "datafile/numbers.h"
 #include "datafile/picture/picture_png.h"
+#include "shared/number_option.h"
+#include "shared/output_target.h"
 
 #ifndef KYPSNOW_VERSION
 #define KYPSNOW_VERSION "unknown"
@@ -46,7 +48,14 @@ constexpr const char* kUsage =
     "Exit status: 0 when done; 1 when the build failed, a file cannot be read or\n"
     "written, or the inspected file has problems; 2 for a bad option.\n";
 
+constexpr std::uint64_t kMostPictureSteps = 9999;
+
 int build(const std::string& data_dir, const std::string& out) {
+  const hosts::OutputCheck check = hosts::check_outputs({{"--out", out}});
+  if (check.exit_code != 0) {
+    std::fprintf(stderr, "kypsnow-datafile: %s\n", check.error.c_str());
+    return check.exit_code;
+  }
   try {
     kypdat::write_file(out, kypdat::assemble_data_file(kypdat::build_blocks(data_dir)));
   } catch (const kypdat::BuildError& error) {
@@ -59,25 +68,43 @@ int build(const std::string& data_dir, const std::string& out) {
 // Where and how the inspector writes the closing picture; no path: not at all.
 struct PictureOutput {
   std::string path;
+  bool wanted = false;
   std::string step = "0";
 };
 
-int inspect(const std::string& path, const PictureOutput& picture) {
+int inspect(const std::string& path, const PictureOutput& picture, int step) {
+  if (picture.wanted) {
+    const hosts::OutputCheck check =
+        hosts::check_outputs({{"--picture-png", picture.path}}, {{"the same file as --inspect", path}});
+    if (check.exit_code != 0) {
+      std::fprintf(stderr, "kypsnow-datafile: %s\n", check.error.c_str());
+      return check.exit_code;
+    }
+  }
   std::vector<std::uint8_t> bytes;
+  std::uint64_t size = 0;
   try {
-    bytes = kypdat::read_file(path);
+    // One byte more than a data file can hold tells a longer file.
+    bytes = kypdat::read_file(path, kypdat::kDataFileMostBytes + 1);
+    size = kypdat::file_size(path);
   } catch (const kypdat::BuildError& error) {
     std::fprintf(stderr, "kypsnow-datafile: %s\n", error.what());
     return kExitFailed;
   }
-  if (!picture.path.empty()) {
+  if (bytes.size() > kypdat::kDataFileMostBytes) bytes.resize(kypdat::kDataFileMostBytes);
+  if (picture.wanted) {
     std::string error;
-    if (!kypdat::write_picture_png(bytes, std::stoi(picture.step), picture.path, error)) {
+    if (!kypdat::write_picture_png(bytes, step, picture.path, error)) {
       std::fprintf(stderr, "kypsnow-datafile: %s\n", error.c_str());
       return kExitFailed;
     }
   }
-  const kypdat::Inspection inspection = kypdat::inspect_data_file(bytes);
+  kypdat::Inspection inspection = kypdat::inspect_data_file(bytes);
+  if (size > kypdat::kDataFileMostBytes) {
+    inspection.problems.push_back("the file is " + kypdat::with_commas(size) + " bytes long, more than the " +
+                                  kypdat::with_commas(kypdat::kDataFileMostBytes) +
+                                  " a data file can hold: only those were read");
+  }
   std::printf("%s: %s\n", path.c_str(), inspection.report.c_str());
   if (inspection.problems.empty()) {
     std::printf("no problems found\n");
@@ -113,6 +140,12 @@ int main(int argc, char** argv) {
                    std::string(args[i]).c_str(), kUsage);
       return kExitBadUsage;
     }
+    if (args[i + 1].empty() && args[i] != "--picture-step") {
+      std::fprintf(stderr, "kypsnow-datafile: %s needs a file or folder name, not ''\n%s",
+                   std::string(args[i]).c_str(), kUsage);
+      return kExitBadUsage;
+    }
+    if (args[i] == "--picture-png") picture.wanted = true;
     std::string& value = args[i] == "--data"           ? data_dir
                          : args[i] == "--out"          ? out
                          : args[i] == "--picture-png"  ? picture.path
@@ -120,9 +153,10 @@ int main(int argc, char** argv) {
                                                        : inspected;
     value = args[++i];
   }
-  if (picture.step.empty() || picture.step.find_first_not_of("0123456789") != std::string::npos ||
-      picture.step.size() > 4) {
-    std::fprintf(stderr, "kypsnow-datafile: --picture-step takes a number of steps, 0 to 9999\n%s", kUsage);
+  std::string error;
+  const auto step = hosts::parse_whole_number("--picture-step", picture.step, 0, kMostPictureSteps, error);
+  if (!step) {
+    std::fprintf(stderr, "kypsnow-datafile: %s\n%s", error.c_str(), kUsage);
     return kExitBadUsage;
   }
   if (!picture.path.empty() && inspected.empty()) {
@@ -140,5 +174,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kypsnow-datafile: give either --out or --inspect\n%s", kUsage);
     return kExitBadUsage;
   }
-  return out.empty() ? inspect(inspected, picture) : build(data_dir, out);
+  return out.empty() ? inspect(inspected, picture, static_cast<int>(*step)) : build(data_dir, out);
 }

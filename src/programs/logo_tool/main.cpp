@@ -5,13 +5,16 @@
 //   kypsnow-logo              check; exit 0 when every rule holds, 1 naming the first broken
 //   kypsnow-logo --obj FILE   check, and write the model to FILE
 
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "logo/logo_model.h"
 #include "logo/model_check.h"
+#include "shared/output_target.h"
+#include "shared/pending_file.h"
 
 namespace {
 
@@ -21,8 +24,8 @@ constexpr int kExitUsage = 2;
 // The vertices in model order as "v x y z", then the faces in model order as
 // "f" lines of 1-based vertex numbers in the model's corner order, each after
 // "usemtl colourN" with N its fixed colour.
-bool write_obj(const kyp::LogoModel& model, const std::string& path) {
-  std::ofstream out(path);
+bool write_obj(const kyp::LogoModel& model, const std::string& path, std::string& error) {
+  std::ostringstream out;
   out << "# kypsnow logo: " << model.vertices.size() << " vertices, " << model.faces.size() << " faces\n";
   for (const kyp::Vec3& v : model.vertices) out << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
   for (std::size_t f = 0; f < model.faces.size(); ++f) {
@@ -30,8 +33,9 @@ bool write_obj(const kyp::LogoModel& model, const std::string& path) {
     for (std::size_t i = 0; i < model.face_sizes[f]; ++i) out << ' ' << model.faces[f][i] + 1;
     out << '\n';
   }
-  out.flush();
-  return static_cast<bool>(out);
+  const std::string text = out.str();
+  return hosts::write_whole_file(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                                 error);
 }
 
 void usage(std::FILE* to) {
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
       usage(stdout);
       return 0;
     }
-    if (arg == "--obj" && i + 1 < argc) {
+    if (arg == "--obj" && i + 1 < argc && argv[i + 1][0] != '\0') {
       obj_path = argv[++i];
       continue;
     }
@@ -60,9 +64,13 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const kyp::LogoModel& model = kyp::logo_model();
-  if (!obj_path.empty() && !write_obj(model, obj_path)) {
-    std::fprintf(stderr, "kypsnow-logo: cannot write %s\n", obj_path.c_str());
-    return kExitBroken;
+  if (!obj_path.empty()) {
+    const hosts::OutputCheck check = hosts::check_outputs({{"--obj", obj_path}});
+    std::string error = check.error;
+    if (check.exit_code != 0 || !write_obj(model, obj_path, error)) {
+      std::fprintf(stderr, "kypsnow-logo: %s\n", error.c_str());
+      return check.exit_code != 0 ? check.exit_code : kExitBroken;
+    }
   }
   if (const auto problem = kyp::check_logo_model(model, kyp::logo_letters())) {
     std::fprintf(stderr, "kypsnow-logo: %s\n", problem->c_str());

@@ -13,7 +13,6 @@
 // the first pass that breaks a rule, naming it.
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +31,7 @@
 #include "services/dos_files.h"
 #include "services/pc.h"
 #include "services/platform.h"
+#include "shared/number_option.h"
 #include "shell/start_up.h"
 
 namespace {
@@ -74,14 +74,8 @@ struct Options {
   bool help = false;
 };
 
-std::optional<std::uint64_t> parse_count(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || failure != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<Options> parse(int argc, char** argv) {
+// The options, or nothing with `error` saying what is wrong with them.
+std::optional<Options> parse(int argc, char** argv, std::string& error) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -89,18 +83,22 @@ std::optional<Options> parse(int argc, char** argv) {
       options.help = true;
       return options;
     }
-    if (i + 1 >= argc) return std::nullopt;
-    if (arg == "--passes") {
-      const auto passes = parse_count(argv[++i]);
-      if (!passes) return std::nullopt;
-      options.passes = *passes;
-    } else if (arg == "--data") {
-      options.data_file = argv[++i];
-    } else {
+    if ((arg != "--passes" && arg != "--data") || i + 1 >= argc) {
+      error = "unknown or incomplete option '" + std::string(arg) + "'";
       return std::nullopt;
     }
+    const std::string_view value = argv[++i];
+    if (arg == "--passes") {
+      const auto passes = hosts::parse_whole_number(arg, value, 1, UINT64_MAX, error);
+      if (!passes) return std::nullopt;
+      options.passes = *passes;
+    } else if (value.empty()) {
+      error = "--data needs a file name, not ''";
+      return std::nullopt;
+    } else {
+      options.data_file = value;
+    }
   }
-  if (options.passes == 0) return std::nullopt;
   return options;
 }
 
@@ -271,8 +269,10 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = parse(argc, argv);
+  std::string error;
+  const auto options = parse(argc, argv, error);
   if (!options || options->help) {
+    if (!options) std::fprintf(stderr, "kypsnow-soak: %s\n", error.c_str());
     const std::string usage = std::string(kUsage) + emu::data_file_search_text() + ".\n";
     std::fputs(usage.c_str(), options ? stdout : stderr);
     return options ? 0 : 2;

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "datafile/data_file.h"
 #include "devices/memory_map.h"
@@ -17,12 +21,16 @@ namespace kypdat::tune {
 
 namespace {
 
-// The emulated DOS reads the module from a file, which gets a name of its
-// own for each playback so that several may run at once.
+// The emulated DOS reads the module from a file, which gets a name no
+// other file has (made by mkstemp), so that several playbacks may run at
+// once and no file already in the temporary folder is written over.
 std::filesystem::path module_file() {
-  static std::atomic<unsigned> count{0};
-  return std::filesystem::temp_directory_path() /
-         ("kypsnow-tune-" + std::to_string(getpid()) + "-" + std::to_string(count++) + ".mod");
+  std::error_code ignored;
+  std::string pattern = (std::filesystem::temp_directory_path(ignored) / "kypsnow-tune-XXXXXX").string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw std::runtime_error("cannot make a temporary file: " + std::string(std::strerror(errno)));
+  close(fd);
+  return pattern;
 }
 
 }  // namespace

@@ -9,18 +9,20 @@
 //   kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--openmpt]
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <libopenmpt/libopenmpt.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datafile/mod_block.h"
 #include "datafile/tune/demo_player.h"
 #include "devices/emu_time.h"
 #include "headless/wav_writer.h"
+#include "shared/number_option.h"
+#include "shared/output_target.h"
+#include "shared/pending_file.h"
 
 namespace {
 
@@ -32,22 +34,29 @@ constexpr const char* kUsage =
     "  with --openmpt as libopenmpt plays the module, 44,100 Hz 16-bit: a second opinion\n"
     "  from a tracker player of its own, not what the demo plays\n";
 
-void put32(std::ofstream& out, std::uint32_t v) {
-  const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                         static_cast<char>(v >> 24)};
-  out.write(bytes, 4);
+constexpr double kLeastSeconds = 0.1;
+constexpr double kMostSeconds = 3600;
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void put16(std::ofstream& out, std::uint16_t v) {
-  const char bytes[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
-  out.write(bytes, 2);
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
 }
 
-bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, std::uint32_t rate) {
-  std::ofstream out(path, std::ios::binary);
+// A 16-bit mono WAV file of the samples, written whole or not at all.
+bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, std::uint32_t rate,
+                 std::string& error) {
   const auto data_size = static_cast<std::uint32_t>(samples.size() * 2);
-  out.write("RIFF", 4);
+  std::vector<std::uint8_t> out;
+  out.reserve(44 + data_size);
+  put_text(out, "RIFF");
   put32(out, 36 + data_size);
-  out.write("WAVEfmt ", 8);
+  put_text(out, "WAVEfmt ");
   put32(out, 16);
   put16(out, 1);
   put16(out, 1);
@@ -55,10 +64,10 @@ bool write_wav16(const std::string& path, const std::vector<std::int16_t>& sampl
   put32(out, rate * 2);
   put16(out, 2);
   put16(out, 16);
-  out.write("data", 4);
+  put_text(out, "data");
   put32(out, data_size);
-  out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(data_size));
-  return static_cast<bool>(out);
+  for (const std::int16_t sample : samples) put16(out, static_cast<std::uint16_t>(sample));
+  return hosts::write_whole_file(path, out, error);
 }
 
 int second_opinion(const std::vector<std::uint8_t>& mod, const std::string& out, double seconds) {
@@ -74,8 +83,9 @@ int second_opinion(const std::vector<std::uint8_t>& mod, const std::string& out,
     done += got;
   }
   samples.resize(done);
-  if (!write_wav16(out, samples, kRate)) {
-    std::fprintf(stderr, "kypsnow-tune-wav: cannot write %s\n", out.c_str());
+  std::string error;
+  if (!write_wav16(out, samples, kRate, error)) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s: %.1f s at %d Hz, a second opinion: libopenmpt %s's own player, not the demo's\n",
@@ -91,9 +101,14 @@ int as_the_demo(const std::vector<std::uint8_t>& mod, const std::string& out, do
   playback.samples.resize(count);
   hosts::WavWriter wav;
   std::string error;
-  if (!wav.open(out, error) || !wav.append({playback.samples, 0, emu::kSecond / 10'000}) || !wav.close()) {
-    std::fprintf(stderr, "kypsnow-tune-wav: cannot write %s%s%s\n", out.c_str(), error.empty() ? "" : ": ",
-                 error.c_str());
+  if (!wav.open(out, error)) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
+    return 1;
+  }
+  // A failed write is told with its reason when the file is finished.
+  static_cast<void>(wav.append({playback.samples, 0, emu::kSecond / 10'000}));
+  if (!wav.finish(error)) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s: %.1f s at 10,000 Hz, as the demo plays it\n", out.c_str(),
@@ -108,30 +123,36 @@ struct Options {
   bool openmpt = false;
 };
 
-// The options, or nothing when one is unknown, lacks its value or has a bad
-// one, or --out is missing.
+// The options, or nothing after saying what is wrong with them: an unknown
+// option, one without its value or with a bad one, or no --out.
 std::optional<Options> parse(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const bool has_value = i + 1 < argc;
-    if (std::strcmp(argv[i], "--openmpt") == 0) {
-      options.openmpt = true;
-    } else if (std::strcmp(argv[i], "--ours") == 0) {
-      options.openmpt = false;  // the default, under the name it once needed
-    } else if (has_value && std::strcmp(argv[i], "--data") == 0) {
-      options.data_dir = argv[++i];
-    } else if (has_value && std::strcmp(argv[i], "--out") == 0) {
-      options.out = argv[++i];
-    } else if (has_value && std::strcmp(argv[i], "--seconds") == 0) {
-      char* end = nullptr;
-      options.seconds = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(options.seconds > 0 && options.seconds <= 3600)) return std::nullopt;
+  std::string error;
+  for (int i = 1; i < argc && error.empty(); ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--openmpt" || arg == "--ours") {
+      options.openmpt = arg == "--openmpt";  // --ours: the default, under the name it once needed
+      continue;
+    }
+    const bool known = arg == "--data" || arg == "--out" || arg == "--seconds";
+    if (!known || i + 1 == argc) {
+      error = "unknown or incomplete option '" + std::string(arg) + "'";
+      break;
+    }
+    const std::string_view value = argv[++i];
+    if (arg == "--seconds") {
+      const auto seconds = hosts::parse_decimal(arg, value, kLeastSeconds, kMostSeconds, error);
+      if (seconds) options.seconds = *seconds;
+    } else if (value.empty()) {
+      error = std::string(arg) + " needs a name, not ''";
     } else {
-      return std::nullopt;
+      (arg == "--data" ? options.data_dir : options.out) = value;
     }
   }
-  if (options.out.empty()) return std::nullopt;
-  return options;
+  if (error.empty() && options.out.empty()) error = "--out FILE.wav is needed";
+  if (error.empty()) return options;
+  std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -141,6 +162,12 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  // The output is looked at before the tune is played.
+  const hosts::OutputCheck check = hosts::check_outputs({{"--out", options->out}});
+  if (check.exit_code != 0) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", check.error.c_str());
+    return check.exit_code;
   }
   try {
     const auto mod = kypdat::build_mod_block(options->data_dir);

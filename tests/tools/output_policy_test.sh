@@ -1,0 +1,468 @@
+#!/usr/bin/env bash
+# What every program does with its outputs, its inputs and signals, tried as a
+# careless or hostile user would: special files and symlinks as outputs, two
+# outputs naming one file, an output naming the data file, a full disk and a
+# read-only folder, bad numbers and empty names, folders, devices and FIFOs
+# as inputs, and signals at several moments of a run.
+#
+#   output_policy_test.sh RECORD DATAFILE SOAK TUNE_WAV LOGO DATA_FILE [no-video]
+#
+# Each case runs in a folder of its own and checks the exit code, the message,
+# that nothing hidden is left in the folder and, where there is one, that the
+# old file is intact. Prints one line a case; exits 1 if any case failed.
+# Cases that need root (device nodes, mounts) fall back or are skipped.
+set -uo pipefail
+
+record=$1 datafile=$2 soak=$3 tune_wav=$4 logo=$5 data=$6 video=${7:-video}
+# A build without FFmpeg's libraries makes no videos: its runs make a GIF.
+if [ "$video" = video ]; then film=(--video v.mp4); else film=(--gif v.gif); fi
+work=$(mktemp -d)
+mounts=()
+cleanup() {
+  local m
+  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
+  jobs -p | xargs -r kill 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+failures=0
+cases=0
+
+is_root() { [ "$(id -u)" = 0 ]; }
+
+# A folder of its own for the next case; its old file, when given, holds "OLD".
+fresh() {
+  dir=$work/case-$((cases + 1))
+  case_start=$(date +%s%N)
+  mkdir -p "$dir"
+  cd "$dir" || exit 1
+}
+
+# The case's verdict: NAME WANT_RC MESSAGE_PATTERN, then extra checks as the
+# words of a failure reason (empty when they passed).
+verdict() {
+  local name=$1 want=$2 pattern=$3 extra=$4 why=""
+  cases=$((cases + 1))
+  [ "$rc" = "$want" ] || why="exit $rc, not $want; "
+  if [ -n "$pattern" ] && ! grep -Eqs -- "$pattern" err.txt out.txt; then
+    why+="no message /$pattern/ ($(head -c 160 err.txt | tr '\n' ' ')); "
+  fi
+  local hidden
+  hidden=$(find "$dir" -name '.*' -not -name . | head -3)
+  [ -z "$hidden" ] || why+="hidden files left: $hidden; "
+  why+=$extra
+  local spent=$((($(date +%s%N) - case_start) / 1000000))
+  if [ -z "$why" ]; then
+    printf 'ok    %-52s exit %-3s %6s ms\n' "$name" "$rc" "$spent"
+  else
+    printf 'FAIL  %-52s %6s ms  %s\n' "$name" "$spent" "$why"
+    failures=$((failures + 1))
+  fi
+  cd "$work" || exit 1
+}
+
+# A reader that never stops (/dev/zero) must not take the machine's memory;
+# the sanitizers' shadow memory needs more address space than any limit.
+memory_limit=4000000
+if ldd "$record" 2>/dev/null | grep -Eq 'lib(a|t)san'; then memory_limit=unlimited; fi
+
+# run CMD...: runs in the case's folder with a time limit and a memory limit,
+# output in out.txt and err.txt, exit code in rc.
+run() {
+  (ulimit -v "$memory_limit"; timeout -k 2 20 "$@") >out.txt 2>err.txt </dev/null
+  rc=$?
+}
+
+# The same, with standard output kept in the named file.
+run_to() {
+  local file=$1
+  shift
+  (ulimit -v "$memory_limit"; timeout -k 2 20 "$@") >"$file" 2>err.txt </dev/null
+  rc=$?
+}
+
+old_file() {
+  printf OLD >"$1"
+}
+intact() { [ "$(cat "$1" 2>/dev/null)" = OLD ] || echo "old $1 changed; "; }
+still_fifo() { [ -p "$1" ] || echo "$1 is no longer a FIFO; "; }
+still_char() { [ -c "$1" ] || echo "$1 is no longer a device; "; }
+still_block() { [ -b "$1" ] || echo "$1 is no longer a device; "; }
+absent() { [ ! -e "$1" ] || echo "$1 was made; "; }
+starts_with() {
+  [ "$(head -c ${#2} "$1" 2>/dev/null)" = "$2" ] || echo "$1 does not start with $2; "
+}
+
+# reader FIFO FILE: copies what the FIFO gets into FILE in the background.
+reader() {
+  cat "$1" >"$2" &
+  reader_pid=$!
+}
+# Ends the reader; a writer that never came leaves it waiting.
+end_reader() {
+  local i
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    kill -0 "$reader_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$reader_pid" 2>/dev/null
+  wait "$reader_pid" 2>/dev/null
+}
+
+short=(--keys "n n" --frames 5)
+
+echo "== outputs that exist and are not regular files"
+fresh
+mkfifo out.wav
+reader out.wav got.wav
+run "$record" "${short[@]}" --wav out.wav
+end_reader
+verdict "record --wav FIFO: written through" 0 "" "$(still_fifo out.wav)$(starts_with got.wav RIFF)"
+
+fresh
+mkfifo run.gif
+reader run.gif got.gif
+run "$record" "${short[@]}" --gif run.gif
+end_reader
+verdict "record --gif FIFO: written through" 0 "" "$(still_fifo run.gif)$(starts_with got.gif GIF89a)"
+
+if [ "$video" = video ]; then
+  fresh
+  mkfifo run.mp4
+  reader run.mp4 got.mp4
+  run "$record" "${short[@]}" --video run.mp4
+  end_reader
+  verdict "record --video FIFO: written through" 0 "" \
+    "$(still_fifo run.mp4)$([ "$(head -c 8 got.mp4 | tail -c 4)" = ftyp ] || echo 'no MP4 read; ')"
+fi
+
+fresh
+run_to got.wav "$record" "${short[@]}" --wav /dev/stdout
+verdict "record --wav /dev/stdout: only the WAV there" 0 "" \
+  "$(starts_with got.wav RIFF)$(! grep -aq 'Do you' got.wav || echo 'console text in the WAV; ')"
+
+fresh
+mkdir folder.wav
+run "$record" "${short[@]}" --wav folder.wav
+verdict "record --wav FOLDER: refused" 1 "folder" "$([ -d folder.wav ] || echo 'folder gone; ')"
+
+fresh
+mkfifo dump.bin
+run "$record" "${short[@]}" --dump dump.bin --wav dump.bin
+verdict "record --dump FIFO --wav FIFO: one file twice" 2 "same file" "$(still_fifo dump.bin)"
+
+if is_root; then
+  fresh
+  mknod null-node c 1 3
+  run "$datafile" --inspect "$data" --picture-png null-node
+  verdict "datafile --picture-png NULL DEVICE: through" 0 "" "$(still_char null-node)"
+
+  fresh
+  mknod odd-node c 240 0
+  run "$datafile" --inspect "$data" --picture-png odd-node
+  verdict "datafile --picture-png OTHER DEVICE: refused" 1 "device" "$(still_char odd-node)"
+
+  fresh
+  mknod disk-node b 7 250
+  run "$record" "${short[@]}" --dump disk-node
+  verdict "record --dump BLOCK DEVICE: refused" 1 "device" "$(still_block disk-node)"
+
+  fresh
+  mknod odd-node c 240 0
+  run "$tune_wav" --out odd-node --seconds 1
+  verdict "tune-wav --out OTHER DEVICE: refused" 1 "device" "$(still_char odd-node)"
+else
+  echo "skip  device nodes (not root)"
+fi
+
+echo "== symlinks"
+fresh
+mkdir real
+old_file real/old.wav
+ln -s real/old.wav link.wav
+run "$record" "${short[@]}" --wav link.wav
+verdict "record --wav SYMLINK: target replaced" 0 "" \
+  "$([ -L link.wav ] || echo 'symlink replaced; ')$(starts_with real/old.wav RIFF)"
+
+fresh
+ln -s loop-b loop-a
+ln -s loop-a loop-b
+run "$record" "${short[@]}" --wav loop-a
+verdict "record --wav SYMLINK LOOP: refused" 1 "symbolic links" ""
+
+fresh
+old_file x.wav
+ln -s x.wav y.bin
+run "$record" "${short[@]}" --wav x.wav --dump y.bin
+verdict "record --wav X --dump LINK-TO-X: refused" 2 "same file" "$(intact x.wav)"
+
+echo "== two outputs or an output and an input naming one file"
+fresh
+old_file same.wav
+run "$record" "${short[@]}" --dump same.wav --wav same.wav
+verdict "record --dump F --wav F" 2 "same file" "$(intact same.wav)"
+
+fresh
+run "$record" "${short[@]}" --gif a.gif --wav a.gif
+verdict "record --gif F --wav F" 2 "same file" "$(absent a.gif)"
+
+fresh
+cp "$data" my.dat
+run "$record" "${short[@]}" --data my.dat --dump my.dat
+verdict "record --data F --dump F" 2 "data file" "$(cmp -s my.dat "$data" || echo 'data file changed; ')"
+
+fresh
+cp "$data" kypsnow.dat
+run "$record" "${short[@]}" --wav kypsnow.dat
+verdict "record --wav DATA FILE FOUND HERE" 2 "data file" \
+  "$(cmp -s kypsnow.dat "$data" || echo 'data file changed; ')"
+
+fresh
+cp "$data" k.dat
+run "$datafile" --inspect k.dat --picture-png k.dat
+verdict "datafile --inspect F --picture-png F" 2 "same file" \
+  "$(cmp -s k.dat "$data" || echo 'inspected file changed; ')"
+
+echo "== full disk, read-only and missing folders"
+full=""
+if is_root && mkdir -p "$work/full" && mount -t tmpfs -o size=16k tmpfs "$work/full" 2>/dev/null; then
+  full=$work/full
+  mounts+=("$full")
+fi
+if [ -n "$full" ]; then
+  for kind in dump wav gif; do
+    fresh
+    rm -rf "${full:?}"/* "$full"/.[!.]* 2>/dev/null
+    old_file "$full/old.$kind"
+    run "$record" --keys "y 7 2 n" --frames 700 "--$kind" "$full/old.$kind"
+    dir=$full verdict "record --$kind on a FULL DISK" 1 "No space left" "$(intact "$full/old.$kind")"
+  done
+  fresh
+  rm -rf "${full:?}"/* 2>/dev/null
+  old_file "$full/k.dat"
+  run "$datafile" --out "$full/k.dat"
+  dir=$full verdict "datafile --out on a FULL DISK" 1 "No space left" "$(intact "$full/k.dat")"
+  fresh
+  rm -rf "${full:?}"/* 2>/dev/null
+  old_file "$full/t.wav"
+  run "$tune_wav" --out "$full/t.wav" --seconds 5
+  dir=$full verdict "tune-wav --out on a FULL DISK" 1 "No space left" "$(intact "$full/t.wav")"
+else
+  echo "skip  full tmpfs (cannot mount): /dev/full only"
+fi
+for tool in record datafile tune_wav; do
+  fresh
+  case $tool in
+    record) run "$record" "${short[@]}" --wav /dev/full ;;
+    datafile) run "$datafile" --out /dev/full ;;
+    tune_wav) run "$tune_wav" --out /dev/full --seconds 1 ;;
+  esac
+  verdict "$tool to /dev/full" 1 "No space left" ""
+done
+
+readonly_dir=""
+if is_root && mkdir -p "$work/ro" && mount -t tmpfs -o ro,size=64k tmpfs "$work/ro" 2>/dev/null; then
+  readonly_dir=$work/ro
+  mounts+=("$readonly_dir")
+elif ! is_root; then
+  mkdir -p "$work/ro" && chmod 555 "$work/ro" && readonly_dir=$work/ro
+fi
+if [ -n "$readonly_dir" ]; then
+  fresh
+  run "$record" "${short[@]}" --png-at 2 --out "$readonly_dir"
+  verdict "record --out READ-ONLY: refused before the run" 1 "$readonly_dir" \
+    "$([ ! -s out.txt ] || echo 'the run went ahead; ')"
+  fresh
+  run "$record" "${short[@]}" --wav "$readonly_dir/x.wav"
+  verdict "record --wav in READ-ONLY folder" 1 "$readonly_dir" "$([ ! -s out.txt ] || echo 'the run went ahead; ')"
+  fresh
+  run "$datafile" --out "$readonly_dir/k.dat"
+  verdict "datafile --out in READ-ONLY folder" 1 "Read-only|Permission" ""
+  fresh
+  run "$tune_wav" --out "$readonly_dir/t.wav" --seconds 1
+  verdict "tune-wav --out in READ-ONLY folder" 1 "Read-only|Permission" ""
+  fresh
+  run "$logo" --obj "$readonly_dir/logo.obj"
+  verdict "logo --obj in READ-ONLY folder" 1 "Read-only|Permission" ""
+fi
+
+fresh
+run "$record" "${short[@]}" --png-at 2 --out new/shots
+verdict "record --out NEW FOLDER: made" 0 "" "$([ -s new/shots/frame-000002.png ] || echo 'no picture; ')"
+
+fresh
+old_file plain
+run "$record" "${short[@]}" --png-at 2 --out plain
+verdict "record --out FILE: refused before the run" 1 "folder" "$(intact plain)$([ ! -s out.txt ] || echo 'the run went ahead; ')"
+
+fresh
+run "$record" "${short[@]}" --wav missing/x.wav
+verdict "record --wav in a MISSING folder" 1 "missing" "$([ ! -s out.txt ] || echo 'the run went ahead; ')"
+
+fresh
+old_file old.obj
+run "$logo" --obj old.obj
+verdict "logo --obj OLD FILE: replaced whole" 0 "" "$(starts_with old.obj '# kypsnow logo')"
+
+echo "== numbers and names"
+for value in abc 99999999999999999999 -1 0 1.5 " 5"; do
+  fresh
+  run "$soak" --passes "$value"
+  verdict "soak --passes '$value'" 2 "passes" ""
+done
+for value in abc -5 1e12 nan inf 0; do
+  fresh
+  run "$tune_wav" --out t.wav --seconds "$value"
+  verdict "tune-wav --seconds '$value'" 2 "seconds" "$(absent t.wav)"
+done
+for value in -1 18446744073709551616 1e3 0x10 ""; do
+  fresh
+  run "$record" --frames "$value"
+  verdict "record --frames '$value'" 2 "frames" ""
+done
+for value in abc -1 10000 99999999999999999999 ""; do
+  fresh
+  run "$datafile" --inspect "$data" --picture-step "$value"
+  verdict "datafile --picture-step '$value'" 2 "picture-step" ""
+done
+for option in --wav --dump --data --out --gif --video; do
+  [ "$option" = --video ] && [ "$video" != video ] && continue
+  fresh
+  run "$record" "${short[@]}" "$option" ""
+  verdict "record $option ''" 2 "$option" ""
+done
+for option in --out --inspect --picture-png --data; do
+  fresh
+  if [ "$option" = --picture-png ]; then
+    run "$datafile" --inspect "$data" --picture-png ""
+  else
+    run "$datafile" "$option" ""
+  fi
+  verdict "datafile $option ''" 2 "$option" ""
+done
+fresh
+run "$tune_wav" --out ""
+verdict "tune-wav --out ''" 2 "out" ""
+
+fresh
+run "$record" --keys "n n space x esc" --png-at 30,40,50
+verdict "record --png-at never reached: one line" 1 "3 .*50" \
+  "$([ "$(grep -c . err.txt)" = 1 ] || echo "$(grep -c . err.txt) lines; ")"
+fresh
+run "$record" --keys "n n space x esc" --png-at "$(seq -s, 100 20100)"
+verdict "record --png-at 20001 never reached" 1 "20,?001 .*20,?100" \
+  "$([ "$(grep -c . err.txt)" = 1 ] || echo "$(grep -c . err.txt) lines; ")"
+
+echo "== inputs"
+fresh
+mkdir folder.dat
+run "$datafile" --inspect folder.dat
+verdict "datafile --inspect FOLDER" 1 "not a regular file" ""
+fresh
+run "$datafile" --inspect /dev/zero
+verdict "datafile --inspect /dev/zero" 1 "not a regular file" ""
+fresh
+mkfifo pipe.dat
+run "$datafile" --inspect pipe.dat
+verdict "datafile --inspect FIFO: not opened" 1 "not a regular file" "$(still_fifo pipe.dat)"
+fresh
+truncate -s 2G sparse.dat
+start=$(date +%s%N)
+run "$datafile" --inspect sparse.dat
+took=$((($(date +%s%N) - start) / 1000000))
+verdict "datafile --inspect 2 GB SPARSE (${took} ms)" 1 "longer|larger|more" ""
+fresh
+ln -s loop-b loop-a
+ln -s loop-a loop-b
+run "$datafile" --inspect loop-a
+verdict "datafile --inspect SYMLINK LOOP" 1 "symbolic links" ""
+fresh
+run "$datafile" --inspect missing.dat
+verdict "datafile --inspect MISSING" 1 "No such file" ""
+fresh
+mkdir folder.dat
+run "$record" "${short[@]}" --data folder.dat
+verdict "record --data FOLDER" 1 "not a regular file" ""
+fresh
+mkfifo pipe.dat
+run "$record" "${short[@]}" --data pipe.dat
+verdict "record --data FIFO: not opened" 1 "not a regular file" "$(still_fifo pipe.dat)"
+
+fresh
+mkdir tmp
+printf VICTIM >victim
+# Names a fixed or guessable temporary could have had.
+for name in kypsnow-tune-wav.mod kypsnow-tune-0.mod kypsnow-tune-1-0.mod; do ln -s "$dir/victim" "tmp/$name"; done
+TMPDIR=$dir/tmp run "$tune_wav" --out t.wav --seconds 1
+verdict "tune-wav: its temporary module a name of its own" 0 "" \
+  "$([ "$(cat victim)" = VICTIM ] || echo 'a file in TMPDIR was overwritten; ')$([ "$(ls -A tmp | wc -l)" = 3 ] || echo 'a temporary file left; ')$(starts_with t.wav RIFF)"
+
+echo "== signals"
+# start_long OUTPUTS...: a run of the demo with sound in the background, pid
+# in pid, with a watchdog.
+start_long() {
+  "$record" --keys "y 7 2 n" "$@" >out.txt 2>err.txt </dev/null &
+  pid=$!
+  (sleep 60; kill -9 "$pid" 2>/dev/null) &
+  watchdog=$!
+}
+# stop_long SIGNAL: sends it, waits for the end; rc, and in took the
+# milliseconds from the signal to the end.
+stop_long() {
+  local sent
+  sent=$(date +%s%N)
+  kill "-$1" "$pid"
+  wait "$pid"
+  rc=$?
+  took=$((($(date +%s%N) - sent) / 1000000))
+  kill "$watchdog" 2>/dev/null
+  wait "$watchdog" 2>/dev/null
+}
+# signal_case NAME SIGNAL DELAY WANT_RC: a long run with every kind of
+# output, stopped by SIGNAL after DELAY seconds: nothing but whole PNG files.
+signal_case() {
+  local name=$1 signal=$2 delay=$3 want=$4
+  fresh
+  mkdir shots
+  start_long --frames 20000 --png-at 3 --out shots --wav w.wav --dump d.bin --gif g.gif "${film[@]}"
+  sleep "$delay"
+  stop_long "$signal"
+  verdict "$name (${took} ms)" "$want" "signal" \
+    "$(absent w.wav)$(absent d.bin)$(absent g.gif)$(absent "${film[1]}")"
+}
+signal_case "SIGINT at once" INT 0.05 130
+signal_case "SIGTERM in the run" TERM 0.8 143
+signal_case "SIGHUP in the run" HUP 0.8 129
+signal_case "SIGPIPE in the run" PIPE 0.8 141
+
+# Near the end and during the final encode: whole outputs or none.
+fresh
+start=$(date +%s%N)
+"$record" --keys "y 7 2 n" --frames 700 "${film[@]}" --wav w.wav >/dev/null 2>&1
+whole_run=$((($(date +%s%N) - start) / 1000000))
+rm -f "${film[1]}" w.wav
+cd "$work" || exit 1
+for share in 70 85 95; do
+  fresh
+  start_long --frames 700 "${film[@]}" --wav w.wav
+  sleep "$(awk "BEGIN { print $whole_run * $share / 100000 }")"
+  stop_long TERM
+  if [ "$rc" = 0 ]; then
+    verdict "SIGTERM at $share % of a ${whole_run} ms run: too late (${took} ms)" 0 "" \
+      "$(starts_with w.wav RIFF)$([ -s "${film[1]}" ] || echo 'no video; ')"
+  else
+    verdict "SIGTERM at $share % of a ${whole_run} ms run: nothing (${took} ms)" 143 "signal" \
+      "$(absent w.wav)$(absent "${film[1]}")"
+  fi
+done
+
+# A closed pipe on stdout: the console's text, written at the end, ends the
+# run as SIGPIPE does.
+fresh
+(ulimit -v "$memory_limit"; timeout -k 2 60 "$record" --keys "y 7 2 n" --frames 300 --wav w.wav 2>err.txt | true)
+rc=$?
+verdict "stdout closed (| true)" 141 "signal" "$(absent w.wav)"
+
+echo "$cases cases, $failures failed"
+[ "$failures" = 0 ]
