@@ -122,6 +122,9 @@ class EventLoop {
       if (SDL_WaitEventTimeout(&event, kSignalLookMs) == 0) continue;
       do {
         if (const auto ending = handle(event)) return *ending;
+        // Between events too: under a burst of keys (each screenshot takes
+        // tens of milliseconds) the queue may not empty for seconds.
+        if (const auto ending = ending_between_events(stop_signal, demo)) return *ending;
       } while (SDL_PollEvent(&event) != 0);
     }
   }
@@ -136,6 +139,7 @@ class EventLoop {
       do {
         if (ends_hold(event)) return Ending::demo_ended;
         static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
+        if (stop_signal.load() != 0) return Ending::signalled;
       } while (SDL_PollEvent(&event) != 0);
     }
   }
@@ -143,6 +147,15 @@ class EventLoop {
   [[nodiscard]] std::optional<Clock::time_point> first_picture_time() const { return first_picture_; }
 
  private:
+  // A signal, the demo's end, or a close waiting further down the queue.
+  static std::optional<Ending> ending_between_events(const std::atomic<int>& stop_signal,
+                                                     const DemoThread& demo) {
+    if (stop_signal.load() != 0) return Ending::signalled;
+    if (demo.finished()) return Ending::demo_ended;
+    if (SDL_HasEvent(SDL_QUIT) == SDL_TRUE) return Ending::window_closed;
+    return std::nullopt;
+  }
+
   // A key held since before the end repeats; only a new press counts.
   static bool ends_hold(const SDL_Event& event) {
     if (event.type == SDL_QUIT) return true;
@@ -182,6 +195,9 @@ class EventLoop {
   }
 
   void handle_window_event(Uint8 what) {
+    // A size beyond what the window can hold is taken back; the next size
+    // change redraws.
+    if (what == SDL_WINDOWEVENT_SIZE_CHANGED && !window_.keep_size_in_bounds()) return;
     if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED) window_.redraw();
   }
 

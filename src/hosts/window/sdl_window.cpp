@@ -66,6 +66,33 @@ void destroy(SDL_Texture*& texture) {
 
 int ceil_div(int a, int b) { return (a + b - 1) / b; }
 
+// The largest side a window may have: SDL's surfaces and textures hold at
+// most 16384 pixels a side (and a surface's bytes must fit an int).
+constexpr int kLargestSide = 16'384;
+
+// The desktop: the rectangle around all of its displays.
+SDL_Rect desktop_bounds() {
+  SDL_Rect all{0, 0, 0, 0};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    if (all.w == 0) {
+      all = bounds;
+    } else {
+      SDL_UnionRect(&all, &bounds, &all);
+    }
+  }
+  return all;
+}
+
+// The largest size the window may take: the desktop's, within SDL's limit.
+SDL_Point largest_window_size() {
+  const SDL_Rect desktop = desktop_bounds();
+  const int width = desktop.w > 0 ? desktop.w : kLargestSide;
+  const int height = desktop.h > 0 ? desktop.h : kLargestSide;
+  return {std::clamp(width, kBaseWidth, kLargestSide), std::clamp(height, kBaseHeight, kLargestSide)};
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::open(std::string& error) {
@@ -79,6 +106,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& error) {
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, kBaseWidth, kBaseHeight);
+  const SDL_Point largest = largest_window_size();
+  SDL_SetWindowMaximumSize(window, largest.x, largest.y);
   SDL_Renderer* renderer = create_renderer(window);
   if (renderer == nullptr) {
     error = SDL_GetError();
@@ -189,6 +218,16 @@ void SdlWindow::recreate_textures() {
 void SdlWindow::toggle_fullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool SdlWindow::keep_size_in_bounds() {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const SDL_Point largest = largest_window_size();
+  if (width <= largest.x && height <= largest.y) return true;
+  SDL_SetWindowSize(window_, std::min(width, largest.x), std::min(height, largest.y));
+  return false;
 }
 
 }  // namespace hosts

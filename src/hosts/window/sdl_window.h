@@ -35,6 +35,9 @@ class SdlWindow {
   // After the renderer lost its textures.
   void recreate_textures();
   void toggle_fullscreen();
+  // After a change of size: false when the window had grown beyond what the
+  // desktop shows and SDL can draw, and has been made smaller again.
+  [[nodiscard]] bool keep_size_in_bounds();
 
  private:
   // With no renderer the picture goes into the window's surface.
