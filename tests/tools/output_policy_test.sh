@@ -420,18 +420,29 @@ stop_long() {
   wait "$watchdog" 2>/dev/null
 }
 # signal_case NAME SIGNAL DELAY WANT_RC: a long run with every kind of
-# output, stopped by SIGNAL after DELAY seconds: nothing but whole PNG files.
+# output, stopped by SIGNAL after DELAY seconds (or once its outputs are
+# open): nothing but whole PNG files.
 signal_case() {
   local name=$1 signal=$2 delay=$3 want=$4
   fresh
   mkdir shots
   start_long --frames 20000 --png-at 3 --out shots --wav w.wav --dump d.bin --gif g.gif "${film[@]}"
-  sleep "$delay"
+  if [ "$delay" = opened ]; then
+    # As soon as the outputs' hidden files are there: the handlers are set by
+    # then (before, a background job's SIGINT would just be ignored).
+    local _
+    for _ in $(seq 100); do
+      [ -n "$(find . -maxdepth 1 -name '.w.wav.*')" ] && break
+      sleep 0.01
+    done
+  else
+    sleep "$delay"
+  fi
   stop_long "$signal"
   verdict "$name (${took} ms)" "$want" "signal" \
     "$(absent w.wav)$(absent d.bin)$(absent g.gif)$(absent "${film[1]}")"
 }
-signal_case "SIGINT at once" INT 0.05 130
+signal_case "SIGINT as the outputs open" INT opened 130
 signal_case "SIGTERM in the run" TERM 0.8 143
 signal_case "SIGHUP in the run" HUP 0.8 129
 signal_case "SIGPIPE in the run" PIPE 0.8 141
