@@ -82,6 +82,15 @@ TEST_F(DosFilesTest, AMissingDataFileIsReportedWithWhereItWasLookedFor) {
             "cannot open the data file " + (root / "nothing.bin").string() + ": No such file or directory");
 }
 
+TEST_F(DosFilesTest, ADataFileNameThatIsNoFileIsToldInTheSearchsMessage) {
+  std::filesystem::create_directories(root / "second" / "kypsnow.dat");
+  DosFiles files(FileLookup{{}, {root / "first", root / "second"}});
+  EXPECT_FALSE(files.open(DosFiles::kDataFileName));
+  EXPECT_EQ(files.missing_data_file(),
+            "kypsnow.dat not found in " + (root / "first").string() + ", " + (root / "second").string() +
+                "; " + (root / "second" / "kypsnow.dat").string() + " is there: not a regular file");
+}
+
 TEST_F(DosFilesTest, ANamedDataFileThatIsNoFileIsReportedAsSuch) {
   // A folder is there, but it is not a file to read.
   DosFiles named(FileLookup{root / "first", {}});

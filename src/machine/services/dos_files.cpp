@@ -94,8 +94,19 @@ std::string data_file_not_found(const FileLookup& lookup) {
            why_not_readable(lookup.data_file_override);
   }
   std::string where;
-  for (const auto& folder : lookup.folders) where += (where.empty() ? "" : ", ") + folder.string();
-  return std::string(DosFiles::kDataFileName) + " not found in " + (where.empty() ? "any folder" : where);
+  std::string unusable;
+  for (const auto& folder : lookup.folders) {
+    where += (where.empty() ? "" : ", ") + folder.string();
+    // A name that is there but cannot be read is told, not taken for missing.
+    const auto candidate = folder / DosFiles::kDataFileName;
+    struct stat info {};
+    if (!unusable.empty() || lstat(candidate.c_str(), &info) != 0) continue;
+    const bool readable =
+        stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), R_OK) == 0;
+    if (!readable) unusable = "; " + candidate.string() + " is there: " + why_not_readable(candidate);
+  }
+  return std::string(DosFiles::kDataFileName) + " not found in " + (where.empty() ? "any folder" : where) +
+         unusable;
 }
 
 DosFiles::DosFiles(FileLookup lookup) : lookup_(std::move(lookup)) {}
