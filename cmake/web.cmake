@@ -9,7 +9,8 @@ add_executable(kypsnow_web ${KYPSNOW_PROGRAMS_DIR}/web/web_main.cpp)
 target_link_libraries(kypsnow_web PRIVATE kypsnow_boot kypsnow_page_host)
 set_target_properties(kypsnow_web PROPERTIES OUTPUT_NAME kypsnow SUFFIX .js)
 
-set(KYPSNOW_WEB_EXPORTS _kypsnow_run,_kypsnow_key_text,_kypsnow_key_down,_kypsnow_picture,_kypsnow_sound_take,_kypsnow_stat,_kypsnow_prompt,_kypsnow_pause)
+set(KYPSNOW_WEB_EXPORTS
+    _kypsnow_run,_kypsnow_key_text,_kypsnow_key_down,_kypsnow_picture,_kypsnow_sound_take,_kypsnow_stat,_kypsnow_prompt,_kypsnow_pause,_kypsnow_key_script)
 target_link_options(kypsnow_web PRIVATE
   -sMODULARIZE=1
   -sEXPORT_NAME=createKypsnow

@@ -15,16 +15,19 @@ using emu::EmuTime;
 using emu::kMillisecond;
 using emu::kSecond;
 
-TEST(LiveHostTest, KeysReachTheBiosBufferInTheirOrder) {
+// As the replay of the key log types them: at the next retrace.
+TEST(LiveHostTest, KeysReachTheBiosBufferAtTheNextRetraceInTheirOrder) {
   hosts::LiveHost host;
-  emu::PhysicalMemory memory;
-  emu::BiosKeyboard keyboard(memory);
+  emu::Pc pc(host, emu::FileLookup{});
   host.push_key(0x1E61);
   host.push_key(0x3920);
-  host.feed_keys(keyboard, false);
-  EXPECT_EQ(keyboard.take_enhanced(), 0x1E61);
-  EXPECT_EQ(keyboard.take_enhanced(), 0x3920);
-  EXPECT_TRUE(keyboard.empty());
+  host.feed_keys(pc.keyboard, false);
+  EXPECT_TRUE(pc.keyboard.empty());
+  pc.idle_step(emu::vga_timing::retrace_start(1));
+  EXPECT_EQ(pc.keyboard.take_enhanced(), 0x1E61);
+  EXPECT_EQ(pc.keyboard.take_enhanced(), 0x3920);
+  const std::vector<hosts::ScriptKey> log = {{0x1E61, 1}, {0x3920, 1}};
+  EXPECT_EQ(host.key_log(), log);
 }
 
 TEST(LiveHostTest, AWaitEndsAtItsTargetOnceTheClockHasPassedIt) {
@@ -32,11 +35,12 @@ TEST(LiveHostTest, AWaitEndsAtItsTargetOnceTheClockHasPassedIt) {
   EXPECT_EQ(host.wait_until(0, kMillisecond), kMillisecond);
 }
 
-TEST(LiveHostTest, AWaitingKeyEndsAWaitAtOnce) {
+// A wait that a key cut short would put the program's next steps at other
+// emulated times than the replay's.
+TEST(LiveHostTest, AKeyDoesNotEndAWait) {
   hosts::LiveHost host;
   host.push_key(0x1C0D);
-  const EmuTime reached = host.wait_until(0, 10 * kSecond);
-  EXPECT_LT(reached, kSecond);
+  EXPECT_EQ(host.wait_until(0, 20 * kMillisecond), 20 * kMillisecond);
 }
 
 TEST(LiveHostTest, AQuitRequestWakesAWaitingMachine) {
@@ -51,14 +55,14 @@ TEST(LiveHostTest, AQuitRequestWakesAWaitingMachine) {
 }
 
 // After the host was suspended, emulated time goes on from where it stood
-// instead of running through the lost time.
+// instead of running through the lost time: a wait then takes its time.
 TEST(LiveHostTest, ALongStallIsForgivenNotCaughtUp) {
   hosts::LiveHost host;
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   host.keep_pace(kMillisecond);
-  host.push_key(0x011B);  // ends the next wait at once, at the clock's time
-  const EmuTime reached = host.wait_until(kMillisecond, 100 * kMillisecond);
-  EXPECT_LT(reached, 50 * kMillisecond);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(host.wait_until(kMillisecond, 30 * kMillisecond), 30 * kMillisecond);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
 }
 
 TEST(LiveHostTest, EachRetraceLeavesItsPictureForTheWindow) {

@@ -167,4 +167,38 @@ grep -q 'stopped by a signal' err.txt || fail "no word about the signal"
 script -qec "$record --frames 3000 >/dev/null" /dev/null >tty.txt
 grep -q 'retrace [0-9]* of 3000, [0-9]*:[0-9][0-9]\.[0-9][0-9], [0-9]* %' tty.txt || fail "no progress line on a terminal"
 [ "$(tail -c 4 tty.txt | od -An -tx1 | tr -d ' ')" = 0d1b5b4b ] || fail "the progress line is not erased at the end"
+# --progress: whole lines wherever stderr goes, for a program that reads them.
+"$record" --frames 3000 --progress >/dev/null 2>err.txt
+grep -q '^kypsnow-record: retrace [0-9]* of 3000, [0-9]*:[0-9][0-9]\.[0-9][0-9], [0-9]* %$' err.txt ||
+  fail "no progress lines with --progress: $(cat err.txt)"
+
+# A key file: the keys as --keys takes them, on lines, with comments, the
+# card and the retrace limit of the run it came from; - reads standard input.
+printf '# the keys of a run\ncard=absent\nframes=200\ny@20 5@30\n  4@40\nn@50\n' >run.keys
+"$record" --keys-file run.keys --dump from-file.bin >out.txt
+grep -q "soundblaster isn't responding" out.txt || fail "the key file's card was not taken"
+"$record" --keys "y@20 5@30 4@40 n@50" --card absent --frames 200 --dump from-options.bin >/dev/null
+cmp -s from-file.bin from-options.bin || fail "the key file runs otherwise than the same keys given as options"
+"$record" --keys-file - --dump from-stdin.bin <run.keys >/dev/null
+cmp -s from-file.bin from-stdin.bin || fail "the key file on standard input runs otherwise"
+# The command line's --card and --frames go before the file's.
+"$record" --keys-file run.keys --card present >out.txt
+! grep -q "soundblaster isn't responding" out.txt || fail "--card did not go before the key file's card"
+"$record" --keys-file run.keys --frames 100 --dump overridden.bin >/dev/null
+[ "$(stat -c %s overridden.bin)" -eq $((100 * (16 + 4000 + 768))) ] || fail "--frames did not go before the key file's"
+
+# A key file that cannot be used: one line that names it and, when it is
+# malformed, the line; exit code 2.
+printf 'y@20\n# fine\nn@30 nope@40\n' >bad.keys
+mkdir -p folder.keys
+for case in "missing.keys:cannot open the key file missing.keys: No such file or directory" \
+  "folder.keys:cannot read the key file folder.keys: Is a directory" \
+  "bad.keys:bad.keys:3: unknown key 'nope'"; do
+  set +e
+  "$record" --keys-file "${case%%:*}" >/dev/null 2>err.txt
+  rc=$?
+  set -e
+  [ "$rc" = 2 ] || fail "the key file ${case%%:*} gave exit code $rc"
+  [ "$(cat err.txt)" = "kypsnow-record: ${case#*:}" ] || fail "the key file ${case%%:*} gave: $(cat err.txt)"
+done
 echo "record_cli: all checks passed"

@@ -41,3 +41,35 @@ TEST(RecordOptionsTest, RejectsMalformedOptionsWithAReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key file's card and limit count where the command line is silent, and
+// the limit it sets is checked against the retraces asked for.
+TEST(RecordOptionsTest, AKeyFileSetsWhatTheCommandLineLeaves) {
+  std::string error;
+  hosts::KeyScript script;
+  script.card = emu::SoundCardKind::absent;
+  script.frames = 500;
+  auto options = parse_options({"--keys-file", "run.keys", "--png-at", "400"}, error);
+  ASSERT_TRUE(options) << error;
+  ASSERT_TRUE(record::use_key_file(*options, script, error)) << error;
+  EXPECT_EQ(options->card, emu::SoundCardKind::absent);
+  EXPECT_EQ(options->frame_limit, 500u);
+  EXPECT_TRUE(options->frame_limit_given);
+
+  options = parse_options({"--keys-file", "run.keys", "--card", "slow", "--frames", "900"}, error);
+  ASSERT_TRUE(options && record::use_key_file(*options, script, error)) << error;
+  EXPECT_EQ(options->card, emu::SoundCardKind::slow);
+  EXPECT_EQ(options->frame_limit, 900u);
+
+  options = parse_options({"--keys-file", "run.keys", "--png-at", "600"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_FALSE(record::use_key_file(*options, script, error));
+  EXPECT_EQ(error, "--png-at 600 lies after the last retrace, 500, which the key file run.keys sets");
+
+  EXPECT_FALSE(parse_options({"--keys", "y", "--keys-file", "run.keys"}, error));
+  EXPECT_EQ(error, "--keys and --keys-file both give keys: use one of them");
+}
+
+}  // namespace

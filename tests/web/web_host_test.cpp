@@ -165,19 +165,23 @@ TEST(WebHostTest, APausedMachineSleepsAtItsNextPacingPoint) {
   EXPECT_FALSE(host.paused());
 }
 
-TEST(WebHostTest, KeysReachTheBiosInTheirOrderAndTheirRetracesAreKept) {
+// A key reaches the BIOS at the first service point of the next retrace,
+// where a replay of the key log types it, and is logged with that retrace.
+TEST(WebHostTest, KeysReachTheBiosAtTheNextRetraceAndAreLogged) {
   FakeClock clock;
   hosts::WebHost host(clock);
   emu::Pc pc(host, emu::FileLookup{});
-  host.retrace_began(7, pc);
+  host.retrace_began(6, pc);
   host.push_key(0x1E61);
   host.push_key(0x3920);
   host.feed_keys(pc.keyboard, true);
+  EXPECT_TRUE(pc.keyboard.empty());
+  host.retrace_began(7, pc);
+  host.feed_keys(pc.keyboard, false);
   EXPECT_EQ(pc.keyboard.take_enhanced(), 0x1E61);
   EXPECT_EQ(pc.keyboard.take_enhanced(), 0x3920);
-  EXPECT_EQ(host.stats().keys_taken, 2U);
-  EXPECT_EQ(host.stats().key_retraces[0], 7U);
-  EXPECT_EQ(host.stats().key_retraces[1], 7U);
+  const std::vector<hosts::ScriptKey> log = {{0x1E61, 7}, {0x3920, 7}};
+  EXPECT_EQ(host.key_log(), log);
 }
 
 TEST(WebHostTest, TheNewestFrameIsOfferedOnceForEachRetrace) {

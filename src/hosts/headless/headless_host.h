@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "devices/audio_sink.h"
-#include "headless/key_script.h"
 #include "services/host.h"
+#include "shared/key_script.h"
 
 namespace hosts {
 

@@ -52,11 +52,7 @@ void WebHost::sleep_until(emu::EmuTime t) {
   last_yield_ms_ = clock_.now_ms();
 }
 
-void WebHost::push_key(std::uint16_t code) {
-  if (key_count_ == kKeyQueueSize) return;  // as a keyboard controller drops what it cannot hold
-  keys_[(first_key_ + key_count_) % kKeyQueueSize] = code;
-  ++key_count_;
-}
+void WebHost::push_key(std::uint16_t code) { static_cast<void>(keys_.hand_in(code)); }
 
 const DisplayFrame* WebHost::frame_if_newer(std::uint64_t seen) const {
   return latest_.retrace > seen ? &latest_ : nullptr;
@@ -64,10 +60,9 @@ const DisplayFrame* WebHost::frame_if_newer(std::uint64_t seen) const {
 
 emu::EmuTime WebHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
   const emu::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
-  // Nothing can end a browser's sleep early, so the wait goes on to its end
-  // even when a timer fires a little before it: a key typed meanwhile is
-  // taken there, at the next retrace at the latest, as the headless runner
-  // takes a key at a retrace.
+  // The wait goes on to its end even when a timer fires a little before it,
+  // so that the program's next steps fall at the emulated times of a replay;
+  // a key typed meanwhile is taken at the next retrace.
   while (emulated_now() < deadline) {
     sleep_while_paused();
     if (emulated_now() < deadline) sleep_until(deadline);
@@ -92,6 +87,7 @@ void WebHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
   latest_.retrace = number;
   prompt_.read(latest_, asked_);
   asked_ = false;
+  keys_.retrace_began(number);
 }
 
 void WebHost::program_ended(emu::Pc& pc) {
@@ -103,13 +99,7 @@ void WebHost::program_ended(emu::Pc& pc) {
 void WebHost::feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) {
   if (program_asks && graphics_mode_) count_graphics_poll();
   asked_ = asked_ || program_asks;
-  for (; key_count_ > 0; --key_count_) {
-    keyboard.type(keys_[first_key_]);  // a full BIOS buffer drops the key, as the BIOS does
-    first_key_ = (first_key_ + 1) % kKeyQueueSize;
-    if (stats_.keys_taken < stats_.key_retraces.size())
-      stats_.key_retraces[stats_.keys_taken] = stats_.retraces;
-    ++stats_.keys_taken;
-  }
+  keys_.type_due(keyboard);
 }
 
 void WebHost::count_graphics_poll() {

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "page/browser_clock.h"
 #include "page/page_prompt.h"
 #include "services/host.h"
 #include "shared/display_frame.h"
 #include "shared/real_time_pacer.h"
+#include "shared/retrace_keys.h"
 
 namespace hosts {
 
@@ -25,15 +26,15 @@ class WebHost final : public emu::Host {
     // page-clock time between the first and the last of them.
     std::uint64_t graphics_polls = 0;
     double graphics_span_ms = 0;
-    // The retrace during which each of the first keys reached the BIOS.
-    std::array<std::uint64_t, 64> key_retraces{};
-    std::size_t keys_taken = 0;
   };
 
   explicit WebHost(BrowserClock& clock);
 
-  // From the page's key handler.
+  // From the page's key handler. The key reaches the machine at the next
+  // retrace, where a replay of the key log types it too.
   void push_key(std::uint16_t code);
+  // Every key the machine has taken so far, with its retrace.
+  [[nodiscard]] const std::vector<ScriptKey>& key_log() const { return keys_.log(); }
   // The newest picture, when it began at a retrace later than `seen`.
   [[nodiscard]] const DisplayFrame* frame_if_newer(std::uint64_t seen) const;
   [[nodiscard]] const Stats& stats() const { return stats_; }
@@ -55,8 +56,6 @@ class WebHost final : public emu::Host {
   void console_output(std::string_view /*text*/) override {}
 
  private:
-  static constexpr std::size_t kKeyQueueSize = 32;
-
   [[nodiscard]] emu::EmuTime emulated_now() const;
   void sleep_until(emu::EmuTime t);
   void count_graphics_poll();
@@ -69,9 +68,7 @@ class WebHost final : public emu::Host {
   double last_yield_ms_;
   RealTimePacer pacer_;
 
-  std::array<std::uint16_t, kKeyQueueSize> keys_{};
-  std::size_t first_key_ = 0;
-  std::size_t key_count_ = 0;
+  RetraceKeys keys_;
   DisplayFrame latest_;
 
   bool graphics_mode_ = false;

@@ -18,14 +18,16 @@ emu::EmuTime LiveHost::emulated_now() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin_).count();
 }
 
+// The machine is not woken: the key is typed only at the next retrace, and
+// no wait of the machine goes past one.
 void LiveHost::push_key(std::uint16_t code) {
-  {
-    const std::lock_guard lock(mutex_);
-    if (key_count_ == kKeyQueueSize) return;  // as a keyboard controller drops what it cannot hold
-    keys_[(first_key_ + key_count_) % kKeyQueueSize] = code;
-    ++key_count_;
-  }
-  wake_.notify_all();
+  const std::lock_guard lock(mutex_);
+  static_cast<void>(keys_.hand_in(code));
+}
+
+std::vector<ScriptKey> LiveHost::key_log() const {
+  const std::lock_guard lock(mutex_);
+  return keys_.log();
 }
 
 void LiveHost::request_quit() {
@@ -48,7 +50,10 @@ bool LiveHost::take_frame_if_newer(std::uint64_t seen, DisplayFrame& out) const 
 emu::EmuTime LiveHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
   const emu::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
   std::unique_lock lock(mutex_);
-  wake_.wait_until(lock, host_time_of(deadline), [this] { return wake_due(); });
+  // Only a quit ends a wait early: a wait that ended at another moment of
+  // the clock would put the program's next steps at other emulated times
+  // than in a replay.
+  wake_.wait_until(lock, host_time_of(deadline), [this] { return quit_.load(); });
   lock.unlock();
   return std::clamp(emulated_now(), now, target);
 }
@@ -70,6 +75,7 @@ void LiveHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
   {
     const std::lock_guard lock(mutex_);
     capture_display(pc, latest_);
+    keys_.retrace_began(number);
   }
   if (frame_ready_) frame_ready_();
 }
@@ -86,10 +92,7 @@ void LiveHost::show_final_picture(emu::Pc& pc) {
 void LiveHost::feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) {
   if (program_asks && graphics_mode_) count_graphics_poll();
   const std::lock_guard lock(mutex_);
-  for (; key_count_ > 0; --key_count_) {
-    keyboard.type(keys_[first_key_]);  // a full BIOS buffer drops the key, as the BIOS does
-    first_key_ = (first_key_ + 1) % kKeyQueueSize;
-  }
+  keys_.type_due(keyboard);
 }
 
 void LiveHost::count_graphics_poll() {

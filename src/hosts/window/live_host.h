@@ -11,6 +11,7 @@
 #include "services/host.h"
 #include "shared/display_frame.h"
 #include "shared/real_time_pacer.h"
+#include "shared/retrace_keys.h"
 
 namespace hosts {
 
@@ -39,6 +40,8 @@ class LiveHost final : public emu::Host {
   void set_frame_ready(FrameReady callback) { frame_ready_ = std::move(callback); }
 
   // Window thread.
+  // A key reaches the machine at the next retrace, where a replay of the
+  // key log types it too.
   void push_key(std::uint16_t code);
   void request_quit();
   // Copies the latest picture when it is newer than retrace `seen`.
@@ -47,6 +50,9 @@ class LiveHost final : public emu::Host {
   // After the program has ended: the display as it stands, with what was
   // drawn or printed since the last retrace, as the picture of the next one.
   void show_final_picture(emu::Pc& pc);
+
+  // Every key the machine has taken so far, with its retrace; any thread.
+  [[nodiscard]] std::vector<ScriptKey> key_log() const;
 
   // After the emulated PC has stopped.
   [[nodiscard]] Stats stats() const { return stats_; }
@@ -63,10 +69,7 @@ class LiveHost final : public emu::Host {
   void console_output(std::string_view /*text*/) override {}
 
  private:
-  static constexpr std::size_t kKeyQueueSize = 32;
-
   [[nodiscard]] emu::EmuTime emulated_now() const;
-  [[nodiscard]] bool wake_due() const { return quit_ || key_count_ > 0; }
   void count_graphics_poll();
 
   // Emulated time 0 on the host clock; only the emulated PC's thread moves it.
@@ -76,9 +79,7 @@ class LiveHost final : public emu::Host {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::atomic<bool> quit_{false};
-  std::array<std::uint16_t, kKeyQueueSize> keys_{};
-  std::size_t first_key_ = 0;
-  std::size_t key_count_ = 0;
+  RetraceKeys keys_;
   DisplayFrame latest_;
 
   FrameReady frame_ready_;

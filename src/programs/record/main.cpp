@@ -16,6 +16,7 @@
 #include "headless/display_dump.h"
 #include "headless/headless_host.h"
 #include "headless/wav_writer.h"
+#include "record/key_file.h"
 #include "record/progress_line.h"
 #include "record/record_options.h"
 #include "services/pc.h"
@@ -235,7 +236,7 @@ int run(const record::Options& options) {
   emu::Pc& pc = machine.pc();
   if (const int refused = prepare_outputs(options, pc)) return refused;
 
-  record::ProgressLine progress(stderr, options.frame_limit);
+  record::ProgressLine progress(stderr, options.frame_limit, options.progress_lines);
   Recorder recorder{options, progress, {}, {}, {}, {}, 0, {}, {}, {}};
   if (!recorder.open()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
@@ -292,10 +293,17 @@ int run(const record::Options& options) {
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto options = record::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  auto options = record::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
     std::fprintf(stderr, "kypsnow-record: %s\n%s", error.c_str(), record::usage());
     return kExitBadOption;
+  }
+  if (!options->keys_file.empty() && !options->help && !options->version) {
+    auto script = record::read_key_file(options->keys_file, error);
+    if (!script || !record::use_key_file(*options, std::move(*script), error)) {
+      std::fprintf(stderr, "kypsnow-record: %s\n", error.c_str());
+      return kExitBadOption;
+    }
   }
   if (options->help) {
     std::fputs(record::usage(), stdout);

@@ -12,6 +12,7 @@ using Clock = std::chrono::steady_clock;
 
 // Often enough to look alive, seldom enough to cost nothing.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+constexpr auto kLineInterval = std::chrono::seconds(1);
 // Looking at the clock at every retrace would cost more than the retrace.
 constexpr std::uint64_t kRetracesPerLook = 16;
 
@@ -28,16 +29,23 @@ std::string progress_text(std::uint64_t retrace, std::uint64_t last_retrace) {
   return text;
 }
 
-ProgressLine::ProgressLine(std::FILE* stream, std::uint64_t last_retrace)
+ProgressLine::ProgressLine(std::FILE* stream, std::uint64_t last_retrace, bool lines)
     : stream_(stream),
       last_retrace_(last_retrace),
-      enabled_(isatty(fileno(stream)) == 1),
+      lines_(lines),
+      enabled_(lines || isatty(fileno(stream)) == 1),
       next_draw_(Clock::now()) {}
 
 void ProgressLine::retrace_began(std::uint64_t retrace) {
   if (!enabled_ || retrace % kRetracesPerLook != 0) return;
   const auto now = Clock::now();
   if (now < next_draw_) return;
+  if (lines_) {
+    next_draw_ = now + kLineInterval;
+    std::fprintf(stream_, "kypsnow-record: %s\n", progress_text(retrace, last_retrace_).c_str());
+    std::fflush(stream_);
+    return;
+  }
   next_draw_ = now + kRedrawInterval;
   // Back to the line's start, the text, then clear what a longer text left.
   std::fprintf(stream_, "\r%s\033[K", progress_text(retrace, last_retrace_).c_str());

@@ -14,10 +14,12 @@ namespace record {
 
 // A line on a terminal that shows how far a long run has come, redrawn in
 // place a few times a second and erased at the end. It draws nothing when
-// its stream is not a terminal, so that logs and pipes stay clean.
+// its stream is not a terminal, so that logs and pipes stay clean, unless
+// asked for `lines`: then it writes the progress as a whole line once a
+// second wherever the stream goes, for a program that reads it.
 class ProgressLine {
  public:
-  ProgressLine(std::FILE* stream, std::uint64_t last_retrace);
+  ProgressLine(std::FILE* stream, std::uint64_t last_retrace, bool lines = false);
   ~ProgressLine() { erase(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -28,6 +30,7 @@ class ProgressLine {
  private:
   std::FILE* stream_;
   std::uint64_t last_retrace_;
+  bool lines_;
   bool enabled_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point next_draw_;

@@ -16,14 +16,6 @@ std::optional<std::uint64_t> parse_count(std::string_view option, std::string_vi
   return hosts::parse_whole_number(option, text, 1, UINT64_MAX, error);
 }
 
-std::optional<emu::SoundCardKind> parse_card(std::string_view text) {
-  if (text == "present") return emu::SoundCardKind::present;
-  if (text == "absent") return emu::SoundCardKind::absent;
-  if (text == "zeros") return emu::SoundCardKind::zeros;
-  if (text == "slow") return emu::SoundCardKind::slow;
-  return std::nullopt;
-}
-
 std::optional<std::vector<std::uint64_t>> parse_list(std::string_view text, std::string& error) {
   std::vector<std::uint64_t> values;
   for (;;) {
@@ -59,7 +51,22 @@ bool check_range(const Options& options, std::string& error) {
     error = after_last("--to", *options.to, options.frame_limit);
     return false;
   }
+  for (const std::uint64_t retrace : options.png_at) {
+    if (retrace > options.frame_limit) {
+      error = after_last("--png-at", retrace, options.frame_limit);
+      return false;
+    }
+  }
   return true;
+}
+
+// What a script says of its run, where the command line has not said it.
+void adopt_settings(Options& options, const hosts::KeyScript& script) {
+  if (script.card && !options.card_given) options.card = *script.card;
+  if (script.frames && !options.frame_limit_given) {
+    options.frame_limit = *script.frames;
+    options.frame_limit_given = true;
+  }
 }
 
 }  // namespace
@@ -76,9 +83,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       options.version = true;
       continue;
     }
-    const bool takes_value = arg == "--keys" || arg == "--frames" || arg == "--png-at" || arg == "--out" ||
-                             arg == "--dump" || arg == "--data" || arg == "--wav" || arg == "--card" ||
-                             arg == "--video" || arg == "--gif" || arg == "--from" || arg == "--to";
+    if (arg == "--progress") {
+      options.progress_lines = true;
+      continue;
+    }
+    const bool takes_value = arg == "--keys" || arg == "--keys-file" || arg == "--frames" ||
+                             arg == "--png-at" || arg == "--out" || arg == "--dump" || arg == "--data" ||
+                             arg == "--wav" || arg == "--card" || arg == "--video" || arg == "--gif" ||
+                             arg == "--from" || arg == "--to";
     if (!takes_value) {
       error = "unknown option '" + arg + "'";
       return std::nullopt;
@@ -98,6 +110,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       auto script = hosts::parse_key_script(value, error);
       if (!script) return std::nullopt;
       options.keys = std::move(*script);
+    } else if (arg == "--keys-file") {
+      options.keys_file = value;
     } else if (arg == "--frames") {
       const auto count = parse_count("--frames", value, error);
       if (!count) return std::nullopt;
@@ -117,12 +131,13 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (arg == "--wav") {
       options.wav_file = value;
     } else if (arg == "--card") {
-      const auto card = parse_card(value);
+      const auto card = hosts::card_from_name(value);
       if (!card) {
         error = "--card needs present, absent, zeros or slow, not '" + value + "'";
         return std::nullopt;
       }
       options.card = *card;
+      options.card_given = true;
     } else if (arg == "--video") {
       if (!hosts::is_video_file_name(value)) {
         error = "--video needs a file name ending in .mp4, .mov or .mkv, not '" + value + "'";
@@ -143,14 +158,21 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       options.data_file = value;
     }
   }
-  if (!check_range(options, error)) return std::nullopt;
-  for (const std::uint64_t retrace : options.png_at) {
-    if (retrace > options.frame_limit) {
-      error = after_last("--png-at", retrace, options.frame_limit);
-      return std::nullopt;
-    }
+  if (!options.keys_file.empty() && !options.keys.keys.empty()) {
+    error = "--keys and --keys-file both give keys: use one of them";
+    return std::nullopt;
   }
+  adopt_settings(options, options.keys);
+  if (!check_range(options, error)) return std::nullopt;
   return options;
+}
+
+bool use_key_file(Options& options, hosts::KeyScript script, std::string& error) {
+  adopt_settings(options, script);
+  options.keys = std::move(script);
+  if (check_range(options, error)) return true;
+  error += ", which the key file " + options.keys_file.string() + " sets";
+  return false;
 }
 
 const char* usage() {
@@ -158,15 +180,22 @@ const char* usage() {
 Runs the kypsnow demo without window or speaker on a virtual clock, and prints
 what the program printed on its console.
 
-  --keys "KEYS"     keys to type, separated by blanks: a printable character
-                    or one of space enter esc tab backspace f1..f12 up down
-                    left right. A plain key is typed when the program next asks
-                    for a key; KEY@N is typed at the start of retrace N.
+  --keys "KEYS"     keys to type, separated by blanks: a printable character,
+                    one of space enter esc tab backspace f1..f12 up down left
+                    right, or any key code as 0xSSCC (scan code, character).
+                    A plain key is typed when the program next asks for a
+                    key; KEY@N is typed at the start of retrace N.
                     Example: --keys "y 7 2 n space@700"
+  --keys-file FILE  the keys from a file, - for standard input: the same
+                    keys on any number of lines, lines that begin with "# "
+                    are comments, and card=KIND and frames=N say which card
+                    and retrace limit the run had where --card and --frames
+                    do not (kypsnow --save-keys writes such a file)
   --frames N        stop after retrace N if the program has not ended
                     (default 42052, ten minutes)
   --png-at N,M,...  write the display at these retraces as PNG files
-                    (320x200 in the 256-colour mode, 720x400 in text mode)
+                    (320x200 in the 256-colour mode, 720x400 in text mode),
+                    each with its retrace as the PNG text "Retrace"
   --out DIR         folder for the PNG files, named frame-NNNNNN.png (default .);
                     made when missing
   --dump FILE       write the display at every retrace: per record a 16-byte
@@ -190,6 +219,8 @@ what the program printed on its console.
                     pixels and colours, 50 frames a second, looping
   --from N          the first retrace of --video and --gif (default 1)
   --to M            their last retrace (default: the end of the run)
+  --progress        write how far the run has come on stderr once a second,
+                    as a whole line, even when stderr is no terminal
   --help            show this text
   --version         show the version
 

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "page/web_host.h"
 #include "page/web_keys.h"
@@ -17,6 +19,7 @@
 #include "page/web_sound.h"
 #include "services/dos_prompt.h"
 #include "shared/demo_machine.h"
+#include "shared/key_script.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ struct Run {
   PageClock clock;
   hosts::WebHost host{clock};
   hosts::WebSound sound;
+  emu::SoundCardKind card = emu::SoundCardKind::absent;
 };
 
 std::unique_ptr<Run> current_run;
@@ -62,6 +66,10 @@ std::uint64_t picture_retrace = 0;
 PictureInfo picture_info{};
 std::array<std::uint8_t, hosts::WebSound::kCapacity> sound_taken{};
 SoundInfo sound_info{};
+std::string key_script_text;
+constexpr const char* kKeyScriptComment =
+    "The keys of a kypsnow run in a web page, each at the retrace that took it.\n"
+    "kypsnow-record --keys-file THIS-FILE replays the run; add --video run.mp4 for a video.";
 
 // A key event's `key` and `code`, each NUL-terminated in its half.
 constexpr std::size_t kKeyTextHalf = 32;
@@ -93,6 +101,7 @@ EMSCRIPTEN_KEEPALIVE int kypsnow_run(int with_sound) {
     lookup.folders.emplace_back(kDataFolder);
     emu::SoundCardSetup card;
     if (with_sound != 0) card = {emu::SoundCardKind::present, &run->sound};
+    run->card = card.kind;
     auto machine = std::make_unique<hosts::DemoMachine>(run->host, lookup, card);
     status = machine->run();
     // The page keeps showing what DOS shows then: the last reply under the
@@ -160,6 +169,7 @@ EMSCRIPTEN_KEEPALIVE const SoundInfo* kypsnow_sound_take() {
 EMSCRIPTEN_KEEPALIVE double kypsnow_stat(int which) {
   if (current_run == nullptr) return -1;
   const hosts::WebHost::Stats& stats = current_run->host.stats();
+  const std::vector<hosts::ScriptKey>& keys = current_run->host.key_log();
   switch (which) {
     case 0:
       return static_cast<double>(stats.retraces);
@@ -168,15 +178,26 @@ EMSCRIPTEN_KEEPALIVE double kypsnow_stat(int which) {
     case 2:
       return stats.graphics_span_ms;
     case 3:
-      return static_cast<double>(stats.keys_taken);
+      return static_cast<double>(keys.size());
     default:
       break;
   }
   const auto key = static_cast<std::size_t>(which - 16);
-  if (which >= 16 && key < stats.key_retraces.size() && key < stats.keys_taken) {
-    return static_cast<double>(stats.key_retraces[key]);
-  }
+  if (which >= 16 && key < keys.size()) return static_cast<double>(*keys[key].at_retrace);
   return -1;
+}
+
+// The run's keys as a key script for kypsnow-record --keys-file, NUL-ended,
+// or 0 before the first run. A run still going also says at which retrace
+// it stands, so that the replay stops there.
+EMSCRIPTEN_KEEPALIVE const char* kypsnow_key_script() {
+  if (current_run == nullptr) return nullptr;
+  hosts::KeyScript script;
+  script.keys = current_run->host.key_log();
+  script.card = current_run->card;
+  if (running) script.frames = current_run->host.stats().retraces;
+  key_script_text = hosts::format_key_script(script, kKeyScriptComment);
+  return key_script_text.c_str();
 }
 
 }  // extern "C"
