@@ -17,6 +17,6 @@ inline constexpr std::size_t kLargestKeyFile = 16u << 20;
 // On failure returns nothing with a one-line reason that names the file
 // and, for a malformed script, the line.
 [[nodiscard]] std::optional<hosts::KeyScript> read_key_file(const std::filesystem::path& path,
-                                                          std::string& error);
+                                                            std::string& error);
 
 }  // namespace record

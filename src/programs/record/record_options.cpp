@@ -180,9 +180,10 @@ const char* usage() {
 Runs the kypsnow demo without window or speaker on a virtual clock, and prints
 what the program printed on its console.
 
-  --keys "KEYS"     keys to type, separated by blanks: a printable character,
-                    one of space enter esc tab backspace f1..f12 up down left
-                    right, or any key code as 0xSSCC (scan code, character).
+  --keys "KEYS"     keys to type, separated by blanks: a printable character
+                    or one of space enter esc tab backspace f1..f12 up down
+                    left right, or any key code as 0xSSCC (scan code, then
+                    character).
                     A plain key is typed when the program next asks for a
                     key; KEY@N is typed at the start of retrace N.
                     Example: --keys "y 7 2 n space@700"
