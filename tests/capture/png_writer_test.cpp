@@ -49,3 +49,37 @@ TEST(PngWriterTest, AFolderThatCannotTakeItLeavesNothingAndSaysWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a PNG says in its tEXt chunks.
+std::vector<std::pair<std::string, std::string>> read_texts(const std::filesystem::path& path) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return texts;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    png_textp chunks = nullptr;
+    const int count = png_get_text(png, info, &chunks, nullptr);
+    for (int i = 0; i < count; ++i) texts.emplace_back(chunks[i].key, chunks[i].text);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return texts;
+}
+
+TEST(PngWriterTest, ARetraceTextTravelsWithThePicture) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "shot.png";
+  std::string error;
+  const hosts::PngText texts[] = {hosts::retrace_text(123456789012)};
+  ASSERT_TRUE(hosts::write_png(path, two_by_one(10), error, texts)) << error;
+  EXPECT_EQ(read_rgb(path), two_by_one(10).pixels);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"Retrace", "123456789012"}};
+  EXPECT_EQ(read_texts(path), expected);
+}
+
+}  // namespace

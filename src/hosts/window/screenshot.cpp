@@ -95,9 +95,11 @@ bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& fol
   const std::string stem = free_stem(folder, stamp, size);
   const auto monitor_path = folder / (stem + ".png");
   const auto exact_path = folder / (stem + "-" + size + ".png");
-  if (!write_png(monitor_path, monitor, note) || !write_png(exact_path, exact, note)) return false;
+  const PngText texts[] = {retrace_text(frame.retrace)};
+  if (!write_png(monitor_path, monitor, note, texts) || !write_png(exact_path, exact, note, texts))
+    return false;
   note = "screenshot saved as " + monitor_path.string() + " and, in the display's own " + size + " pixels, " +
-         exact_path.filename().string();
+         exact_path.filename().string() + " (retrace " + std::to_string(frame.retrace) + ")";
   return true;
 }
 

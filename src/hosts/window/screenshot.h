@@ -26,7 +26,8 @@ namespace hosts {
 // 4:3 at 1280x960, and in the display's own pixels (320x200 or 720x400), named
 // after the time `when`, for example kypsnow-20261224-183000.png and
 // kypsnow-20261224-183000-320x200.png; a number is added to the names rather
-// than overwrite a file. Returns the one-line note for the user, or an error.
+// than overwrite a file. Both carry the frame's retrace as the PNG text
+// "Retrace". Returns the one-line note for the user, or an error.
 [[nodiscard]] bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& folder,
                                    std::time_t when, std::string& note);
 

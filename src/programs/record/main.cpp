@@ -144,7 +144,8 @@ struct Recorder {
   void write_png(std::uint64_t retrace) {
     hosts::render_display(frame, image);
     std::string failure;
-    if (!hosts::write_png(options.out_dir / png_name(retrace), image, failure)) keep_error(failure);
+    const hosts::PngText texts[] = {hosts::retrace_text(retrace)};
+    if (!hosts::write_png(options.out_dir / png_name(retrace), image, failure, texts)) keep_error(failure);
   }
 
   void record_range(std::uint64_t retrace) {
