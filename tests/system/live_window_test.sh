@@ -42,12 +42,50 @@ screenshot() {
   [[ -z $shots ]] || cp "$work/$1.png" "$shots/"
 }
 
+# Text rows 14 and 15 of 25, below the credits' last line ("Abort, Retry,
+# Fail?"): the reply and DOS's prompt. ImageMagick takes no offsets in %.
+below_credits() {
+  local size
+  size=$(identify -format '%w %h' "$1")
+  grey_share "$1" "${size% *}x$((${size#* } * 2 / 25))+0+$((${size#* } * 14 / 25))"
+}
+reply_shown() {
+  screenshot ended || return 1
+  above "$(below_credits "$work/ended.png")" 0.01
+}
+# Escape on the credits: the reply and the prompt below it stay on screen,
+# the window names the end in its title, and a key then ends the program
+# with 0.
+end_on_escape() {
+  above 0.002 "$(below_credits "$work/credits.png")" || fail "text below the credits before Escape ($1)"
+  xdotool key --window "$window" Escape
+  wait_for 50 reply_shown || fail "the reply to Escape is not on screen ($1)"
+  sleep 0.5
+  kill -0 "$app_pid" 2>/dev/null || fail "the program's window went with its end ($1)"
+  reply_shown || fail "the reply did not stay on screen ($1)"
+  [[ $(xdotool getwindowname "$window") == *ended* ]] || fail "the title does not say that the program ended ($1)"
+  [[ -n $shots ]] && cp "$work/ended.png" "$shots/ended-$(tr ' ' - <<<"$1").png"
+  xdotool key --window "$window" x 2>/dev/null
+  wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end on a key after its end ($1)"
+  wait "$app_pid"
+  status=$?
+  app_pid=
+  [[ $status -eq 0 ]] || fail "the program ended with $status ($1): $(cat "$work/app.err")"
+}
+
 # --- No display: one line on stderr, a failure code, no delay.
 env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout 5 "$kypsnow" >"$work/out" 2>"$work/err"
 status=$?
 [[ $status -ne 0 && $status -ne 124 ]] || fail "without a display the exit status was $status"
 [[ $(wc -l <"$work/err") -eq 1 ]] || fail "without a display stderr was: $(cat "$work/err")"
 grep -q 'no display' "$work/err" || fail "without a display stderr was: $(cat "$work/err")"
+
+# --- A key log that cannot be written is refused at once, before a window.
+"$kypsnow" --save-keys "$work/no/such/folder/run.keys" >"$work/out" 2>"$work/err"
+status=$?
+[[ $status -eq 2 ]] || fail "--save-keys into a missing folder gave exit status $status"
+grep -q "^kypsnow: --save-keys: cannot write $work/no/such/folder/run.keys" "$work/err" ||
+  fail "--save-keys into a missing folder said: $(cat "$work/err")"
 
 # --- A virtual display of its own.
 start_virtual_display 1280x1024x24
@@ -98,8 +136,8 @@ xdotool getwindowname "$window" >/dev/null 2>&1 || fail "the window closed after
 
 # A key ends the frame loop; the closing picture (black without a data file)
 # stays until the next key, which brings the credits in text mode; Escape
-# there ends the program, often before xdotool has sent the key's release to
-# the window; its complaint about that is noise.
+# there ends the program, whose last screen stays, under DOS's prompt, until
+# the next key.
 xdotool key --window "$window" space
 sleep 0.3
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended on the closing picture"
@@ -109,12 +147,7 @@ credits_shown() {
   above "$(grey_share "$work/credits.png" 50%x30%+0+0)" 0.02
 }
 wait_for 50 credits_shown || fail "the credits are not on screen after the closing picture"
-xdotool key --window "$window" Escape 2>/dev/null
-wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end after Escape"
-wait "$app_pid"
-status=$?
-app_pid=
-[[ $status -eq 0 ]] || fail "the program ended with $status: $(cat "$work/app.err")"
+end_on_escape "no sound"
 
 # Without the data file the program ends with its message on the 256-colour
 # screen; the window keeps it until a key, stderr says where the file was
@@ -146,9 +179,13 @@ app_pid=
 [[ $status -eq 1 ]] || fail "the file error ended the program with $status"
 
 # Starts the program with the environment in the arguments and waits for
-# its window and first question.
+# its window and first question; arguments from the first that begins with
+# -- are the program's.
 start_program() {
-  env "$@" "$kypsnow" >"$work/app.out" 2>"$work/app.err" &
+  local environment=() arguments=()
+  while [[ $# -gt 0 && $1 != --* ]]; do environment+=("$1") && shift; done
+  arguments=("$@")
+  env "${environment[@]}" "$kypsnow" "${arguments[@]}" >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   window=$(timeout 10 xdotool search --sync --name '^kypsnow$' | head -1)
   [[ -n $window ]] || fail "no window appeared with $*"
@@ -157,27 +194,66 @@ start_program() {
 # Escape on the credits ends the program with 0.
 end_at_credits() {
   wait_for 50 credits_shown || fail "the credits are not on screen ($1)"
-  xdotool key --window "$window" Escape 2>/dev/null
-  wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end after Escape ($1)"
-  wait "$app_pid"
-  status=$?
-  app_pid=
-  [[ $status -eq 0 ]] || fail "the program ended with $status ($1): $(cat "$work/app.err")"
+  end_on_escape "$1"
 }
 
 # Sound on SDL's dummy audio device, which counts as an output: the music
 # starts (no failure message, the graphics screen comes), and stops at the
-# closing picture.
-start_program SDL_AUDIODRIVER=dummy
-for key in y 7 2 n; do xdotool key --window "$window" $key; done
+# closing picture. Keys come at odd moments, exact screenshots are taken
+# along the way, and --save-keys logs the keys: kypsnow-record replays the
+# log to the same pictures at the screenshots' retraces, byte for byte, and
+# to the same exit code.
+mkdir "$work/replay-shots"
+start_program SDL_AUDIODRIVER=dummy XDG_PICTURES_DIR="$work/replay-shots" --save-keys "$work/live.keys"
+shot_count=0
+# Ctrl+F5, and a wait until both of its pictures are whole.
+exact_screenshot() {
+  xdotool key --window "$window" ctrl+F5
+  shot_count=$((shot_count + 1))
+  shots_whole() {
+    [[ $(find "$work/replay-shots" -name 'kypsnow-*.png' | wc -l) -eq $((2 * shot_count)) ]] &&
+      identify "$work/replay-shots"/kypsnow-*.png >/dev/null 2>&1
+  }
+  wait_for 50 shots_whole || fail "screenshot $shot_count was not saved: $(cat "$work/app.err")"
+}
+exact_screenshot
+for key_and_pause in y:0.31 7:0.17 2:0.43 y:0.05; do
+  xdotool key --window "$window" "${key_and_pause%:*}"
+  sleep "${key_and_pause#*:}"
+done
 wait_for 50 graphics_shown || fail "with sound on the dummy device the graphics screen did not come"
-sleep 1
+sleep 0.7
+exact_screenshot
+sleep 1.13
+exact_screenshot
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the music played"
 xdotool key --window "$window" space
-sleep 0.3
+sleep 0.29
+exact_screenshot
 xdotool key --window "$window" x
+wait_for 50 credits_shown || fail "the credits are not on screen (music on the dummy device)"
+for key_and_pause in a:0.11 F3:0.37 Down:0.05; do
+  xdotool key --window "$window" "${key_and_pause%:*}"
+  sleep "${key_and_pause#*:}"
+done
+exact_screenshot
 end_at_credits "music on the dummy device"
-[[ ! -s $work/app.err ]] || fail "with the dummy device stderr was: $(cat "$work/app.err")"
+[[ $(grep -vc '^kypsnow: screenshot saved as ' "$work/app.err") -eq 0 ]] ||
+  fail "with the dummy device stderr was: $(cat "$work/app.err")"
+[[ -s $work/live.keys ]] || fail "--save-keys wrote no key log"
+retraces=$(for png in "$work/replay-shots"/*-[0-9]*x[0-9]*.png; do identify -format '%[Retrace]\n' "$png"; done | sort -n)
+[[ $(wc -w <<<"$retraces") -eq $shot_count ]] || fail "not every exact screenshot names its retrace: $retraces"
+mkdir "$work/replay"
+readonly record=${KYPSNOW_RECORD:?the path of kypsnow-record}
+"$record" --keys-file "$work/live.keys" --png-at "$(tr '\n' , <<<"$retraces" | sed 's/,$//')" --out "$work/replay" \
+  >/dev/null 2>"$work/replay.err"
+replay_status=$?
+[[ $replay_status -eq $status ]] || fail "the replay ended with $replay_status, the live run with $status: $(cat "$work/replay.err")"
+for png in "$work/replay-shots"/*-[0-9]*x[0-9]*.png; do
+  frame=$(printf '%s/replay/frame-%06d.png' "$work" "$(identify -format '%[Retrace]' "$png")")
+  cmp -s "$png" "$frame" || fail "the replay's $frame differs from the screenshot $png (keys: $(cat "$work/live.keys"))"
+done
+echo "replay: the $shot_count exact screenshots at retraces $(tr '\n' ' ' <<<"$retraces")equal the replay's pictures"
 
 # No audio output at all: one line on stderr says why; the card is absent,
 # so the answer yes brings the music's failure message in text mode, and a

@@ -12,7 +12,10 @@
 #include <string>
 #include <thread>
 
+#include "devices/vga_timing.h"
+#include "services/dos_prompt.h"
 #include "shared/demo_machine.h"
+#include "window/key_script_file.h"
 #include "window/live_host.h"
 #include "window/screenshot.h"
 #include "window/sdl_audio.h"
@@ -35,6 +38,14 @@ constexpr int kExitFailure = 1;
 constexpr std::chrono::milliseconds kAudioCloseBudget{30};
 
 enum WakeReason : Sint32 { kFrameReady = 1, kDemoEnded = 2 };
+
+constexpr const char* kKeyLogComment =
+    "The keys of a kypsnow run in a window, each at the retrace that took it.\n"
+    "kypsnow-record --keys-file THIS-FILE replays the run; add --video run.mp4 for a video.";
+constexpr const char* kHeldTitle = "kypsnow (ended: a key or a click closes the window)";
+// The held picture is drawn again each time the cursor's blinking may
+// have changed: every 8 retraces, half its phase of 16.
+constexpr std::uint64_t kBlinkStep = 8;
 
 // Wakes the window thread from the demo's thread. SDL_PushEvent is the one
 // SDL call that is safe there. Frame events are coalesced: while one waits,
@@ -88,6 +99,7 @@ class DemoThread {
     try {
       DemoMachine machine(host_, emu::default_file_lookup(), sound_card_);
       exit_code_ = machine.run();
+      emu::show_prompt_after_program(machine.pc().vga);
       host_.show_final_picture(machine.pc());
       if (const auto report = machine.data_file_report(exit_code_))
         std::fprintf(stderr, "kypsnow: %s\n", report->c_str());
@@ -129,18 +141,23 @@ class EventLoop {
     }
   }
 
-  // After the program has ended with an error: its last screen, with the
-  // message, stays until a key is pressed or the window is closed.
+  // After the program has ended: its last screen, as DOS leaves it under
+  // its prompt, stays until a key, a click or the window's close; the
+  // display goes on refreshing, so the cursor blinks.
   Ending hold_last_picture(const std::atomic<int>& stop_signal) {
+    const Clock::time_point held_since = Clock::now();
+    window_.set_title(kHeldTitle);
     for (;;) {
       if (stop_signal.load() != 0) return Ending::signalled;
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, kSignalLookMs) == 0) continue;
-      do {
-        if (ends_hold(event)) return Ending::demo_ended;
-        static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
-        if (stop_signal.load() != 0) return Ending::signalled;
-      } while (SDL_PollEvent(&event) != 0);
+      if (SDL_WaitEventTimeout(&event, kSignalLookMs) != 0) {
+        do {
+          if (ends_hold(event)) return Ending::demo_ended;
+          static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
+          if (stop_signal.load() != 0) return Ending::signalled;
+        } while (SDL_PollEvent(&event) != 0);
+      }
+      refresh_held_picture(Clock::now() - held_since);
     }
   }
 
@@ -156,11 +173,24 @@ class EventLoop {
     return std::nullopt;
   }
 
-  // A key held since before the end repeats; only a new press counts.
+  // A key held since before the end repeats; only a new press counts, of a
+  // key that the PC has: not a modifier alone (the first half of Ctrl+F5),
+  // nor one of the keys the window keeps for itself.
   static bool ends_hold(const SDL_Event& event) {
-    if (event.type == SDL_QUIT) return true;
-    return event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
-           !sdl_keys::toggles_fullscreen(event.key.keysym);
+    if (event.type == SDL_QUIT || event.type == SDL_MOUSEBUTTONDOWN) return true;
+    return event.type == SDL_KEYDOWN && event.key.repeat == 0 && sdl_keys::pc_key_for(event.key.keysym);
+  }
+
+  // The held picture at the retrace that the display has reached by now,
+  // once that moves the cursor's blinking on.
+  void refresh_held_picture(Clock::duration held) {
+    if (frame_.retrace == 0) return;
+    if (!held_from_) held_from_ = frame_.retrace;
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(held).count();
+    const std::uint64_t retrace = *held_from_ + emu::vga_timing::frame_at(nanoseconds);
+    if (retrace / kBlinkStep == frame_.retrace / kBlinkStep) return;
+    frame_.retrace = retrace;
+    static_cast<void>(window_.show(frame_));
   }
 
   std::optional<Ending> handle(const SDL_Event& event) {
@@ -230,6 +260,7 @@ class EventLoop {
   Waker& waker_;
   DisplayFrame frame_;
   std::optional<Clock::time_point> first_picture_;
+  std::optional<std::uint64_t> held_from_;
 };
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -294,6 +325,19 @@ void close_audio_or_exit(std::unique_ptr<SdlAudio>& audio, int exit_code) {
   closer.join();
 }
 
+// The session's keys as a script that replays it. A run stopped from the
+// window's side also says where, so that its replay stops there too.
+void save_key_log(const std::filesystem::path& path, const LiveHost& host, emu::SoundCardKind card,
+                  bool program_ended) {
+  KeyScript script;
+  script.keys = host.key_log();
+  script.card = card;
+  if (!program_ended) script.frames = host.stats().retraces;
+  std::string error;
+  if (write_key_script(path, script, kKeyLogComment, error)) return;
+  std::fprintf(stderr, "kypsnow: --save-keys: %s\n", error.c_str());
+}
+
 int exit_code_of(Ending ending, int demo_exit_code, int stop_signal) {
   switch (ending) {
     case Ending::demo_ended:
@@ -332,8 +376,9 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   }
   EventLoop loop(*window, host, waker);
   Ending ending = loop.run(stop_signal, demo);
+  const bool program_ended = ending == Ending::demo_ended;
   demo.stop();
-  if (ending == Ending::demo_ended && demo.exit_code() != 0) ending = loop.hold_last_picture(stop_signal);
+  if (program_ended) ending = loop.hold_last_picture(stop_signal);
 
   if (options.print_stats) {
     print_stats(host.stats(), options, loop.first_picture_time());
@@ -343,6 +388,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
     }
   }
   const int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
+  if (!options.save_keys.empty()) save_key_log(options.save_keys, host, sound_card.kind, program_ended);
   if (audio) close_audio_or_exit(audio, exit_code);
   return exit_code;
 }

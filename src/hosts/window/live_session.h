@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 
 namespace hosts {
 
@@ -10,6 +11,8 @@ struct LiveSessionOptions {
   std::chrono::steady_clock::time_point process_start;
   // Print how the run kept pace when it ends.
   bool print_stats = false;
+  // Where to write the key log when the program ends; empty: nowhere.
+  std::filesystem::path save_keys;
 };
 
 // Runs the demo on a thread of its own, with a window as its monitor and

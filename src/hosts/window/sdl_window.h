@@ -38,6 +38,7 @@ class SdlWindow {
   // After a change of size: false when the window had grown beyond what the
   // desktop shows and SDL can draw, and has been made smaller again.
   [[nodiscard]] bool keep_size_in_bounds();
+  void set_title(const char* title) { SDL_SetWindowTitle(window_, title); }
 
  private:
   // With no renderer the picture goes into the window's surface.

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "capture/pending_file.h"
 #include "services/dos_files.h"
 #include "shared/stop_signal.h"
 #include "window/live_session.h"
@@ -24,9 +27,10 @@ constexpr int kExitNoDisplay = 1;
 constexpr int kExitBadOption = 2;
 
 constexpr const char* kUsage =
-    "Usage: kypsnow [--help | --version]\n"
+    "Usage: kypsnow [--save-keys FILE] [--help | --version]\n"
     "Runs the Christmas demo in a window, with its sound. Answer the questions\n"
-    "with the keys they name; any key ends the running demo.\n"
+    "with the keys they name; any key ends the running demo. When the program\n"
+    "has ended, its last screen stays until a key, a click or the window's close.\n"
     "\n"
     "Keys the window keeps for itself:\n"
     "  Alt+Enter, F11          full screen and back\n"
@@ -37,8 +41,13 @@ constexpr const char* kUsage =
     "                          shows (its PNG text \"Retrace\")\n"
     "Closing the window ends the demo.\n"
     "\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
+    "  --save-keys FILE   when the program ends, write every key the demo took,\n"
+    "                     with its retrace, as a key script: kypsnow-record\n"
+    "                     --keys-file FILE replays the run exactly, frame for\n"
+    "                     frame (add --video run.mp4 for a video, --png-at N\n"
+    "                     for the picture a screenshot shows)\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n"
     "For runs without a display, and for videos and GIFs, use kypsnow-record.\n"
     "\n";
 
@@ -73,6 +82,45 @@ bool has_display() {
   return false;
 }
 
+struct Options {
+  std::filesystem::path save_keys;
+  bool help = false;
+  bool version = false;
+};
+
+// The command line; nothing, with the reason said on stderr, when it is bad.
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--save-keys") {
+      if (i + 1 == argc) {
+        std::fputs("kypsnow: option --save-keys needs a file name\n", stderr);
+        return std::nullopt;
+      }
+      options.save_keys = argv[++i];
+    } else {
+      std::fprintf(stderr, "kypsnow: unknown option '%s'\n", argv[i]);
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+// A key log that could not be written at the end would lose the run; so
+// the file is tried at once.
+bool can_write(const std::filesystem::path& path) {
+  hosts::PendingFile probe;
+  std::string error;
+  if (probe.create(path, error)) return true;
+  std::fprintf(stderr, "kypsnow: --save-keys: %s\n", error.c_str());
+  return false;
+}
+
 bool stats_wanted() {
   const char* value = std::getenv("KYPSNOW_STATS");
   return value != nullptr && std::string_view(value) == "1";
@@ -82,17 +130,17 @@ bool stats_wanted() {
 
 int main(int argc, char** argv) {
   const auto process_start = std::chrono::steady_clock::now();
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+  const auto options = parse_options(argc, argv);
+  const std::string usage = std::string(kUsage) + emu::data_file_search_text() + ".\n";
+  if (!options || options->help) {
+    std::fputs(usage.c_str(), options ? stdout : stderr);
+    return options ? 0 : kExitBadOption;
+  }
+  if (options->version) {
     std::puts("kypsnow " KYPSNOW_VERSION);
     return 0;
   }
-  if (argc > 1) {
-    const bool help = argc == 2 && std::string_view(argv[1]) == "--help";
-    if (!help) std::fprintf(stderr, "kypsnow: unknown option '%s'\n", argv[1]);
-    const std::string usage = std::string(kUsage) + emu::data_file_search_text() + ".\n";
-    std::fputs(usage.c_str(), help ? stdout : stderr);
-    return help ? 0 : kExitBadOption;
-  }
+  if (!options->save_keys.empty() && !can_write(options->save_keys)) return kExitBadOption;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   hosts::install_stop_handlers();
   hosts::filter_late_wakeup_errors();
@@ -100,7 +148,8 @@ int main(int argc, char** argv) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
     return kExitNoDisplay;
   }
-  const int status = hosts::run_live_session(hosts::stop_signal(), {process_start, stats_wanted()});
+  const int status =
+      hosts::run_live_session(hosts::stop_signal(), {process_start, stats_wanted(), options->save_keys});
   SDL_Quit();
   return status;
 }
