@@ -97,4 +97,14 @@ TEST(SdlKeysTest, CtrlF5AndPrintScreenTakeAScreenshot) {
   EXPECT_FALSE(takes_screenshot(key(SDLK_F5, KMOD_LALT)));
 }
 
+// The recording key, like the others the window keeps, never reaches the
+// demo; F6 alone and Shift+F6 do.
+TEST(SdlKeysTest, CtrlF6RecordsAndStaysWithTheWindow) {
+  EXPECT_TRUE(hosts::sdl_keys::records_video(key(SDLK_F6, KMOD_LCTRL)));
+  EXPECT_FALSE(hosts::sdl_keys::records_video(key(SDLK_F6)));
+  EXPECT_FALSE(pc_key_for(key(SDLK_F6, KMOD_RCTRL)));
+  EXPECT_EQ(pc_key_for(key(SDLK_F6)), 0x4000);
+  EXPECT_EQ(pc_key_for(key(SDLK_F6, KMOD_LSHIFT)), 0x5900);
+}
+
 }  // namespace

@@ -14,7 +14,7 @@ readonly skip=77
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Outside CI a missing tool skips the test; in CI, where ./run.sh test has
 # installed them, it is a failure, so that a lost install step cannot hide.
-for tool in Xvfb xdotool import convert identify pulseaudio pactl; do
+for tool in Xvfb xdotool import convert identify pulseaudio pactl ffmpeg ffprobe; do
   if ! command -v "$tool" >/dev/null; then
     if [[ -n ${CI:-} ]]; then
       echo "FAIL: $tool is not installed"
@@ -224,8 +224,16 @@ done
 wait_for 50 graphics_shown || fail "with sound on the dummy device the graphics screen did not come"
 sleep 0.7
 exact_screenshot
-sleep 1.13
+# Ctrl+F6 twice: the range between goes to a video in the background, with
+# the title marked while the range lasts.
+xdotool key --window "$window" ctrl+F6
+sleep 0.2
+[[ $(xdotool getwindowname "$window") == *REC* ]] || fail "the title bears no mark while a range is recorded"
+sleep 0.93
 exact_screenshot
+xdotool key --window "$window" ctrl+F6
+sleep 0.2
+[[ $(xdotool getwindowname "$window") == kypsnow ]] || fail "the title kept its mark after the range"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended while the music played"
 xdotool key --window "$window" space
 sleep 0.29
@@ -237,8 +245,10 @@ for key_and_pause in a:0.11 F3:0.37 Down:0.05; do
   sleep "${key_and_pause#*:}"
 done
 exact_screenshot
+# The video is made meanwhile; the program would wait for it at its end.
+wait_for 600 grep -q '^kypsnow: video saved as ' "$work/app.err" || fail "the hotkey's video was not made: $(cat "$work/app.err")"
 end_at_credits "music on the dummy device"
-[[ $(grep -vc '^kypsnow: screenshot saved as ' "$work/app.err") -eq 0 ]] ||
+[[ $(grep -Evc '^kypsnow: (screenshot saved as|recording from|making|video saved as) ' "$work/app.err") -eq 0 ]] ||
   fail "with the dummy device stderr was: $(cat "$work/app.err")"
 [[ -s $work/live.keys ]] || fail "--save-keys wrote no key log"
 retraces=$(for png in "$work/replay-shots"/*-[0-9]*x[0-9]*.png; do identify -format '%[Retrace]\n' "$png"; done | sort -n)
@@ -255,10 +265,31 @@ for png in "$work/replay-shots"/*-[0-9]*x[0-9]*.png; do
 done
 echo "replay: the $shot_count exact screenshots at retraces $(tr '\n' ' ' <<<"$retraces")equal the replay's pictures"
 
+# The hotkey's video: one frame a retrace of its range, with the card's
+# sound, and frame for frame the replay's video of that range.
+saved=$(sed -n 's/^kypsnow: video saved as \(.*\) (retraces \([0-9]*\) to \([0-9]*\)).*/\1 \2 \3/p' "$work/app.err")
+read -r video from to <<<"$saved"
+[[ -s $video ]] || fail "no video from the hotkey: $(cat "$work/app.err")"
+[[ -s ${video%.mp4}.keys ]] || fail "no key script beside the video $video"
+frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$video")
+[[ $frames -eq $((to - from + 1)) ]] || fail "the video of retraces $from to $to has $frames frames"
+loudness=$(ffmpeg -nostdin -v info -i "$video" -map 0:a -af volumedetect -f null - 2>&1 |
+  sed -n 's/.*mean_volume: \(-*[0-9.]*\) dB/\1/p')
+above "$loudness" -50 || fail "the video's sound is silent or missing (mean volume ${loudness:-none} dB)"
+"$record" --keys-file "$work/live.keys" --video "$work/replay.mp4" --from "$from" --to "$to" >/dev/null 2>&1 ||
+  fail "the replay made no video"
+frame_digests() { ffmpeg -nostdin -v error -i "$1" -map 0:v -f framemd5 - | grep -v '^#'; }
+[[ $(frame_digests "$video") == "$(frame_digests "$work/replay.mp4")" ]] ||
+  fail "the hotkey's video differs from the replay's frames"
+echo "hotkey: retraces $from to $to, $frames frames, mean volume $loudness dB, the replay's frames"
+
 # No audio output at all: one line on stderr says why; the card is absent,
 # so the answer yes brings the music's failure message in text mode, and a
 # key the credits.
-start_program SDL_AUDIODRIVER=no-such-driver
+# A video asked for into a folder that takes no files: one line says so, and
+# the program goes on.
+start_program SDL_AUDIODRIVER=no-such-driver XDG_PICTURES_DIR=/proc
+xdotool key --window "$window" ctrl+F6
 for key in y 5 4 n; do xdotool key --window "$window" $key; done
 # The message's first line is longer than any question: text reaches into
 # the right half of the top rows.
@@ -270,8 +301,9 @@ failure_shown() {
 wait_for 50 failure_shown || fail "no failure message without an audio output"
 xdotool key --window "$window" x
 end_at_credits "no audio output"
-[[ $(wc -l <"$work/app.err") -eq 1 ]] && grep -q 'no audio output' "$work/app.err" ||
-  fail "without an audio output stderr was: $(cat "$work/app.err")"
+[[ $(wc -l <"$work/app.err") -eq 2 ]] && grep -q 'no audio output' "$work/app.err" &&
+  grep -q '^kypsnow: cannot record a video: cannot write /proc/' "$work/app.err" ||
+  fail "without an audio output, and a video asked for into /proc, stderr was: $(cat "$work/app.err")"
 
 # Closing the window, SIGINT and SIGTERM at each stage, with sound on a
 # sound server's device: the program ends within KYPSNOW_END_WITHIN_MS (100

@@ -3,10 +3,19 @@
 #include <algorithm>
 
 #include "devices/vga.h"
+#include "devices/vga_timing.h"
 #include "services/bios_keyboard.h"
 #include "services/pc.h"
 
 namespace hosts {
+
+namespace {
+
+// One refresh of the display.
+constexpr auto kLateBy =
+    std::chrono::nanoseconds(emu::vga_timing::kDotsPerFrame * emu::kSecond / emu::vga_timing::kDotClockHz);
+
+}  // namespace
 
 LiveHost::LiveHost() : origin_(Clock::now()) {}
 
@@ -70,7 +79,9 @@ void LiveHost::keep_pace(emu::EmuTime now) {
 
 void LiveHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
   stats_.retraces = number;
-  if (number == 1) stats_.first_retrace_time = Clock::now();
+  const Clock::time_point now = Clock::now();
+  if (number == 1) stats_.first_retrace_time = now;
+  if (now - host_time_of(emu::vga_timing::retrace_start(number)) > kLateBy) ++stats_.late_retraces;
   graphics_mode_ = pc.vga.mode() == emu::Vga::kGraphicsMode;
   {
     const std::lock_guard lock(mutex_);

@@ -31,6 +31,9 @@ class LiveHost final : public emu::Host {
     // host time between the first and the last of them.
     std::uint64_t graphics_polls = 0;
     Clock::duration graphics_span{};
+    // Retraces that began more than a refresh after their time on the
+    // clock: frames that a slow or busy host delayed.
+    std::uint64_t late_retraces = 0;
   };
 
   LiveHost();

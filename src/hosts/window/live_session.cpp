@@ -2,6 +2,7 @@
 
 #include <SDL_events.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -13,10 +14,12 @@
 #include <thread>
 
 #include "devices/vga_timing.h"
+#include "services/dos_files.h"
 #include "services/dos_prompt.h"
 #include "shared/demo_machine.h"
 #include "window/key_script_file.h"
 #include "window/live_host.h"
+#include "window/range_recorder.h"
 #include "window/screenshot.h"
 #include "window/sdl_audio.h"
 #include "window/sdl_keys.h"
@@ -42,6 +45,8 @@ enum WakeReason : Sint32 { kFrameReady = 1, kDemoEnded = 2 };
 constexpr const char* kKeyLogComment =
     "The keys of a kypsnow run in a window, each at the retrace that took it.\n"
     "kypsnow-record --keys-file THIS-FILE replays the run; add --video run.mp4 for a video.";
+constexpr const char* kTitle = "kypsnow";
+constexpr const char* kRecordingTitle = "kypsnow \u25CF REC";
 constexpr const char* kHeldTitle = "kypsnow (ended: a key or a click closes the window)";
 // The held picture is drawn again each time the cursor's blinking may
 // have changed: every 8 retraces, half its phase of 16.
@@ -124,12 +129,14 @@ enum class Ending { demo_ended, window_closed, signalled };
 
 class EventLoop {
  public:
-  EventLoop(SdlWindow& window, LiveHost& host, Waker& waker) : window_(window), host_(host), waker_(waker) {}
+  EventLoop(SdlWindow& window, LiveHost& host, Waker& waker, RangeRecorder& recorder)
+      : window_(window), host_(host), waker_(waker), recorder_(recorder) {}
 
   Ending run(const std::atomic<int>& stop_signal, const DemoThread& demo) {
     for (;;) {
       if (stop_signal.load() != 0) return Ending::signalled;
       if (demo.finished()) return Ending::demo_ended;
+      recorder_.look_after_renders();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, kSignalLookMs) == 0) continue;
       do {
@@ -141,14 +148,22 @@ class EventLoop {
     }
   }
 
+  // A range being recorded ends with the program, or with the window.
+  void end_recording(std::uint64_t last_retrace) {
+    recorder_.program_ended(last_retrace, host_.key_log());
+    show_title();
+  }
+
   // After the program has ended: its last screen, as DOS leaves it under
   // its prompt, stays until a key, a click or the window's close; the
   // display goes on refreshing, so the cursor blinks.
   Ending hold_last_picture(const std::atomic<int>& stop_signal) {
     const Clock::time_point held_since = Clock::now();
-    window_.set_title(kHeldTitle);
+    held_ = true;
+    show_title();
     for (;;) {
       if (stop_signal.load() != 0) return Ending::signalled;
+      recorder_.look_after_renders();
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, kSignalLookMs) != 0) {
         do {
@@ -240,6 +255,10 @@ class EventLoop {
       if (key.repeat == 0) take_screenshot();
       return;
     }
+    if (sdl_keys::records_video(key.keysym)) {
+      if (key.repeat == 0) press_record();
+      return;
+    }
     if (const auto code = sdl_keys::pc_key_for(key.keysym)) host_.push_key(*code);
   }
 
@@ -255,9 +274,30 @@ class EventLoop {
     std::fprintf(stderr, "kypsnow: %s%s\n", saved ? "" : "no screenshot: ", note.c_str());
   }
 
+  // The recording hotkey, at the retrace that the window shows.
+  void press_record() {
+    if (frame_.retrace == 0 || held_) {
+      std::fputs(held_ ? "kypsnow: the program has ended: nothing more to record\n"
+                       : "kypsnow: no picture to record yet\n",
+                 stderr);
+      return;
+    }
+    recorder_.press(
+        frame_.retrace, [this] { return host_.key_log(); }, std::time(nullptr));
+    show_title();
+  }
+
+  // While a range is being recorded, the title carries a mark: never the
+  // picture, which the video is to show as it is.
+  void show_title() {
+    window_.set_title(held_ ? kHeldTitle : recorder_.marking() ? kRecordingTitle : kTitle);
+  }
+
   SdlWindow& window_;
   LiveHost& host_;
   Waker& waker_;
+  RangeRecorder& recorder_;
+  bool held_ = false;
   DisplayFrame frame_;
   std::optional<Clock::time_point> first_picture_;
   std::optional<std::uint64_t> held_from_;
@@ -273,8 +313,10 @@ void print_stats(const LiveHost::Stats& stats, const LiveSessionOptions& options
   const double passes_per_second = span > 0 ? static_cast<double>(stats.graphics_polls - 1) / span : 0.0;
   std::fprintf(stderr,
                "kypsnow: stats: first retrace %.1f ms and first picture shown %.1f ms after start; "
-               "%llu retraces; in mode 13h %llu passes (key polls) in %.3f s, %.3f a second\n",
+               "%llu retraces, %llu of them more than a refresh late; in mode 13h %llu passes (key polls) "
+               "in %.3f s, %.3f a second\n",
                first_retrace, first_shown, static_cast<unsigned long long>(stats.retraces),
+               static_cast<unsigned long long>(stats.late_retraces),
                static_cast<unsigned long long>(stats.graphics_polls), span, passes_per_second);
 }
 
@@ -325,6 +367,22 @@ void close_audio_or_exit(std::unique_ptr<SdlAudio>& audio, int exit_code) {
   closer.join();
 }
 
+// kypsnow-record beside this program, as it is built and installed; or
+// whichever PATH finds.
+std::filesystem::path record_program() {
+  std::error_code failure;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", failure);
+  if (!failure) {
+    const auto beside = self.parent_path() / "kypsnow-record";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+  }
+  return "kypsnow-record";
+}
+
+RangeRecorder::Setup recording_setup(emu::SoundCardKind card) {
+  return {pictures_folder(), record_program(), emu::find_data_file(emu::default_file_lookup()), card};
+}
+
 // The session's keys as a script that replays it. A run stopped from the
 // window's side also says where, so that its replay stops there too.
 void save_key_log(const std::filesystem::path& path, const LiveHost& host, emu::SoundCardKind card,
@@ -369,16 +427,25 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   DemoThread demo(host, waker, sound_card);
 
   std::string error;
-  const auto window = SdlWindow::open(error);
+  auto window = SdlWindow::open(error);
   if (!window) {
     std::fprintf(stderr, "kypsnow: cannot open a window: %s\n", error.c_str());
     return kExitFailure;
   }
-  EventLoop loop(*window, host, waker);
+  RangeRecorder recorder(recording_setup(sound_card.kind), [](const std::string& line) {
+    std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
+  });
+  EventLoop loop(*window, host, waker, recorder);
   Ending ending = loop.run(stop_signal, demo);
   const bool program_ended = ending == Ending::demo_ended;
   demo.stop();
+  if (ending != Ending::signalled) loop.end_recording(host.stats().retraces);
   if (program_ended) ending = loop.hold_last_picture(stop_signal);
+  if (recorder.rendering()) {
+    window.reset();
+    if (audio) audio->stop();
+    recorder.wait_for_renders(stop_signal);
+  }
 
   if (options.print_stats) {
     print_stats(host.stats(), options, loop.first_picture_time());
@@ -387,6 +454,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
       print_audio_stats(*audio, host);
     }
   }
+  if (stop_signal.load() != 0) ending = Ending::signalled;  // while a video was being made
   const int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
   if (!options.save_keys.empty()) save_key_log(options.save_keys, host, sound_card.kind, program_ended);
   if (audio) close_audio_or_exit(audio, exit_code);

@@ -85,8 +85,10 @@ bool takes_screenshot(const SDL_Keysym& key) {
   return key.sym == SDLK_PRINTSCREEN || (key.sym == SDLK_F5 && (key.mod & KMOD_CTRL) != 0);
 }
 
+bool records_video(const SDL_Keysym& key) { return key.sym == SDLK_F6 && (key.mod & KMOD_CTRL) != 0; }
+
 std::optional<std::uint16_t> pc_key_for(const SDL_Keysym& key) {
-  if (toggles_fullscreen(key) || takes_screenshot(key)) return std::nullopt;
+  if (toggles_fullscreen(key) || takes_screenshot(key) || records_video(key)) return std::nullopt;
   const Modifiers m = modifiers_of(key);
   const SDL_Keycode sym = key.sym;
   if (sym >= SDLK_a && sym <= SDLK_z) return pc_key_map::letter(static_cast<char>(sym), m);

@@ -17,4 +17,7 @@ namespace hosts::sdl_keys {
 // Ctrl+F5 and Print Screen save a screenshot.
 [[nodiscard]] bool takes_screenshot(const SDL_Keysym& key);
 
+// Ctrl+F6 starts and ends the recording of a video.
+[[nodiscard]] bool records_video(const SDL_Keysym& key);
+
 }  // namespace hosts::sdl_keys
