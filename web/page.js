@@ -16,6 +16,7 @@
   const notice = document.getElementById('notice');
   const noticeText = document.getElementById('notice-text');
   const againButton = document.getElementById('again');
+  const keysButton = document.getElementById('keys');
   const fullscreenButton = document.getElementById('fullscreen');
   const controls = document.getElementById('controls');
   // A desynchronised canvas goes to the screen without waiting for the
@@ -84,6 +85,9 @@
     paused: false,
     prompt: '',
     stat: (which) => (program ? program._kypsnow_stat(which) : -1),
+    // The run's keys, each at its retrace, as kypsnow-record --keys-file
+    // reads them.
+    keyScript: () => (program ? program.UTF8ToString(program._kypsnow_key_script()) : ''),
     // The sound: whether the machine has a card, the samples handed to Web
     // Audio, those of them not silence, and how far the sound lags the
     // picture (what waits to be played, and the output's own latency).
@@ -464,6 +468,7 @@
   function start() {
     if (running || !program) return;
     notice.hidden = true;
+    keysButton.hidden = true;
     poster.hidden = true;
     running = true;
     page.state = 'starting';
@@ -503,6 +508,18 @@
     page.state = 'ended';
     answers.replaceChildren();
     say(`The demo has ended (exit code ${code}).`, true);
+    keysButton.hidden = false;
+  }
+
+  // The key script of the run just ended, as a file to keep: no video can be
+  // made here, but kypsnow-record makes one from it, frame for frame.
+  function downloadKeyScript() {
+    keysButton.blur(); // Space and Enter are the demo's, not the button's
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([page.keyScript()], { type: 'text/plain' }));
+    link.download = 'kypsnow.keys';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
 
   function failed(error) {
@@ -559,6 +576,7 @@
     if (event.target === stage && page.state === 'ready') start();
   });
   againButton.addEventListener('click', () => start());
+  keysButton.addEventListener('click', downloadKeyScript);
   fullscreenButton.addEventListener('click', () => {
     fullscreenButton.blur(); // Space and Enter are the demo's, not the button's
     toggleFullscreen();

@@ -94,6 +94,13 @@ class Recorder:
         self.card = card
         self.folder = tempfile.mkdtemp(prefix="kypsnow-web-record-")
 
+    def replay(self, script):
+        """The exit code of a replay of a key script (its own card)."""
+        command = [self.program, "--keys-file", "-"]
+        if self.data_file:
+            command += ["--data", self.data_file]
+        return subprocess.run(command, input=script, capture_output=True, text=True, timeout=60).returncode
+
     def pictures(self, keys, retraces):
         out = tempfile.mkdtemp(dir=self.folder)
         command = [self.program, "--keys", " ".join(keys), "--png-at", ",".join(map(str, retraces)), "--out", out]
@@ -260,7 +267,16 @@ def test_whole_run(browser, server, recorder, checks, has_data, shots):
     checks.expect(notice == "The demo has ended (exit code 0).", f"the page says the program ended: {notice!r}")
     checks.expect(browser.evaluate("!document.getElementById('again').hidden && document.activeElement.id === 'again'"),
                   "the page offers to run it again")
-    check_final_screen(checks, browser, recorder, ["n", "n", "space", "x", "x", "x", "x", "esc"], ESCAPE_REPLY)
+    keys_typed = ["n", "n", "space", "x", "x", "x", "x", "esc"]
+    check_final_screen(checks, browser, recorder, keys_typed, ESCAPE_REPLY)
+    # The run's key script: each key at the retrace that took it, the card,
+    # and a replay that ends as the run did.
+    checks.expect(browser.evaluate("!document.getElementById('keys').hidden"), "the page offers the run's key script")
+    script = browser.evaluate("kypsnowPage.keyScript()")
+    logged = [word for line in script.splitlines() if not line.startswith("#") for word in line.split()]
+    typed = [f"{key}@{at}" for key, at in zip(keys_typed, key_retraces(browser, len(keys_typed)))]
+    checks.expect(logged == [f"card={recorder.card}"] + typed, f"the key script holds the keys as taken: {logged}")
+    checks.expect(recorder.replay(script) == 0, "kypsnow-record replays the key script to exit code 0")
     check_outside_picture(checks, browser, ["notice", "again"], "the notice and its button")
     shots.take("desktop-ended")
     press(browser, "enter")  # on the focused button
