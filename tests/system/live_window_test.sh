@@ -83,7 +83,7 @@ grep -q 'no display' "$work/err" || fail "without a display stderr was: $(cat "$
 # --- A key log that cannot be written is refused at once, before a window.
 "$kypsnow" --save-keys "$work/no/such/folder/run.keys" >"$work/out" 2>"$work/err"
 status=$?
-[[ $status -eq 2 ]] || fail "--save-keys into a missing folder gave exit status $status"
+[[ $status -eq 1 ]] || fail "--save-keys into a missing folder gave exit status $status"
 grep -q "^kypsnow: --save-keys: cannot write $work/no/such/folder/run.keys" "$work/err" ||
   fail "--save-keys into a missing folder said: $(cat "$work/err")"
 

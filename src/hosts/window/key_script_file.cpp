@@ -1,24 +1,16 @@
 #include "window/key_script_file.h"
 
-#include <fstream>
+#include <span>
 
-#include "capture/pending_file.h"
+#include "shared/pending_file.h"
 
 namespace hosts {
 
 bool write_key_script(const std::filesystem::path& path, const KeyScript& script, std::string_view comment,
                       std::string& error) {
-  PendingFile file;
-  if (!file.create(path, error)) return false;
   const std::string text = format_key_script(script, comment);
-  std::ofstream out(file.temporary(), std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return file.commit(error);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  return write_whole_file(path, std::span(bytes, text.size()), error);
 }
 
 }  // namespace hosts

@@ -383,14 +383,20 @@ RangeRecorder::Setup recording_setup(emu::SoundCardKind card) {
   return {pictures_folder(), record_program(), emu::find_data_file(emu::default_file_lookup()), card};
 }
 
-// The session's keys as a script that replays it. A run stopped from the
-// window's side also says where, so that its replay stops there too.
+// The session's keys as a script that replays it. A window closed before
+// the program ended also says where, so that the replay stops there too; a
+// program told to stop by a signal writes no file, as none of the programs
+// does.
 void save_key_log(const std::filesystem::path& path, const LiveHost& host, emu::SoundCardKind card,
-                  bool program_ended) {
+                  Ending ending) {
+  if (ending == Ending::signalled) {
+    std::fputs("kypsnow: --save-keys: no key log written: the program was stopped by a signal\n", stderr);
+    return;
+  }
   KeyScript script;
   script.keys = host.key_log();
   script.card = card;
-  if (!program_ended) script.frames = host.stats().retraces;
+  if (ending == Ending::window_closed) script.frames = host.stats().retraces;
   std::string error;
   if (write_key_script(path, script, kKeyLogComment, error)) return;
   std::fprintf(stderr, "kypsnow: --save-keys: %s\n", error.c_str());
@@ -456,7 +462,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   }
   if (stop_signal.load() != 0) ending = Ending::signalled;  // while a video was being made
   const int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
-  if (!options.save_keys.empty()) save_key_log(options.save_keys, host, sound_card.kind, program_ended);
+  if (!options.save_keys.empty()) save_key_log(options.save_keys, host, sound_card.kind, ending);
   if (audio) close_audio_or_exit(audio, exit_code);
   return exit_code;
 }

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "capture/pending_file.h"
+#include "shared/pending_file.h"
 #include "window/key_script_file.h"
 
 namespace hosts {

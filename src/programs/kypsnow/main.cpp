@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "capture/pending_file.h"
 #include "services/dos_files.h"
+#include "shared/output_target.h"
+#include "shared/pending_file.h"
 #include "shared/stop_signal.h"
 #include "window/live_session.h"
 #include "window/x_error_filter.h"
@@ -102,7 +103,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--version") {
       options.version = true;
     } else if (arg == "--save-keys") {
-      if (i + 1 == argc) {
+      if (i + 1 == argc || argv[i + 1][0] == '\0') {
         std::fputs("kypsnow: option --save-keys needs a file name\n", stderr);
         return std::nullopt;
       }
@@ -116,7 +117,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
 }
 
 // A key log that could not be written at the end would lose the run; so
-// the file is tried at once.
+// the name is checked at once, as every program checks its outputs, and a
+// file is tried in its folder.
 bool can_write(const std::filesystem::path& path) {
   hosts::PendingFile probe;
   std::string error;
@@ -144,7 +146,7 @@ int main(int argc, char** argv) {
     std::puts("kypsnow " KYPSNOW_VERSION);
     return 0;
   }
-  if (!options->save_keys.empty() && !can_write(options->save_keys)) return kExitBadOption;
+  if (!options->save_keys.empty() && !can_write(options->save_keys)) return hosts::kExitOutputRefused;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   hosts::install_stop_handlers();
   hosts::filter_late_wakeup_errors();
