@@ -4,16 +4,19 @@
 kypsnow runs in a private X server, its sound going to a private PulseAudio
 server whose only sink is a null sink; the sink's monitor is recorded, each
 piece stamped with the steady clock as it arrives. kypsnow (KYPSNOW_STATS=1)
-says at its end on that clock when its card played its first sample, and
-counts its own underruns and cut-backs; kypsnow-record, given the same
-answers, writes the very samples the card played. Each second of the monitor
-is matched against the card's samples (cross-correlation): the offset found,
-with the two clocks, is that second's delay from the card to the sink, where
-a real sink would hand the sound to its speaker.
+says at its end on that clock when its card played its first sample and
+when its last one ended, and how many it played: the card's own clock, gaps
+between transfers included (some 150 parts per million). It also counts its
+own underruns and cut-backs. kypsnow-record, given the same answers, writes
+the very samples the card played. Each second of the monitor is matched
+against the card's samples (cross-correlation): the offset found, with the
+two clocks, is that second's delay from the card to the sink, where a real
+sink would hand the sound to its speaker. The monitor's clock is taken from
+the least late arrivals within 10 s of each second.
 
 The answers come fast, "y 7 2 y" KEY_GAP seconds apart, so that the music
 starts within the first two seconds of the audio device, while a PulseAudio
-sink that was idle is still settling: it swallows the stream's first buffer
+sink that was idle is still settling: it takes the stream's first buffer
 and then asks for nothing for one to two seconds.
 
 The sink's latency is kept near 5 ms by the recorder, so a sample's arrival
@@ -45,7 +48,8 @@ RATE = 48_000
 CARD_PERIOD_S = 100e-6  # 10,000 Hz
 WINDOW_S = 1.0
 MOST_DELAY_S = 0.5
-SETTLED_AFTER_S = 3.0  # after kypsnow's start, when the server's underruns begin to count
+SETTLED_AFTER_S = 3.0
+LOCAL_S = 10.0  # after kypsnow's start, when the server's underruns begin to count
 
 
 class MonitorRecorder(threading.Thread):
@@ -78,9 +82,17 @@ class MonitorRecorder(threading.Thread):
         return np.frombuffer(raw[: len(raw) // 2 * 2], dtype="<i2").astype(np.float32) / 32768.0
 
 
-def monitor_start_ns(arrivals):
-    """The steady-clock time of the monitor's sample 0: the least late of all arrivals."""
-    return min(t - n * 1e9 / RATE for n, t in arrivals)
+class MonitorClock:
+    """The steady-clock time of each monitor sample: from the least late arrivals within
+    LOCAL_S of it, so that a sink clock that drifts from the steady clock is followed."""
+
+    def __init__(self, arrivals):
+        self.n = np.array([n for n, _ in arrivals], dtype=np.float64)
+        self.start = np.array([t - n * 1e9 / RATE for n, t in arrivals], dtype=np.float64)
+
+    def time_ns(self, n):
+        lo, hi = np.searchsorted(self.n, [n - LOCAL_S * RATE, n + LOCAL_S * RATE])
+        return float(self.start[lo:max(hi, lo + 1)].min()) + n * 1e9 / RATE
 
 
 def card_samples(record, keys, seconds, work):
@@ -144,41 +156,42 @@ def main():
             proc.wait()
             time.sleep(0.3)
             heard = monitor.finish()
-            t_monitor = monitor_start_ns(monitor.arrivals)
+            clock = MonitorClock(monitor.arrivals)
             err.seek(0)
             stats = err.read()
         finally:
             servers.close()
         log = open(os.path.join(work, "pulse.log"), errors="replace").read() if os.path.exists(
             os.path.join(work, "pulse.log")) else ""
-    first = re.search(r"card's first sample at (\d+) ns", stats)
-    if first is None:
-        sys.exit("sound_delay: kypsnow did not say when its card began:\n" + stats)
-    t_card = int(first.group(1))
-    # Monitor sample n sounded at t_monitor + n/RATE, card sample j (at RATE) at t_card + j/RATE; with no
-    # delay card sample j would be heard at monitor sample `exact` + j.
-    exact = (t_card - t_monitor) * RATE / 1e9
-    offset = int(round(exact))
+    anchors = re.search(r"card's first sample at (\d+) ns on the steady clock, the end of its last at (\d+) "
+                        r"ns, (\d+) samples", stats)
+    if anchors is None:
+        sys.exit("sound_delay: kypsnow did not say when its card played:\n" + stats)
+    t_first, t_last, count = (int(g) for g in anchors.groups())
+    # The card's own clock: its samples over the time they took, gaps between transfers included.
+    card_rate = RATE * (count / ((t_last - t_first) / 1e9)) / 10_000.0
     span = int(WINDOW_S * RATE)
+    most = int(MOST_DELAY_S * RATE)
+    n_start = int((t_first - clock.time_ns(0)) * RATE / 1e9)
     delays = []
     rows = []
+    print(f"the card played {count} samples at {card_rate / RATE * 10_000:.2f} Hz")
     print("second  delay ms  match")
     for w in range(int(args.seconds / WINDOW_S)):
-        n0 = offset + w * span
-        if n0 < 0:
+        n0 = n_start + w * span
+        if n0 < 0 or n0 + span > len(heard):
             continue
-        j, quality = best_match(heard, card, n0, w * span, span, int(MOST_DELAY_S * RATE))
+        heard_at = clock.time_ns(n0)
+        j_zero = int((heard_at - t_first) * card_rate / 1e9)  # the card sample of that moment
+        j, quality = best_match(heard, card, n0, j_zero, span, most)
         if j is None:
             continue
-        delay_ms = 1000.0 * (n0 - exact - j) / RATE
+        delay_ms = (heard_at - (t_first + j * 1e9 / card_rate)) / 1e6
         rows.append(f"{w} {delay_ms:.2f} {quality:.3f}")
         if quality > 0.5:
             delays.append(delay_ms)
         if w < 10 or quality <= 0.5:
             print(f"{w:6d}  {delay_ms:8.1f}  {quality:5.2f}")
-    # The server's log times count from its start; those of its first seconds with kypsnow are the
-    # settling of its sink.
-    settled = started - servers.pulse_started + SETTLED_AFTER_S
     if args.out:
         with open(args.out, "w") as f:
             f.write("second delay_ms match\n" + "\n".join(rows) + "\n")

@@ -334,9 +334,15 @@ void print_audio_stats(const SdlAudio& audio, const LiveHost& host) {
       static_cast<unsigned long long>(stats.underruns), static_cast<unsigned long long>(stats.resets),
       stats.dropped_settling_ms, -stats.max_correction, -stats.min_correction, -stats.last_correction);
   if (stats.first_sample >= 0) {
-    const auto at = host.host_time_of(stats.first_sample).time_since_epoch();
-    std::fprintf(stderr, "kypsnow: stats: the card's first sample at %lld ns on the steady clock\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count()));
+    const auto ns = [&host](emu::EmuTime t) {
+      const auto at = host.host_time_of(t).time_since_epoch();
+      return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count());
+    };
+    std::fprintf(stderr,
+                 "kypsnow: stats: the card's first sample at %lld ns on the steady clock, the end of its "
+                 "last at %lld ns, %llu samples\n",
+                 ns(stats.first_sample), ns(stats.last_sample_end),
+                 static_cast<unsigned long long>(stats.samples));
   }
 }
 

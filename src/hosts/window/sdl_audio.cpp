@@ -148,6 +148,8 @@ void SdlAudio::play(const emu::AudioBlock& block) {
   emu::EmuTime none = -1;
   first_sample_.compare_exchange_strong(none, block.start, std::memory_order_relaxed);
   period_.store(block.period, std::memory_order_release);
+  samples_ += block.samples.size();
+  last_sample_end_ = block.start + static_cast<emu::EmuTime>(block.samples.size()) * block.period;
   // A ring full to the brim means the device has stopped asking for seconds;
   // the newest samples are lost then, and the reader cuts back what is left.
   static_cast<void>(ring_.push(block.samples));
@@ -272,6 +274,8 @@ SdlAudio::Stats SdlAudio::stats() const {
   stats.last_correction = pacer_.correction();
   lock.unlock();
   stats.first_sample = first_sample_.load(std::memory_order_relaxed);
+  stats.last_sample_end = last_sample_end_;
+  stats.samples = samples_;
   return stats;
 }
 

@@ -60,8 +60,12 @@ class SdlAudio final : public emu::AudioSink {
     double min_correction = 0;
     double max_correction = 0;
     double last_correction = 0;
-    // The emulated time of the first sample handed over; negative when none.
+    // The emulated times of the first sample handed over (negative when
+    // none) and of the end of the last, and how many there were: the card's
+    // own clock, which a recording of the speaker is matched against.
     emu::EmuTime first_sample = -1;
+    emu::EmuTime last_sample_end = -1;
+    std::uint64_t samples = 0;
   };
 
   // Opens the default output device at its own rate; nothing, with the
@@ -104,6 +108,9 @@ class SdlAudio final : public emu::AudioSink {
   // Written by the demo thread, read by SDL's.
   std::atomic<emu::EmuTime> period_{0};
   std::atomic<emu::EmuTime> first_sample_{-1};
+  // The demo thread's own; read once it has stopped.
+  emu::EmuTime last_sample_end_ = -1;
+  std::uint64_t samples_ = 0;
 
   // The device's thread, and stats(), under the lock.
   mutable std::mutex fill_mutex_;
