@@ -195,6 +195,9 @@ def main():
     if args.out:
         with open(args.out, "w") as f:
             f.write("second delay_ms match\n" + "\n".join(rows) + "\n")
+    # The server's log times count from its start; those of its first seconds with kypsnow are the
+    # settling of its sink.
+    settled = started - servers.pulse_started + SETTLED_AFTER_S
     underrun_lines = []
     for line in log.splitlines():
         stamp = re.match(r"\(\s*([\d.]+)\|", line)

@@ -191,20 +191,21 @@ void SdlAudio::drop_to(double ms) {
 }
 
 // Cuts what waits back to the target when it is far above it, and when
-// sound begins (again) above it: what piled up while the device asked for
-// nothing, or what the demo thread handed over late, after the device had
-// run dry and played silence in its place.
-void SdlAudio::keep_ring_in_bounds() {
+// sound begins (again) above what it begins with: what piled up while the
+// device asked for nothing, or what the demo thread handed over late, after
+// the device had run dry and played silence in its place.
+void SdlAudio::keep_ring_in_bounds(double start_ms) {
   const double waiting = waiting_ms();
   const double target = pacer_.target_ms();
-  const bool restart_above_target = !playing_ && waiting > target;
-  if (waiting <= target + kMostAboveTargetMs && !restart_above_target) return;
+  const bool restart_above = !playing_ && waiting > start_ms;
+  if (waiting <= target + kMostAboveTargetMs && !restart_above) return;
+  const double keep = restart_above ? start_ms : target;
   if (settling()) {
-    stats_.dropped_settling_ms += waiting - target;
-  } else if (!restart_above_target) {
+    stats_.dropped_settling_ms += waiting - keep;
+  } else if (!restart_above) {
     ++stats_.resets;
   }
-  drop_to(target);
+  drop_to(keep);
 }
 
 void SdlAudio::note(double waiting) {
@@ -250,15 +251,20 @@ void SdlAudio::fill(float* out, std::size_t frames) {
   const emu::EmuTime period = period_.load(std::memory_order_acquire);
   std::size_t made = 0;
   if (period > 0 && make_resampler(period)) {
-    keep_ring_in_bounds();
-    if (!playing_ && waiting_ms() >= pacer_.target_ms()) playing_ = true;
+    // Sound begins with the target waiting, or with enough for this request
+    // and as much to spare: a sound server that ran dry (as after its pause
+    // at a stream's start) asks to refill its whole buffer at once.
+    const double request_ms = 1000.0 * static_cast<double>(frames) / device_format_.freq;
+    const double start_ms = std::max(pacer_.target_ms(), request_ms + kTargetAboveRequestMs);
+    keep_ring_in_bounds(start_ms);
+    if (!playing_ && waiting_ms() >= start_ms) playing_ = true;
     if (playing_) {
       const double waiting = waiting_ms();
       note(waiting);
       pacer_.observe(waiting);
       made = resample_into(out, frames);
       if (made < frames) {
-        // The ring ran dry: silence until it holds its target again.
+        // The ring ran dry: silence until it holds enough again.
         ++stats_.underruns;
         playing_ = false;
       }

@@ -96,7 +96,7 @@ class SdlAudio final : public emu::AudioSink {
   [[nodiscard]] bool make_resampler(emu::EmuTime period);
   [[nodiscard]] double waiting_ms() const;
   [[nodiscard]] bool settling() const;
-  void keep_ring_in_bounds();
+  void keep_ring_in_bounds(double start_ms);
   void drop_to(double ms);
   std::size_t resample_into(float* out, std::size_t frames);
   void note(double waiting);
