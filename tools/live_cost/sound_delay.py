@@ -175,6 +175,7 @@ def main():
     n_start = int((t_first - clock.time_ns(0)) * RATE / 1e9)
     delays = []
     rows = []
+    windows = []
     print(f"the card played {count} samples at {card_rate / RATE * 10_000:.2f} Hz")
     print("second  delay ms  match")
     for w in range(int(args.seconds / WINDOW_S)):
@@ -188,10 +189,21 @@ def main():
             continue
         delay_ms = (heard_at - (t_first + j * 1e9 / card_rate)) / 1e6
         rows.append(f"{w} {delay_ms:.2f} {quality:.3f}")
+        windows.append((w, n0, heard_at, delay_ms, quality))
         if quality > 0.5:
             delays.append(delay_ms)
         if w < 10 or quality <= 0.5:
             print(f"{w:6d}  {delay_ms:8.1f}  {quality:5.2f}")
+    # A second far from the others: is the sound there at the usual delay too (the music
+    # repeats itself, and a window can match a repetition better), or did it jump?
+    if delays:
+        usual = float(np.median(delays))
+        for w, n0, heard_at, delay_ms, quality in windows:
+            if abs(delay_ms - usual) > 5.0:
+                j_usual = int((heard_at - usual * 1e6 - t_first) * card_rate / 1e9)
+                _, at_usual = best_match(heard, card, n0, j_usual, span, 0)
+                print(f"second {w}: best match {quality:.2f} at {delay_ms:.1f} ms, {at_usual:.2f} at the usual "
+                      f"{usual:.1f} ms")
     if args.out:
         with open(args.out, "w") as f:
             f.write("second delay_ms match\n" + "\n".join(rows) + "\n")
