@@ -70,18 +70,18 @@ bool PulseOutput::connect(std::string& error) {
           [](pa_context_state_t state) { return PA_CONTEXT_IS_GOOD(state); }, PA_CONTEXT_READY)) {
     return give_up(error);
   }
-  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
-  stream_ = pa_stream_new(server_, "kypsnow", &spec, nullptr);
+  const pa_sample_spec sample_format{PA_SAMPLE_FLOAT32NE, kRate, 1};
+  stream_ = pa_stream_new(server_, "kypsnow", &sample_format, nullptr);
   if (stream_ == nullptr) {
     return give_up(error);
   }
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.tlength =
-      static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(kBufferMs * 1000), &spec));
+      static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(kBufferMs * 1000), &sample_format));
   attributes.prebuf = static_cast<std::uint32_t>(-1);
   attributes.minreq =
-      static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(kRequestMs * 1000), &spec));
+      static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(kRequestMs * 1000), &sample_format));
   attributes.fragsize = static_cast<std::uint32_t>(-1);
   pa_stream_set_state_callback(stream_, signal_mainloop_stream, mainloop_);
   pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
