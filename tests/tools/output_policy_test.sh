@@ -419,30 +419,32 @@ stop_long() {
   kill "$watchdog" 2>/dev/null
   wait "$watchdog" 2>/dev/null
 }
+# wait_for_outputs: until the run's hidden WAV file is there. The signal
+# handlers are set by then: before, a signal would end the run without its
+# message (and a background job's SIGINT would just be ignored). A slow start
+# (a sanitizer's build on a busy machine) gets up to 30 seconds.
+wait_for_outputs() {
+  local _
+  for _ in $(seq 3000); do
+    [ -n "$(find . -maxdepth 1 -name '.w.wav.*')" ] && return
+    sleep 0.01
+  done
+}
 # signal_case NAME SIGNAL DELAY WANT_RC: a long run with every kind of
-# output, stopped by SIGNAL after DELAY seconds (or once its outputs are
-# open): nothing but whole PNG files.
+# output, stopped by SIGNAL DELAY seconds after its outputs opened: nothing
+# but whole PNG files.
 signal_case() {
   local name=$1 signal=$2 delay=$3 want=$4
   fresh
   mkdir shots
   start_long --frames 20000 --png-at 3 --out shots --wav w.wav --dump d.bin --gif g.gif "${film[@]}"
-  if [ "$delay" = opened ]; then
-    # As soon as the outputs' hidden files are there: the handlers are set by
-    # then (before, a background job's SIGINT would just be ignored).
-    local _
-    for _ in $(seq 100); do
-      [ -n "$(find . -maxdepth 1 -name '.w.wav.*')" ] && break
-      sleep 0.01
-    done
-  else
-    sleep "$delay"
-  fi
+  wait_for_outputs
+  sleep "$delay"
   stop_long "$signal"
   verdict "$name (${took} ms)" "$want" "signal" \
     "$(absent w.wav)$(absent d.bin)$(absent g.gif)$(absent "${film[1]}")"
 }
-signal_case "SIGINT as the outputs open" INT opened 130
+signal_case "SIGINT as the outputs open" INT 0 130
 signal_case "SIGTERM in the run" TERM 0.8 143
 signal_case "SIGHUP in the run" HUP 0.8 129
 signal_case "SIGPIPE in the run" PIPE 0.8 141
@@ -457,6 +459,7 @@ cd "$work" || exit 1
 for share in 70 85 95; do
   fresh
   start_long --frames 700 "${film[@]}" --wav w.wav
+  wait_for_outputs
   sleep "$(awk "BEGIN { print $whole_run * $share / 100000 }")"
   stop_long TERM
   if [ "$rc" = 0 ]; then

@@ -98,8 +98,11 @@ class GifRecorder::Impl {
     return true;
   }
 
-  bool finish(std::string& error) {
-    if (finish_file(error)) return true;
+  bool finish_into(CommitBatch& batch, std::string& error) {
+    if (finish_file(error)) {
+      batch.add(std::move(file_));
+      return true;
+    }
     file_.discard();
     return false;
   }
@@ -124,7 +127,7 @@ class GifRecorder::Impl {
       error = "cannot write " + target_.string() + ": " + std::strerror(errno);
       return false;
     }
-    return file_.commit(error);
+    return true;
   }
 
   bool fail(std::string& error) const {
@@ -344,6 +347,13 @@ bool GifRecorder::add_retrace(const DisplayFrame& frame, std::string& error) {
   return impl_->add_retrace(frame, error);
 }
 
-bool GifRecorder::finish(std::string& error) { return impl_->finish(error); }
+bool GifRecorder::finish(std::string& error) {
+  CommitBatch batch;
+  return finish_into(batch, error) && batch.commit(error);
+}
+
+bool GifRecorder::finish_into(CommitBatch& batch, std::string& error) {
+  return impl_->finish_into(batch, error);
+}
 
 }  // namespace hosts

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shared/display_frame.h"
+#include "shared/pending_file.h"
 
 namespace hosts {
 
@@ -39,6 +40,8 @@ class GifRecorder {
   // The display at the next retrace.
   [[nodiscard]] bool add_retrace(const DisplayFrame& frame, std::string& error);
   [[nodiscard]] bool finish(std::string& error);
+  // The same, the name given later with the rest of `batch`.
+  [[nodiscard]] bool finish_into(CommitBatch& batch, std::string& error);
 
  private:
   explicit GifRecorder(std::unique_ptr<Impl> impl);

@@ -21,6 +21,9 @@ bool VideoRecorder::add_frame(const DisplayFrame& /*display*/, std::string& /*er
 void VideoRecorder::add_audio(emu::EmuTime /*first_sample*/, emu::EmuTime /*period*/,
                               std::span<const std::uint8_t> /*samples*/) {}
 bool VideoRecorder::finish(emu::EmuTime /*end*/, std::string& /*error*/) { return false; }
+bool VideoRecorder::finish_into(emu::EmuTime /*end*/, CommitBatch& /*batch*/, std::string& /*error*/) {
+  return false;
+}
 std::uint64_t VideoRecorder::frames() const { return 0; }
 
 }  // namespace hosts

@@ -109,8 +109,11 @@ class VideoRecorder::Impl {
     audio_.add(first_sample, period, samples);
   }
 
-  bool finish(emu::EmuTime end, std::string& error) {
-    if (finish_file(end, error)) return true;
+  bool finish_into(emu::EmuTime end, CommitBatch& batch, std::string& error) {
+    if (finish_file(end, error)) {
+      batch.add(std::move(file_));
+      return true;
+    }
     file_.discard();
     return false;
   }
@@ -139,7 +142,7 @@ class VideoRecorder::Impl {
     }
     std::vector<ffmpeg::Packet> sound;
     if (!audio_.empty() && !encode_audio(end, sound, error)) return false;
-    return write_container(sound, error) && file_.commit(error);
+    return write_container(sound, error);
   }
 
   bool encode_audio(emu::EmuTime end, std::vector<ffmpeg::Packet>& packets, std::string& error) {
@@ -256,7 +259,14 @@ void VideoRecorder::add_audio(emu::EmuTime first_sample, emu::EmuTime period,
   impl_->add_audio(first_sample, period, samples);
 }
 
-bool VideoRecorder::finish(emu::EmuTime end, std::string& error) { return impl_->finish(end, error); }
+bool VideoRecorder::finish(emu::EmuTime end, std::string& error) {
+  CommitBatch batch;
+  return finish_into(end, batch, error) && batch.commit(error);
+}
+
+bool VideoRecorder::finish_into(emu::EmuTime end, CommitBatch& batch, std::string& error) {
+  return impl_->finish_into(end, batch, error);
+}
 
 std::uint64_t VideoRecorder::frames() const { return impl_->frames(); }
 

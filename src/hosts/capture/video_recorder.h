@@ -8,6 +8,7 @@
 
 #include "devices/emu_time.h"
 #include "shared/display_frame.h"
+#include "shared/pending_file.h"
 
 namespace hosts {
 
@@ -53,6 +54,8 @@ class VideoRecorder {
   // Writes the file; `end` is the emulated time at which the frame after the
   // last one begins, where the sound ends too.
   [[nodiscard]] bool finish(emu::EmuTime end, std::string& error);
+  // The same, the name given later with the rest of `batch`.
+  [[nodiscard]] bool finish_into(emu::EmuTime end, CommitBatch& batch, std::string& error);
   [[nodiscard]] std::uint64_t frames() const;
 
  private:

@@ -49,6 +49,11 @@ bool DisplayDump::append(const DisplayFrame& frame) {
 }
 
 bool DisplayDump::finish(std::string& error) {
+  CommitBatch batch;
+  return finish_into(batch, error) && batch.commit(error);
+}
+
+bool DisplayDump::finish_into(CommitBatch& batch, std::string& error) {
   if (file_ != nullptr && std::fclose(file_) != 0) note_failure();
   file_ = nullptr;
   if (!failure_.empty()) {
@@ -56,7 +61,8 @@ bool DisplayDump::finish(std::string& error) {
     pending_.discard();
     return false;
   }
-  return pending_.commit(error);
+  batch.add(std::move(pending_));
+  return true;
 }
 
 void DisplayDump::abandon() {

@@ -37,6 +37,8 @@ class DisplayDump {
   // Gives the whole file its name; false with the reason when it could not
   // be written.
   [[nodiscard]] bool finish(std::string& error);
+  // The same, the name given later with the rest of `batch`.
+  [[nodiscard]] bool finish_into(CommitBatch& batch, std::string& error);
   // Leaves no file.
   void abandon();
 

@@ -56,6 +56,11 @@ bool WavWriter::append(const emu::AudioBlock& block) {
 }
 
 bool WavWriter::finish(std::string& error) {
+  CommitBatch batch;
+  return finish_into(batch, error) && batch.commit(error);
+}
+
+bool WavWriter::finish_into(CommitBatch& batch, std::string& error) {
   if (file_ != nullptr) {
     errno = 0;
     // libsndfile writes the header's sizes as it closes.
@@ -67,7 +72,8 @@ bool WavWriter::finish(std::string& error) {
     pending_.discard();
     return false;
   }
-  return pending_.commit(error);
+  batch.add(std::move(pending_));
+  return true;
 }
 
 void WavWriter::abandon() {

@@ -31,6 +31,8 @@ class WavWriter {
   // Completes the file's header and gives the file its name; false with the
   // reason when the file could not be written.
   [[nodiscard]] bool finish(std::string& error);
+  // The same, the name given later with the rest of `batch`.
+  [[nodiscard]] bool finish_into(CommitBatch& batch, std::string& error);
   // Leaves no file.
   void abandon();
 

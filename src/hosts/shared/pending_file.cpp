@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "shared/stop_signal.h"
 
@@ -64,6 +65,24 @@ class Descriptor {
 };
 
 }  // namespace
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : name_(std::move(other.name_)),
+      target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)) {
+  other.temporary_.clear();
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    name_ = std::move(other.name_);
+    target_ = std::move(other.target_);
+    temporary_ = std::move(other.temporary_);
+    other.temporary_.clear();
+  }
+  return *this;
+}
 
 bool PendingFile::create(const std::filesystem::path& target, std::string& error) {
   discard();
@@ -168,6 +187,21 @@ void PendingFile::discard() {
   std::error_code ignored;
   std::filesystem::remove(temporary_, ignored);
   temporary_.clear();
+}
+
+void CommitBatch::add(PendingFile&& file) { files_.push_back(std::move(file)); }
+
+bool CommitBatch::commit(std::string& error) {
+  std::vector<PendingFile> files = std::move(files_);
+  files_.clear();
+  for (PendingFile& file : files) {
+    if (file.is_stream() && !file.commit(error)) return false;
+  }
+  const StopSignalsHeld held;
+  for (PendingFile& file : files) {
+    if (!file.is_stream() && !file.commit(error)) return false;
+  }
+  return true;
 }
 
 bool write_whole_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

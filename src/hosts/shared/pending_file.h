@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shared/output_target.h"
 
@@ -23,6 +24,9 @@ class PendingFile {
   ~PendingFile() { discard(); }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
+  // The temporary file goes with the move; the moved-from one has none.
+  PendingFile(PendingFile&& other) noexcept;
+  PendingFile& operator=(PendingFile&& other) noexcept;
 
   // Creates the temporary file; on failure says why in `error`.
   [[nodiscard]] bool create(const std::filesystem::path& target, std::string& error);
@@ -30,6 +34,8 @@ class PendingFile {
   [[nodiscard]] const std::filesystem::path& temporary() const { return temporary_; }
   // Gives the finished file its name.
   [[nodiscard]] bool commit(std::string& error);
+  // Whether its bytes go into a stream rather than a file that is renamed.
+  [[nodiscard]] bool is_stream() const { return target_.kind == OutputTarget::Kind::stream; }
   // Removes the temporary file, if any.
   void discard();
 
@@ -39,6 +45,24 @@ class PendingFile {
   std::filesystem::path name_;
   OutputTarget target_;
   std::filesystem::path temporary_;
+};
+
+// The finished outputs of one run, given their names together, so that a
+// signal leaves either all of them or none: the streams' bytes are written
+// first (a FIFO's writing waits for its reader, and a signal must be able to
+// end that wait), then the files are renamed with the stop signals held
+// back, so that a signal comes before every rename or after the last one.
+// What is not committed is discarded with the batch.
+class CommitBatch {
+ public:
+  // Takes a finished file, to be named at commit().
+  void add(PendingFile&& file);
+  // Names them all; false with the first failure's reason, and then no
+  // file that was still pending is named.
+  [[nodiscard]] bool commit(std::string& error);
+
+ private:
+  std::vector<PendingFile> files_;
 };
 
 // Writes `bytes` as the whole file at `path`, through a PendingFile; false

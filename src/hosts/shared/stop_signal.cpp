@@ -6,6 +6,8 @@ namespace hosts {
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
 std::atomic<int> signal_number{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -26,7 +28,16 @@ void install_stop_handlers() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a wait in a system call (a FIFO's open, a write into a
   // full pipe) ends at once with EINTR, and the caller sees the signal.
-  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(number, &action, nullptr);
+  for (const int number : kStopSignals) sigaction(number, &action, nullptr);
 }
+
+StopSignalsHeld::StopSignalsHeld() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int number : kStopSignals) sigaddset(&stops, number);
+  pthread_sigmask(SIG_BLOCK, &stops, &before_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 }  // namespace hosts

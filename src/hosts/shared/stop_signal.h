@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
 
 namespace hosts {
 
@@ -12,5 +13,19 @@ namespace hosts {
 // reader of a pipe gone) only set stop_signal(), so that the program can end
 // in good order at its next step, leaving nothing half written.
 void install_stop_handlers();
+
+// While one lives, the stop signals wait: one that comes meanwhile is
+// handled when it ends. For steps that must happen all together or not at
+// all, and take no time (renames).
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace hosts

@@ -23,6 +23,7 @@
 #include "shared/demo_machine.h"
 #include "shared/display_frame.h"
 #include "shared/output_target.h"
+#include "shared/pending_file.h"
 #include "shared/stop_signal.h"
 
 #ifndef KYPSNOW_VERSION
@@ -155,8 +156,9 @@ struct Recorder {
     if (gif && !gif->add_retrace(frame, failure)) keep_error(failure), gif.reset();
   }
 
-  // Completes the files after a run that ended at `last_retrace`; each
-  // appears only when whole, and none once a signal has asked to stop.
+  // Completes the files after a run that ended at `last_retrace`; the whole
+  // ones appear together, and none once a signal has asked to stop, even
+  // one that comes while they are being named.
   void finish(std::uint64_t last_retrace) {
     std::string failure;
     if (last_recorded == 0 && (video || gif)) {
@@ -166,10 +168,12 @@ struct Recorder {
       gif.reset();
     }
     const emu::EmuTime end = emu::vga_timing::retrace_start(last_recorded + 1);
-    if (video && !video->finish(end, failure)) keep_error(failure);
-    if (gif && !gif->finish(failure)) keep_error(failure);
-    if (wav.is_open() && !wav.finish(failure)) keep_error(failure);
-    if (dump.is_open() && !dump.finish(failure)) keep_error(failure);
+    hosts::CommitBatch whole;
+    if (video && !video->finish_into(end, whole, failure)) keep_error(failure);
+    if (gif && !gif->finish_into(whole, failure)) keep_error(failure);
+    if (wav.is_open() && !wav.finish_into(whole, failure)) keep_error(failure);
+    if (dump.is_open() && !dump.finish_into(whole, failure)) keep_error(failure);
+    if (!whole.commit(failure)) keep_error(failure);
     video.reset();
     gif.reset();
   }
