@@ -6,18 +6,33 @@ PulseAudio server whose only sink is a null sink. DOSBox runs band.asm (mode
 13h, a retrace wait, a 130-row band filled and 240 DAC bytes written every
 frame, a key poll) with its sound to that server; kypsnow runs its demo after
 the answers "n y" (without sound) or "y 7 2 y" (with sound, on PulseAudio).
+Sound 2 is a user's machine with a sound server where the sound is declined:
+both programs have the server, DOSBox plays its (silent) stream there as it
+always does, and kypsnow is answered "n y"; it shows what the server still
+spends for a program that plays nothing. The goal without sound is sound 0's.
 Each is measured from /proc over SECONDS: its own process, the X server and
 the sound server, in per cent of one core; then the total and the ratio of
 the totals. kypsnow's threads are shown one by one. The two programs take
 turns at going first from run to run, as the load of the machine drifts.
 
+With --peer OTHER, a second kypsnow (another build, or the same one with
+other --peer-env) runs in each run too, and its total is given against the
+first one's: the lever's gain, measured under the same load.
+
 usage: side_by_side.py KYPSNOW [--runs N] [--seconds S] [--sound 0,1]
-                              [--env NAME=VALUE ...]
+                              [--env NAME=VALUE ...] [--peer OTHER]
+                              [--peer-env NAME=VALUE ...] [--together]
+
+With --together the programs run at the same time, each in an X server and a
+sound server of its own: their figures then share the very same moments of
+the machine's load, which drifts too much on a shared machine for programs
+measured one after another to compare closely.
 Needs Debian's xvfb, xdotool, x11-utils, nasm, dosbox, pulseaudio and
 pulseaudio-utils.
 """
 
 import argparse
+import contextlib
 import os
 import signal
 import random
@@ -28,22 +43,21 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-HZ = os.sysconf("SC_CLK_TCK")
 SETTLE_S = 1.5  # after the program is under way, before the measuring starts
 KEY_GAP_S = 0.3
 
 
-def ticks(path):
-    """utime + stime of a /proc stat file, 0 once it is gone."""
+def task_ns(path):
+    """The time a thread has run, in nanoseconds (its schedstat), 0 once it is gone."""
     try:
-        with open(path) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except OSError:
+        with open(f"{path}/schedstat") as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
         return 0
-    return int(fields[11]) + int(fields[12])
 
 
-def thread_ticks(pid):
+def thread_ns(pid):
+    """Each thread's run time so far, by (id, name)."""
     out = {}
     try:
         tids = os.listdir(f"/proc/{pid}/task")
@@ -55,8 +69,14 @@ def thread_ticks(pid):
                 name = f.read().strip()
         except OSError:
             continue
-        out[(tid, name)] = ticks(f"/proc/{pid}/task/{tid}/stat")
+        out[(tid, name)] = task_ns(f"/proc/{pid}/task/{tid}")
     return out
+
+
+def process_ns(pid):
+    """The run time of a process's threads, in nanoseconds: to the nanosecond, where
+    /proc's stat counts in ticks of 10 ms; a thread that ends meanwhile takes its time along."""
+    return sum(thread_ns(pid).values()) if pid else 0
 
 
 def wait_until(check, seconds):
@@ -86,7 +106,7 @@ class Servers:
                               "-noreset"], os.environ)
         self.env = dict(os.environ, DISPLAY=self.display)
         self.pulse = None
-        if sound:
+        if sound in (1, 2):
             runtime = os.path.join(work, "pulse")
             os.mkdir(runtime)
             socket = os.path.join(runtime, "native")
@@ -115,24 +135,31 @@ class Servers:
             p.wait()
 
 
-def measure(proc, servers, seconds):
-    """Shares of one core over `seconds`: process, X server, sound server and each thread."""
-    pid = proc.pid
+def snapshot(proc, servers):
+    """The run time so far of the program, its X server, its sound server and each of its threads."""
     pulse = servers.pulse.pid if servers.pulse else None
-    a, x, p, t0 = ticks(f"/proc/{pid}/stat"), ticks(f"/proc/{servers.x.pid}/stat"), \
-        ticks(f"/proc/{pulse}/stat") if pulse else 0, thread_ticks(pid)
-    w0 = time.monotonic()
-    time.sleep(seconds)
-    b, y, q, t1 = ticks(f"/proc/{pid}/stat"), ticks(f"/proc/{servers.x.pid}/stat"), \
-        ticks(f"/proc/{pulse}/stat") if pulse else 0, thread_ticks(pid)
-    span = (time.monotonic() - w0) * HZ
-    share = lambda before, after: 100.0 * (after - before) / span
+    return {"process": process_ns(proc.pid), "x": process_ns(servers.x.pid), "sound": process_ns(pulse),
+            "threads": thread_ns(proc.pid), "at": time.monotonic()}
+
+
+def shares(proc, before, after):
+    """Shares of one core between two snapshots: process, X server, sound server and each thread."""
+    span = (after["at"] - before["at"]) * 1e9
+    share = lambda first, last: 100.0 * (last - first) / span
     threads = {}
-    for key, end in t1.items():
+    for key, end in after["threads"].items():
         name = key[1]
-        threads[name] = threads.get(name, 0.0) + share(t0.get(key, 0), end)
-    return {"process": share(a, b), "x": share(x, y), "sound": share(p, q), "threads": threads,
-            "alive": proc.poll() is None}
+        threads[name] = threads.get(name, 0.0) + share(before["threads"].get(key, 0), end)
+    return {"process": share(before["process"], after["process"]), "x": share(before["x"], after["x"]),
+            "sound": share(before["sound"], after["sound"]), "threads": threads, "alive": proc.poll() is None,
+            "names": {name for _, name in after["threads"]}}
+
+
+def measure(proc, servers, seconds):
+    """Shares of one core over `seconds`."""
+    before = snapshot(proc, servers)
+    time.sleep(seconds)
+    return shares(proc, before, snapshot(proc, servers))
 
 
 def stop(proc):
@@ -144,7 +171,7 @@ def stop(proc):
         proc.wait()
 
 
-def run_dosbox(servers, work, sound, seconds):
+def start_dosbox(servers, work, sound):
     program = os.path.join(work, "BAND.COM")
     if not os.path.exists(program):
         subprocess.run(["nasm", "-f", "bin", os.path.join(HERE, "band.asm"), "-o", program], check=True)
@@ -153,12 +180,10 @@ def run_dosbox(servers, work, sound, seconds):
     proc = subprocess.Popen(["dosbox", "BAND.COM", "-exit"], cwd=work, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     time.sleep(SETTLE_S)
-    shares = measure(proc, servers, seconds)
-    stop(proc)
-    return shares
+    return proc
 
 
-def run_kypsnow(servers, kypsnow, sound, seconds, extra_env):
+def start_kypsnow(servers, kypsnow, sound, extra_env):
     env = dict(servers.env, SDL_AUDIODRIVER="pulseaudio" if sound else "dummy", **extra_env)
     proc = subprocess.Popen([kypsnow], cwd=os.path.dirname(kypsnow), env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
@@ -169,13 +194,55 @@ def run_kypsnow(servers, kypsnow, sound, seconds, extra_env):
         stop(proc)
         sys.exit("side_by_side: kypsnow's window did not appear")
     time.sleep(0.5)
-    for key in ("y 7 2 y" if sound else "n y").split():
+    for key in ("y 7 2 y" if sound == 1 else "n y").split():
         quiet(["xdotool", "key", "--window", window, key], servers.env)
         time.sleep(KEY_GAP_S)
     time.sleep(SETTLE_S)
-    shares = measure(proc, servers, seconds)
-    stop(proc)
-    return shares
+    return proc
+
+
+def start(which, servers, work, sound, programs):
+    if which == "dosbox":
+        return start_dosbox(servers, work, sound)
+    kypsnow, env = programs[which]
+    return start_kypsnow(servers, kypsnow, sound, env)
+
+
+def one_after_another(order, sound, seconds, programs):
+    """Each program in turn, alone, in one X server and one sound server."""
+    got = {}
+    with tempfile.TemporaryDirectory() as work:
+        servers = Servers(work, sound)
+        try:
+            for which in order:
+                proc = start(which, servers, work, sound, programs)
+                got[which] = measure(proc, servers, seconds)
+                stop(proc)
+        finally:
+            servers.close()
+    return got
+
+
+def all_at_once(order, sound, seconds, programs):
+    """All programs at the same time, each in an X server and a sound server of its own."""
+    with contextlib.ExitStack() as stack:
+        running = {}
+        for which in order:
+            work = stack.enter_context(tempfile.TemporaryDirectory())
+            servers = Servers(work, sound)
+            stack.callback(servers.close)
+            proc = start(which, servers, work, sound, programs)
+            stack.callback(stop, proc)
+            running[which] = (proc, servers)
+        before = {which: snapshot(proc, servers) for which, (proc, servers) in running.items()}
+        time.sleep(seconds)
+        after = {which: snapshot(proc, servers) for which, (proc, servers) in running.items()}
+        return {which: shares(running[which][0], before[which], after[which]) for which in running}
+
+
+def demo_missing(s):
+    """A warning when kypsnow ran without its demo, as when no kypsnow.dat lies beside it."""
+    return "" if "kypsnow-demo" in s["names"] else " (no demo thread: is kypsnow.dat beside the program?)"
 
 
 def total(s):
@@ -197,40 +264,52 @@ def main():
     parser.add_argument("kypsnow")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=8.0)
-    parser.add_argument("--sound", default="0,1", help="which of 0 (no sound) and 1 (sound) to run")
+    parser.add_argument("--sound", default="0,1", help="which of 0 (no sound), 1 (sound) and 2 (sound declined on a sound server) to run")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for kypsnow only")
+    parser.add_argument("--peer", help="a second kypsnow, measured in the same runs")
+    parser.add_argument("--peer-env", action="append", default=[], help="NAME=VALUE for the peer only")
+    parser.add_argument("--together", action="store_true",
+                        help="run the programs at the same time, each with servers of its own")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "xdpyinfo", "nasm", "dosbox", "pulseaudio", "pactl"):
         if shutil.which(tool) is None:
             sys.exit(f"side_by_side: {tool} is missing")
     kypsnow = os.path.abspath(args.kypsnow)
     extra_env = dict(e.split("=", 1) for e in args.env)
+    peer = os.path.abspath(args.peer) if args.peer else None
+    peer_env = dict(e.split("=", 1) for e in args.peer_env)
     print("per cent of one core: process, X server, sound server, total; load = 1-minute load average")
     print(f"{'sound run load':15} | {'DOSBox':^24} | {'kypsnow':^24} | ratio | kypsnow's threads")
     ratios = {}
+    peer_ratios = {}
     for sound in (int(s) for s in args.sound.split(",")):
         for run in range(args.runs):
-            with tempfile.TemporaryDirectory() as work:
-                servers = Servers(work, sound)
-                try:
-                    order = ["dosbox", "kypsnow"] if run % 2 == 0 else ["kypsnow", "dosbox"]
-                    got = {}
-                    for which in order:
-                        if which == "dosbox":
-                            got[which] = run_dosbox(servers, work, sound, args.seconds)
-                        else:
-                            got[which] = run_kypsnow(servers, kypsnow, sound, args.seconds, extra_env)
-                finally:
-                    servers.close()
+            order = ["dosbox", "kypsnow"] + (["peer"] if peer else [])
+            order = order if run % 2 == 0 else order[::-1]
+            programs = {"kypsnow": (kypsnow, extra_env), "peer": (peer, peer_env)}
+            measure_runs = all_at_once if args.together else one_after_another
+            got = measure_runs(order, sound, args.seconds, programs)
             d, k = got["dosbox"], got["kypsnow"]
             ratio = total(k) / max(total(d), 0.1)
             ratios.setdefault(sound, []).append(ratio)
             load = os.getloadavg()[0]
             dead = "" if d["alive"] and k["alive"] else " (a program ended early!)"
+            dead += demo_missing(k)
             print(f"{sound:5} {run + 1:3} {load:5.1f} | {row(d)} | {row(k)} | {ratio:5.2f} | {threads(k)}{dead}",
                   flush=True)
+            if peer:
+                e = got["peer"]
+                peer_ratio = total(e) / max(total(d), 0.1)
+                peer_ratios.setdefault(sound, []).append((peer_ratio, total(e) / max(total(k), 0.1)))
+                dead = ("" if e["alive"] else " (the peer ended early!)") + demo_missing(e)
+                print(f"{'peer':>15} | {'':24} | {row(e)} | {peer_ratio:5.2f} | {threads(e)}; "
+                      f"peer / kypsnow {total(e) / max(total(k), 0.1):.2f}{dead}", flush=True)
     for sound, rs in ratios.items():
         print(f"sound {sound}: kypsnow / DOSBox total {min(rs):.2f} to {max(rs):.2f} over {len(rs)} runs")
+        if sound in peer_ratios:
+            ps = peer_ratios[sound]
+            print(f"sound {sound}: peer / DOSBox total {min(p for p, _ in ps):.2f} to {max(p for p, _ in ps):.2f}, "
+                  f"peer / kypsnow {min(q for _, q in ps):.2f} to {max(q for _, q in ps):.2f}")
 
 
 if __name__ == "__main__":
