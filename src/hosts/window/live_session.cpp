@@ -24,6 +24,7 @@
 #include "window/sdl_audio.h"
 #include "window/sdl_keys.h"
 #include "window/sdl_window.h"
+#include "window/window_wakeup.h"
 
 namespace hosts {
 
@@ -40,8 +41,6 @@ constexpr int kExitFailure = 1;
 // audio thread can wait up to two seconds for the server's next request.
 constexpr std::chrono::milliseconds kAudioCloseBudget{30};
 
-enum WakeReason : Sint32 { kFrameReady = 1, kDemoEnded = 2 };
-
 constexpr const char* kKeyLogComment =
     "The keys of a kypsnow run in a window, each at the retrace that took it.\n"
     "kypsnow-record --keys-file THIS-FILE replays the run; add --video run.mp4 for a video.";
@@ -52,37 +51,10 @@ constexpr const char* kHeldTitle = "kypsnow (ended: a key or a click closes the 
 // have changed: every 8 retraces, half its phase of 16.
 constexpr std::uint64_t kBlinkStep = 8;
 
-// Wakes the window thread from the demo's thread. SDL_PushEvent is the one
-// SDL call that is safe there. Frame events are coalesced: while one waits,
-// later frames need none, as the window takes only the latest picture.
-class Waker {
- public:
-  explicit Waker(Uint32 event_type) : event_type_(event_type) {}
-
-  [[nodiscard]] Uint32 event_type() const { return event_type_; }
-  void frame_ready() {
-    // A full event queue must not leave the flag set for good.
-    if (!frame_pending_.exchange(true) && !push(kFrameReady)) frame_pending_.store(false);
-  }
-  void frame_taken() { frame_pending_.store(false); }
-  void demo_ended() { static_cast<void>(push(kDemoEnded)); }
-
- private:
-  bool push(Sint32 reason) const {
-    SDL_Event event{};
-    event.type = event_type_;
-    event.user.code = reason;
-    return SDL_PushEvent(&event) == 1;
-  }
-
-  Uint32 event_type_;
-  std::atomic<bool> frame_pending_{false};
-};
-
 // The emulated PC's thread: all of the machine lives and ends on it.
 class DemoThread {
  public:
-  DemoThread(LiveHost& host, Waker& waker, emu::SoundCardSetup sound_card)
+  DemoThread(LiveHost& host, WindowWakeup& waker, emu::SoundCardSetup sound_card)
       : host_(host), sound_card_(sound_card), thread_(&DemoThread::run, this, std::ref(waker)) {}
   DemoThread(const DemoThread&) = delete;
   DemoThread& operator=(const DemoThread&) = delete;
@@ -99,7 +71,7 @@ class DemoThread {
   [[nodiscard]] int exit_code() const { return exit_code_; }
 
  private:
-  void run(Waker& waker) {
+  void run(WindowWakeup& waker) {
     pthread_setname_np(pthread_self(), "kypsnow-demo");
     try {
       DemoMachine machine(host_, emu::default_file_lookup(), sound_card_);
@@ -129,7 +101,7 @@ enum class Ending { demo_ended, window_closed, signalled };
 
 class EventLoop {
  public:
-  EventLoop(SdlWindow& window, LiveHost& host, Waker& waker, RangeRecorder& recorder)
+  EventLoop(SdlWindow& window, LiveHost& host, WindowWakeup& waker, RangeRecorder& recorder)
       : window_(window), host_(host), waker_(waker), recorder_(recorder) {}
 
   Ending run(const std::atomic<int>& stop_signal, const DemoThread& demo) {
@@ -137,8 +109,9 @@ class EventLoop {
       if (stop_signal.load() != 0) return Ending::signalled;
       if (demo.finished()) return Ending::demo_ended;
       recorder_.look_after_renders();
+      if (const auto ending = handle_wake()) return *ending;
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, kSignalLookMs) == 0) continue;
+      if (!waker_.next_event(event, kSignalLookMs)) continue;
       do {
         if (const auto ending = handle(event)) return *ending;
         // Between events too: under a burst of keys (each screenshot takes
@@ -164,8 +137,9 @@ class EventLoop {
     for (;;) {
       if (stop_signal.load() != 0) return Ending::signalled;
       recorder_.look_after_renders();
+      static_cast<void>(handle_wake());  // the last picture
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, kSignalLookMs) != 0) {
+      if (waker_.next_event(event, kSignalLookMs)) {
         do {
           if (ends_hold(event)) return Ending::demo_ended;
           static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
@@ -209,7 +183,7 @@ class EventLoop {
   }
 
   std::optional<Ending> handle(const SDL_Event& event) {
-    if (event.type == waker_.event_type()) return handle_wake(event.user.code);
+    if (waker_.is_wakeup(event)) return handle_wake();
     switch (event.type) {
       case SDL_QUIT:
         return Ending::window_closed;
@@ -231,11 +205,13 @@ class EventLoop {
     return std::nullopt;
   }
 
-  std::optional<Ending> handle_wake(Sint32 reason) {
-    if (reason == kDemoEnded) return Ending::demo_ended;
-    waker_.frame_taken();
-    if (!host_.take_frame_if_newer(frame_.retrace, frame_)) return std::nullopt;
-    if (window_.show(frame_) && !first_picture_) first_picture_ = Clock::now();
+  // What the demo's thread has announced: a new picture, and its end.
+  std::optional<Ending> handle_wake() {
+    if (waker_.take_frame() && host_.take_frame_if_newer(frame_.retrace, frame_) && window_.show(frame_) &&
+        !first_picture_) {
+      first_picture_ = Clock::now();
+    }
+    if (waker_.demo_has_ended()) return Ending::demo_ended;
     return std::nullopt;
   }
 
@@ -295,7 +271,7 @@ class EventLoop {
 
   SdlWindow& window_;
   LiveHost& host_;
-  Waker& waker_;
+  WindowWakeup& waker_;
   RangeRecorder& recorder_;
   bool held_ = false;
   DisplayFrame frame_;
@@ -428,7 +404,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
     std::fputs("kypsnow: no SDL event type left\n", stderr);
     return kExitFailure;
   }
-  Waker waker(event_type);
+  WindowWakeup waker(event_type);
   LiveHost host;
   host.set_frame_ready([&waker] { waker.frame_ready(); });
   std::unique_ptr<SdlAudio> audio = open_audio();
@@ -447,6 +423,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   RangeRecorder recorder(recording_setup(sound_card.kind), [](const std::string& line) {
     std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
   });
+  waker.wait_on_display(window->x_connection_fd());
   EventLoop loop(*window, host, waker, recorder);
   Ending ending = loop.run(stop_signal, demo);
   const bool program_ended = ending == Ending::demo_ended;

@@ -1,6 +1,7 @@
 #include "window/sdl_window.h"
 
 #include <SDL_hints.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -213,6 +214,18 @@ void SdlWindow::recreate_textures() {
   destroy(picture_);
   if (shown_.width > 0 && !surface_) upload_picture();
   redraw();
+}
+
+int SdlWindow::x_connection_fd() const {
+#if defined(KYPSNOW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+      info.info.x11.display != nullptr) {
+    return ConnectionNumber(info.info.x11.display);
+  }
+#endif
+  return -1;
 }
 
 void SdlWindow::toggle_fullscreen() {

@@ -39,6 +39,9 @@ class SdlWindow {
   // desktop shows and SDL can draw, and has been made smaller again.
   [[nodiscard]] bool keep_size_in_bounds();
   void set_title(const char* title) { SDL_SetWindowTitle(window_, title); }
+  // The descriptor of the X connection that the window's events come in on;
+  // -1 when it is not an X window.
+  [[nodiscard]] int x_connection_fd() const;
 
  private:
   // With no renderer the picture goes into the window's surface.

@@ -7,6 +7,8 @@
 // handler then ends the whole program with 1 as SDL shuts down. A wake-up
 // that finds no window has nothing left to wake, so that one error is
 // dropped; every other X error goes on to the handler that was there before.
+// (On X the window thread waits on its own, WindowWakeup, and SDL sends no
+// wake-ups; the filter stays for a window whose connection it cannot see.)
 
 namespace hosts {
 

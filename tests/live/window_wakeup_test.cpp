@@ -1,0 +1,134 @@
+// The window thread's wait: woken from another thread without SDL's
+// round trip through the X server when it waits on the display's descriptor
+// (here a pipe stands for the X connection), and through SDL's own event
+// wait otherwise; frame wake-ups coalesce.
+
+#include "window/window_wakeup.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Long enough that a wait that ends by its timeout cannot pass for a wake-up.
+constexpr Uint32 kLongTimeoutMs = 10'000;
+
+class WindowWakeupTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    event_type_ = SDL_RegisterEvents(1);
+    ASSERT_EQ(pipe(display_), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  void TearDown() override {
+    close(display_[0]);
+    close(display_[1]);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  }
+  [[nodiscard]] bool on_display() const { return GetParam(); }
+
+  Uint32 event_type_ = 0;
+  int display_[2] = {-1, -1};
+};
+
+// How long the window thread's wait took when another thread woke it.
+template <typename Wake>
+Clock::duration wait_woken_by(hosts::WindowWakeup& wakeup, Wake wake, bool& got_event) {
+  std::thread other([&wake] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    wake();
+  });
+  const Clock::time_point start = Clock::now();
+  SDL_Event event;
+  got_event = wakeup.next_event(event, kLongTimeoutMs);
+  const Clock::duration waited = Clock::now() - start;
+  other.join();
+  return waited;
+}
+
+TEST_P(WindowWakeupTest, AFrameFromAnotherThreadEndsTheWaitWithoutAnEvent) {
+  hosts::WindowWakeup wakeup(event_type_);
+  if (on_display()) wakeup.wait_on_display(display_[0]);
+  bool got_event = true;
+  const auto waited = wait_woken_by(wakeup, [&wakeup] { wakeup.frame_ready(); }, got_event);
+  EXPECT_LT(waited, std::chrono::milliseconds(kLongTimeoutMs / 2));
+  EXPECT_FALSE(got_event) << "a wake-up is no event of the window's";
+  EXPECT_TRUE(wakeup.take_frame());
+  EXPECT_FALSE(wakeup.take_frame()) << "taken once";
+  EXPECT_FALSE(wakeup.demo_has_ended());
+}
+
+TEST_P(WindowWakeupTest, TheDemosEndFromAnotherThreadEndsTheWait) {
+  hosts::WindowWakeup wakeup(event_type_);
+  if (on_display()) wakeup.wait_on_display(display_[0]);
+  bool got_event = true;
+  const auto waited = wait_woken_by(wakeup, [&wakeup] { wakeup.demo_ended(); }, got_event);
+  EXPECT_LT(waited, std::chrono::milliseconds(kLongTimeoutMs / 2));
+  EXPECT_TRUE(wakeup.demo_has_ended());
+  EXPECT_FALSE(wakeup.take_frame());
+}
+
+TEST_P(WindowWakeupTest, FramesAnnouncedWhileNoneIsTakenAreOneWakeUp) {
+  hosts::WindowWakeup wakeup(event_type_);
+  if (on_display()) wakeup.wait_on_display(display_[0]);
+  wakeup.frame_ready();
+  wakeup.frame_ready();
+  wakeup.frame_ready();
+  EXPECT_TRUE(wakeup.take_frame());
+  EXPECT_FALSE(wakeup.take_frame());
+  // What was left of the wake-up ends one wait at most, at once.
+  SDL_Event event;
+  static_cast<void>(wakeup.next_event(event, kLongTimeoutMs));
+  const Clock::time_point start = Clock::now();
+  EXPECT_FALSE(wakeup.next_event(event, 50)) << "nothing more to wake for";
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40)) << "the second wait ran to its timeout";
+}
+
+TEST_P(WindowWakeupTest, AnEventWaitingIsTakenBeforeAnyWait) {
+  hosts::WindowWakeup wakeup(event_type_);
+  if (on_display()) wakeup.wait_on_display(display_[0]);
+  SDL_Event sent{};
+  sent.type = SDL_RegisterEvents(1);  // another type than the wake-up's
+  sent.user.code = 7;
+  ASSERT_EQ(SDL_PushEvent(&sent), 1);
+  SDL_Event event;
+  ASSERT_TRUE(wakeup.next_event(event, kLongTimeoutMs));
+  EXPECT_EQ(event.type, sent.type);
+  EXPECT_EQ(event.user.code, 7);
+}
+
+// The display's descriptor turning readable ends the wait too: its events
+// are then read by SDL (none here, as a pipe is no X connection).
+TEST(WindowWakeupOnDisplayTest, TheDisplaysDescriptorEndsTheWait) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  int display[2];
+  ASSERT_EQ(pipe(display), 0);
+  hosts::WindowWakeup wakeup(SDL_RegisterEvents(1));
+  wakeup.wait_on_display(display[0]);
+  std::thread server([&display] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    static_cast<void>(write(display[1], "x", 1));
+  });
+  const Clock::time_point start = Clock::now();
+  SDL_Event event;
+  static_cast<void>(wakeup.next_event(event, kLongTimeoutMs));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongTimeoutMs / 2));
+  server.join();
+  close(display[0]);
+  close(display[1]);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, WindowWakeupTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "OnTheDisplay" : "InSdl";
+                         });
+
+}  // namespace
