@@ -53,26 +53,29 @@ Clock::duration wait_woken_by(hosts::WindowWakeup& wakeup, Wake wake, bool& got_
   return waited;
 }
 
-TEST_P(WindowWakeupTest, AFrameFromAnotherThreadEndsTheWaitWithoutAnEvent) {
-  hosts::WindowWakeup wakeup(event_type_);
-  if (on_display()) wakeup.wait_on_display(display_[0]);
-  bool got_event = true;
-  const auto waited = wait_woken_by(wakeup, [&wakeup] { wakeup.frame_ready(); }, got_event);
-  EXPECT_LT(waited, std::chrono::milliseconds(kLongTimeoutMs / 2));
-  EXPECT_FALSE(got_event) << "a wake-up is no event of the window's";
-  EXPECT_TRUE(wakeup.take_frame());
-  EXPECT_FALSE(wakeup.take_frame()) << "taken once";
-  EXPECT_FALSE(wakeup.demo_has_ended());
-}
-
-TEST_P(WindowWakeupTest, TheDemosEndFromAnotherThreadEndsTheWait) {
-  hosts::WindowWakeup wakeup(event_type_);
-  if (on_display()) wakeup.wait_on_display(display_[0]);
-  bool got_event = true;
-  const auto waited = wait_woken_by(wakeup, [&wakeup] { wakeup.demo_ended(); }, got_event);
-  EXPECT_LT(waited, std::chrono::milliseconds(kLongTimeoutMs / 2));
-  EXPECT_TRUE(wakeup.demo_has_ended());
-  EXPECT_FALSE(wakeup.take_frame());
+// A frame or the demo's end, announced on another thread, ends the wait at
+// once, with no event, and leaves its flag for the window thread.
+TEST_P(WindowWakeupTest, AnAnnouncementFromAnotherThreadEndsTheWaitWithoutAnEvent) {
+  for (const bool frame : {true, false}) {
+    hosts::WindowWakeup wakeup(event_type_);
+    if (on_display()) wakeup.wait_on_display(display_[0]);
+    bool got_event = true;
+    const auto waited = wait_woken_by(
+        wakeup,
+        [&wakeup, frame] {
+          if (frame) {
+            wakeup.frame_ready();
+          } else {
+            wakeup.demo_ended();
+          }
+        },
+        got_event);
+    EXPECT_LT(waited, std::chrono::milliseconds(kLongTimeoutMs / 2)) << "frame " << frame;
+    EXPECT_FALSE(got_event) << "a wake-up is no event of the window's";
+    EXPECT_EQ(wakeup.take_frame(), frame);
+    EXPECT_FALSE(wakeup.take_frame()) << "taken once";
+    EXPECT_EQ(wakeup.demo_has_ended(), !frame);
+  }
 }
 
 TEST_P(WindowWakeupTest, FramesAnnouncedWhileNoneIsTakenAreOneWakeUp) {
