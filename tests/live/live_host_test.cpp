@@ -80,4 +80,32 @@ TEST(LiveHostTest, EachRetraceLeavesItsPictureForTheWindow) {
   EXPECT_FALSE(host.take_frame_if_newer(frame.retrace, frame));
 }
 
+// The program resets the card before its frame loop when it plays sound:
+// a frame loop (key polls in mode 13h) that begins with the card never reset
+// means the sound was declined, and the window may close its audio device.
+// The questions' key polls, in text mode, say nothing yet.
+TEST(LiveHostTest, AFrameLoopBegunWithTheCardNeverResetFindsTheSoundUnusedOnce) {
+  for (const bool reset : {false, true}) {
+    hosts::LiveHost host;
+    int unused_calls = 0;
+    host.set_sound_unused([&] { ++unused_calls; });
+    emu::Pc pc(host, emu::FileLookup{}, {emu::SoundCardKind::present, nullptr});
+    host.feed_keys(pc.keyboard, true);
+    pc.idle_step(emu::vga_timing::retrace_start(1));
+    EXPECT_EQ(unused_calls, 0) << "at the questions";
+    pc.vga.set_mode(emu::Vga::kGraphicsMode);
+    if (reset) {
+      const EmuTime now = emu::vga_timing::retrace_start(1);
+      pc.sound_blaster.write_port(emu::SoundBlaster::kResetPort, 1, now);
+      pc.sound_blaster.write_port(emu::SoundBlaster::kResetPort, 0, now);
+    }
+    pc.idle_step(emu::vga_timing::retrace_start(2));
+    EXPECT_EQ(unused_calls, 0) << "in mode 13h before the frame loop";
+    host.feed_keys(pc.keyboard, true);
+    pc.idle_step(emu::vga_timing::retrace_start(3));
+    pc.idle_step(emu::vga_timing::retrace_start(4));
+    EXPECT_EQ(unused_calls, reset ? 0 : 1) << (reset ? "the card was reset" : "the card was never reset");
+  }
+}
+
 }  // namespace

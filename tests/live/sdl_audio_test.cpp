@@ -50,4 +50,25 @@ TEST(SdlAudioTest, BlocksFromTheDemoThreadAreTakenWhileTheDevicePlays) {
   audio.reset();  // closes the device while SDL's thread may still be in it
 }
 
+// After a no to the sound the device is closed while the machine runs on:
+// the card's samples, should any come, go nowhere, and the ending (stop,
+// figures, the close) still works.
+TEST(SdlAudioTest, AClosedDeviceTakesNoMoreSoundAndStillEnds) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  auto audio = hosts::SdlAudio::open(error);
+  ASSERT_NE(audio, nullptr) << error;
+  audio->close_device();
+  const std::vector<std::uint8_t> samples(kBlockSamples, 0x90);
+  for (int block = 0; block < 10; ++block) {
+    audio->play({samples, static_cast<emu::EmuTime>(block * kBlockSamples) * kPeriod, kPeriod});
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  audio->stop();
+  EXPECT_EQ(audio->stats().requests, 0u) << "no device asks for sound";
+  EXPECT_EQ(audio->stats().samples, 10 * kBlockSamples) << "what the card played is still counted";
+  audio->close_device();  // a second time does nothing
+  audio.reset();
+}
+
 }  // namespace

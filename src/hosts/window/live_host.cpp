@@ -83,12 +83,21 @@ void LiveHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
   if (number == 1) stats_.first_retrace_time = now;
   if (now - host_time_of(emu::vga_timing::retrace_start(number)) > kLateBy) ++stats_.late_retraces;
   graphics_mode_ = pc.vga.mode() == emu::Vga::kGraphicsMode;
+  look_at_card(pc);
   {
     const std::lock_guard lock(mutex_);
     capture_display(pc, latest_);
     keys_.retrace_began(number);
   }
   if (frame_ready_) frame_ready_();
+}
+
+// The program resets the card before its frame loop when it plays sound;
+// once the loop runs it never does after a no to the sound.
+void LiveHost::look_at_card(const emu::Pc& pc) {
+  if (card_looked_at_ || stats_.graphics_polls == 0) return;
+  card_looked_at_ = true;
+  if (!pc.sound_blaster.ever_reset() && sound_unused_) sound_unused_();
 }
 
 void LiveHost::show_final_picture(emu::Pc& pc) {

@@ -22,6 +22,7 @@ class LiveHost final : public emu::Host {
  public:
   using Clock = std::chrono::steady_clock;
   using FrameReady = std::function<void()>;
+  using SoundUnused = std::function<void()>;
 
   // How the run kept pace, for measuring it.
   struct Stats {
@@ -41,6 +42,11 @@ class LiveHost final : public emu::Host {
   // Set before the emulated PC runs; called on its thread after each new
   // picture, so it must only wake the window thread.
   void set_frame_ready(FrameReady callback) { frame_ready_ = std::move(callback); }
+  // Set before the emulated PC runs; called on its thread, once, when the
+  // program's frame loop has begun (its first key poll in mode 13h) with the
+  // sound card never reset: the sound was declined, and the card will stay
+  // silent. It too must only wake the window thread.
+  void set_sound_unused(SoundUnused callback) { sound_unused_ = std::move(callback); }
 
   // Window thread.
   // A key reaches the machine at the next retrace, where a replay of the
@@ -74,6 +80,7 @@ class LiveHost final : public emu::Host {
  private:
   [[nodiscard]] emu::EmuTime emulated_now() const;
   void count_graphics_poll();
+  void look_at_card(const emu::Pc& pc);
 
   // Emulated time 0 on the host clock; only the emulated PC's thread moves it.
   Clock::time_point origin_;
@@ -86,6 +93,8 @@ class LiveHost final : public emu::Host {
   DisplayFrame latest_;
 
   FrameReady frame_ready_;
+  SoundUnused sound_unused_;
+  bool card_looked_at_ = false;
   bool graphics_mode_ = false;
   Clock::time_point first_graphics_poll_{};
   Stats stats_;

@@ -101,8 +101,8 @@ enum class Ending { demo_ended, window_closed, signalled };
 
 class EventLoop {
  public:
-  EventLoop(SdlWindow& window, LiveHost& host, WindowWakeup& waker, RangeRecorder& recorder)
-      : window_(window), host_(host), waker_(waker), recorder_(recorder) {}
+  EventLoop(SdlWindow& window, LiveHost& host, WindowWakeup& waker, RangeRecorder& recorder, SdlAudio* audio)
+      : window_(window), host_(host), waker_(waker), recorder_(recorder), audio_(audio) {}
 
   Ending run(const std::atomic<int>& stop_signal, const DemoThread& demo) {
     for (;;) {
@@ -205,8 +205,10 @@ class EventLoop {
     return std::nullopt;
   }
 
-  // What the demo's thread has announced: a new picture, and its end.
+  // What the demo's thread has announced: a new picture, a card that stays
+  // silent, and its end.
   std::optional<Ending> handle_wake() {
+    if (waker_.take_sound_unused() && audio_ != nullptr) audio_->close_device();
     if (waker_.take_frame() && host_.take_frame_if_newer(frame_.retrace, frame_) && window_.show(frame_) &&
         !first_picture_) {
       first_picture_ = Clock::now();
@@ -273,6 +275,7 @@ class EventLoop {
   LiveHost& host_;
   WindowWakeup& waker_;
   RangeRecorder& recorder_;
+  SdlAudio* audio_;
   bool held_ = false;
   DisplayFrame frame_;
   std::optional<Clock::time_point> first_picture_;
@@ -407,6 +410,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   WindowWakeup waker(event_type);
   LiveHost host;
   host.set_frame_ready([&waker] { waker.frame_ready(); });
+  host.set_sound_unused([&waker] { waker.sound_unused(); });
   std::unique_ptr<SdlAudio> audio = open_audio();
   const emu::SoundCardSetup sound_card = audio ? emu::SoundCardSetup{emu::SoundCardKind::present, audio.get()}
                                                : emu::SoundCardSetup{emu::SoundCardKind::absent, nullptr};
@@ -424,7 +428,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
     std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
   });
   waker.wait_on_display(window->x_connection_fd());
-  EventLoop loop(*window, host, waker, recorder);
+  EventLoop loop(*window, host, waker, recorder, audio.get());
   Ending ending = loop.run(stop_signal, demo);
   const bool program_ended = ending == Ending::demo_ended;
   demo.stop();

@@ -134,12 +134,16 @@ void SdlAudio::stop() {
   if (device_ != 0) SDL_PauseAudioDevice(device_, 1);  // waits for a request in progress
 }
 
-SdlAudio::~SdlAudio() {
+void SdlAudio::close_device() {
   pulse_.reset();
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  device_ = 0;
+}
+
+SdlAudio::~SdlAudio() {
+  close_device();
   if (resampler_ != nullptr) src_delete(resampler_);
 }
 

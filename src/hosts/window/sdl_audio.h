@@ -81,6 +81,10 @@ class SdlAudio final : public emu::AudioSink {
 
   // Stops taking sound; then the figures are final.
   void stop();
+  // Closes the device for good, when the card is known to stay silent: a
+  // stream that plays silence still wakes the sound server for every
+  // request. Samples that come after all are dropped.
+  void close_device();
   [[nodiscard]] Stats stats() const;
   [[nodiscard]] const SDL_AudioSpec& device_format() const { return device_format_; }
 

@@ -30,6 +30,11 @@ void WindowWakeup::demo_ended() {
   wake();
 }
 
+void WindowWakeup::sound_unused() {
+  sound_unused_.store(true);
+  wake();
+}
+
 void WindowWakeup::wake() {
   // Until the window thread waits on the display, the wake-up goes both
   // ways: it may be about to begin either wait.

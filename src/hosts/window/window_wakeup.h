@@ -34,10 +34,13 @@ class WindowWakeup {
   // Demo thread (or any other).
   void frame_ready();
   void demo_ended();
+  void sound_unused();
 
   // Window thread: whether a frame was announced since the last call.
   [[nodiscard]] bool take_frame() { return frame_pending_.exchange(false); }
   [[nodiscard]] bool demo_has_ended() const { return demo_ended_.load(); }
+  // Whether the sound was found unused since the last call.
+  [[nodiscard]] bool take_sound_unused() { return sound_unused_.exchange(false); }
   // Whether `event` is one of SDL_PushEvent's wake-ups, which carry nothing.
   [[nodiscard]] bool is_wakeup(const SDL_Event& event) const { return event.type == event_type_; }
 
@@ -55,6 +58,7 @@ class WindowWakeup {
   std::atomic<bool> waits_on_display_{false};
   std::atomic<bool> frame_pending_{false};
   std::atomic<bool> demo_ended_{false};
+  std::atomic<bool> sound_unused_{false};
 };
 
 }  // namespace hosts

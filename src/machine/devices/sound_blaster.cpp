@@ -75,6 +75,7 @@ void SoundBlaster::write_reset(std::uint8_t value, EmuTime now) {
     play_until(now);
     flush_block();
     in_reset_ = true;
+    ever_reset_ = true;
     playing_ = false;
     speaker_on_ = false;
     irq_pending_ = false;

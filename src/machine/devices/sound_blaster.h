@@ -67,6 +67,9 @@ class SoundBlaster final : public PortDevice, public ScheduledDevice {
   void set_sink(AudioSink* sink) { sink_ = sink; }
 
   [[nodiscard]] bool speaker_on() const { return speaker_on_; }
+  // Whether a program has reset the DSP since the machine started, as one
+  // that plays sound does first.
+  [[nodiscard]] bool ever_reset() const { return ever_reset_; }
   [[nodiscard]] std::uint8_t time_constant() const { return time_constant_; }
   [[nodiscard]] bool playing() const { return playing_; }
   [[nodiscard]] bool stalled() const { return stalled_; }
@@ -104,6 +107,7 @@ class SoundBlaster final : public PortDevice, public ScheduledDevice {
   int irq_ = 7;
 
   bool in_reset_ = false;
+  bool ever_reset_ = false;
   bool answer_pending_ = false;
   EmuTime answer_at_ = 0;
   std::uint8_t last_data_ = 0;
