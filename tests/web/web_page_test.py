@@ -436,7 +436,10 @@ def test_hidden_tab(browser, server, checks):
     other = browser.call("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
     try:
         browser.wait_for("document.visibilityState === 'hidden'", timeout=5)
-        time.sleep(0.3)
+        # Emulated time stops where the tab was hidden, but a retrace due
+        # before that moment still comes when the run next wakes, and a
+        # hidden tab's timers fire only once a second.
+        time.sleep(1.2)
         hidden_at = browser.evaluate("[kypsnowPage.stat(0), kypsnowPage.soundState()]")
         time.sleep(1.5)
         still = browser.evaluate("[kypsnowPage.stat(0), kypsnowPage.soundState()]")
