@@ -95,8 +95,9 @@ bool SdlAudio::open_pulse() {
   device_format_.freq = PulseOutput::kRate;
   device_format_.format = AUDIO_F32SYS;
   device_format_.channels = 1;
+  // The ring's target follows what the server asks for at a time.
   device_format_.samples =
-      static_cast<Uint16>(std::lround(PulseOutput::kRate * PulseOutput::kRequestMs / 1000.0));
+      static_cast<Uint16>(std::lround(PulseOutput::kRate * PulseOutput::kServerRequestMs / 1000.0));
   stats_.device_buffer_ms = PulseOutput::kBufferMs;
   std::string ignored;
   pulse_ = PulseOutput::open(&SdlAudio::fill_pulse, this, ignored);

@@ -31,7 +31,7 @@ namespace hosts {
 // From the card to the speaker: the card's samples reach the ring at most a
 // retrace (14 ms) after it played them and wait there about the target (a
 // request and a retrace); the resampler holds some 5 ms; then the device's
-// buffer: PulseOutput's 32 ms, or SDL's period and the sound server's buffer
+// buffer: PulseOutput's 36 ms, or SDL's period and the sound server's buffer
 // of as much again.
 //
 // libsoxr was used first: its variable-rate resampler holds 24 ms of input,
