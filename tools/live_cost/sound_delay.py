@@ -115,9 +115,16 @@ def best_match(heard, card, n0, j_last, span, most):
         return None, 0.0
     n = 1 << int(np.ceil(np.log2(len(ref) + span)))
     corr = np.fft.irfft(np.fft.rfft(ref, n) * np.conj(np.fft.rfft(piece, n)), n)[: len(ref) - span + 1]
-    k = int(np.argmax(corr))
-    energy = np.sqrt(np.sum(piece ** 2) * np.sum(ref[k: k + span] ** 2))
-    return lo + k, float(corr[k] / energy) if energy > 0 else 0.0
+    # Normalised by each window's own energy: the largest raw correlation
+    # can lie where the card was loudest (a repetition of the tune), not
+    # where it matches best.
+    ref64 = ref.astype(np.float64)
+    sums = np.concatenate(([0.0], np.cumsum(ref64 * ref64)))
+    window_energy = np.maximum(sums[span:] - sums[:-span], 0.0)[: len(corr)]
+    energy = np.sqrt(np.sum(piece.astype(np.float64) ** 2) * window_energy)
+    score = np.divide(corr, energy, out=np.zeros_like(corr, dtype=np.float64), where=energy > 0)
+    k = int(np.argmax(score))
+    return lo + k, float(score[k])
 
 
 def main():
