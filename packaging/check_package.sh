@@ -45,7 +45,7 @@ if grep -v -e '^/usr$' -e '^/$' -e '^$' "$work/files" | grep -v '^/usr/' >/dev/n
 fi
 while read -r file; do
   [[ -d $work/root$file ]] && continue
-  printf '%s\n' "${expected[@]}" | grep -qxF "$file" || fail "the package holds an unexpected file $file"
+  printf '%s\n' "${expected[@]}" | grep -xF "$file" >/dev/null || fail "the package holds an unexpected file $file"
 done <"$work/files"
 
 # Each icon has the size of its folder: a PNG's width and height are the
@@ -69,7 +69,7 @@ appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/$app_id
 
 # Every manual page names the data file where the package puts it.
 for page in kypsnow kypsnow-record kypsnow-datafile; do
-  zcat "$work/root/usr/share/man/man6/$page.6.gz" | grep -q '/usr/share/games/kypsnow/kypsnow.dat' ||
+  zcat "$work/root/usr/share/man/man6/$page.6.gz" | grep '/usr/share/games/kypsnow/kypsnow.dat' >/dev/null ||
     fail "the manual page of $page does not name the data file"
 done
 

@@ -31,7 +31,7 @@ programs=("$record" "$soak")
 [[ -x $bin_dir/kypsnow ]] && programs+=("$bin_dir/kypsnow")
 for program in "${programs[@]}"; do
   "$program" --help >help.txt || fail "$program --help failed"
-  tr '\n' ' ' <help.txt | grep -q "kypsnow.dat is looked for in the current folder, then in the program's folder, then in $search from there" ||
+  tr '\n' ' ' <help.txt | grep "kypsnow.dat is looked for in the current folder, then in the program's folder, then in $search from there" >/dev/null ||
     fail "$(basename "$program") --help does not name the search through $search"
 done
 

@@ -65,7 +65,10 @@ verdict() {
 # A reader that never stops (/dev/zero) must not take the machine's memory;
 # the sanitizers' shadow memory needs more address space than any limit.
 memory_limit=4000000
-if ldd "$record" 2>/dev/null | grep -Eq 'lib(a|t)san'; then memory_limit=unlimited; fi
+# ldd's list is read whole: under pipefail a grep -q that stopped at the first
+# match could end ldd by SIGPIPE, and the sanitized build then get the limit.
+libraries=$(ldd "$record" 2>/dev/null || true)
+if [[ $libraries =~ lib(a|t)san ]]; then memory_limit=unlimited; fi
 
 # run CMD...: runs in the case's folder with a time limit and a memory limit,
 # output in out.txt and err.txt, exit code in rc.
