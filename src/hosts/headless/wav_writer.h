@@ -37,7 +37,6 @@ class WavWriter {
   void abandon();
 
   [[nodiscard]] bool is_open() const { return file_ != nullptr; }
-  [[nodiscard]] std::uint64_t samples_written() const { return samples_; }
   [[nodiscard]] std::uint32_t rate() const { return rate_; }
 
  private:

@@ -143,7 +143,12 @@ bool parse_line(std::string_view line, KeyScript& script, std::string& error) {
 
 std::string token_of(const ScriptKey& key) {
   std::string token = key_name(key.code);
-  if (key.at_retrace) token += "@" + std::to_string(*key.at_retrace);
+  // Appended piece by piece: GCC 12 at -O3 takes `"@" + number` for an
+  // overlapping copy (a false -Wrestrict alarm).
+  if (key.at_retrace) {
+    token += '@';
+    token += std::to_string(*key.at_retrace);
+  }
   return token;
 }
 
@@ -202,7 +207,11 @@ std::string key_name(std::uint16_t code) {
     if (emu::pc_keys::from_name(name) == code) return std::string(name);
   }
   for (int n = 1; n <= 12; ++n) {
-    if (emu::pc_keys::function_key(n) == code) return "f" + std::to_string(n);
+    if (emu::pc_keys::function_key(n) == code) {
+      std::string name = "f";
+      name += std::to_string(n);
+      return name;
+    }
   }
   char hex[kCodeLength + 1];
   std::snprintf(hex, sizeof hex, "0x%04X", code);

@@ -196,7 +196,6 @@ what the program printed on its console.
                     (default 42052, ten minutes)
   --png-at N,M,...  write the display at these retraces as PNG files
                     (320x200 in the 256-colour mode, 720x400 in text mode),
-                    each with its retrace as the PNG text "Retrace",
                     each with its retrace as the PNG text "Retrace"
   --out DIR         folder for the PNG files, named frame-NNNNNN.png (default .);
                     made when missing
