@@ -39,8 +39,11 @@ void WindowWakeup::wake() {
   // Until the window thread waits on the display, the wake-up goes both
   // ways: it may be about to begin either wait.
   if (wake_fd_ >= 0) {
+    // Nothing to do when it fails: the counter is full of wake-ups already.
+    // (A cast to void would not quiet glibc's warn_unused_result with
+    // _FORTIFY_SOURCE, as Debian's package builds use.)
     const std::uint64_t one = 1;
-    static_cast<void>(write(wake_fd_, &one, sizeof(one)));
+    [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof(one));
   }
   if (waits_on_display_.load()) return;
   SDL_Event event{};
@@ -68,7 +71,7 @@ bool WindowWakeup::poll_for_event(SDL_Event& event, Uint32 timeout_ms) {
   if (poll(fds, 2, static_cast<int>(timeout_ms)) <= 0) return false;
   if ((fds[0].revents & POLLIN) != 0) {
     std::uint64_t count = 0;
-    static_cast<void>(read(wake_fd_, &count, sizeof(count)));
+    [[maybe_unused]] const ssize_t taken = read(wake_fd_, &count, sizeof(count));  // cleared either way
   }
   // A wake-up alone: Xlib's queue was empty, and the display has sent nothing.
   if (fds[1].revents == 0) return false;
