@@ -52,10 +52,18 @@ void BM_WindowFrame(benchmark::State& state) {
   std::vector<std::uint32_t> window(static_cast<std::size_t>(kWidth * kHeight));
   hosts::WindowScaler scaler;
   std::size_t next = 0;
+  double rectangles = 0;
+  double pixels = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(scaler.update(frames[next], kWidth, kHeight, window.data(), kWidth).size());
+    const std::vector<hosts::PixelRect>& drawn =
+        scaler.update(frames[next], kWidth, kHeight, window.data(), kWidth);
+    rectangles += static_cast<double>(drawn.size());
+    for (const hosts::PixelRect& r : drawn) pixels += r.width * r.height;
     next = (next + 1) % frames.size();
   }
+  // What the window sends the X server a frame: a request per rectangle.
+  state.counters["rectangles"] = benchmark::Counter(rectangles, benchmark::Counter::kAvgIterations);
+  state.counters["pixels"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
   state.SetLabel("one frame of the frame loop at 960x720");
 }
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMicrosecond);

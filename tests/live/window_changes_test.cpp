@@ -44,7 +44,7 @@ void set_pixel(RgbImage& image, int x, int y, std::uint8_t value) {
 }
 
 // What the window's picture is expected to have presented.
-enum class Presented { nothing, one_cell, everything, what_changed };
+enum class Presented { nothing, one_pixel, everything, what_changed };
 
 struct Step {
   std::string what;
@@ -84,10 +84,9 @@ void check_step(const Step& step, const RgbImage& display, const std::vector<std
     case Presented::nothing:
       EXPECT_TRUE(rects.empty()) << step.what;
       break;
-    case Presented::one_cell:
+    case Presented::one_pixel:
       ASSERT_EQ(rects.size(), 1u) << step.what;
-      EXPECT_LE(rects[0].width, most_samples(step.width, display.width, hosts::ChangedAreas::kCellWidth))
-          << step.what;
+      EXPECT_LE(rects[0].width, most_samples(step.width, display.width, 1)) << step.what;
       EXPECT_LE(rects[0].height, most_samples(step.height, display.height, 1)) << step.what;
       break;
     case Presented::everything:
@@ -113,10 +112,10 @@ TEST(WindowChangesTest, EachFrameDrawsWhatAFullRedrawDrawsWhereItChanged) {
   const std::vector<Step> steps = {
       {"the first frame", 960, 720, [](RgbImage&) {}, Presented::everything},
       {"nothing changed", 960, 720, [](RgbImage&) {}, Presented::nothing},
-      {"one pixel", 960, 720, [](RgbImage& d) { set_pixel(d, 100, 50, 255); }, Presented::one_cell},
+      {"one pixel", 960, 720, [](RgbImage& d) { set_pixel(d, 100, 50, 255); }, Presented::one_pixel},
       {"a pixel at a cell's edge", 960, 720, [](RgbImage& d) { set_pixel(d, 15, 0, 0); },
-       Presented::one_cell},
-      {"the last pixel", 960, 720, [](RgbImage& d) { set_pixel(d, 319, 199, 1); }, Presented::one_cell},
+       Presented::one_pixel},
+      {"the last pixel", 960, 720, [](RgbImage& d) { set_pixel(d, 319, 199, 1); }, Presented::one_pixel},
       {"flakes all over", 960, 720,
        [](RgbImage& d) {
          for (int k = 0; k < 300; ++k) set_pixel(d, (k * 97) % 320, (k * 31) % 200, 250);
@@ -125,12 +124,12 @@ TEST(WindowChangesTest, EachFrameDrawsWhatAFullRedrawDrawsWhereItChanged) {
       {"a colour of the palette", 960, 720, recolour, Presented::what_changed},
       {"a band of rows", 960, 720, band, Presented::what_changed},
       {"a larger window", 1440, 1080, [](RgbImage&) {}, Presented::everything},
-      {"one pixel there", 1440, 1080, [](RgbImage& d) { set_pixel(d, 200, 100, 7); }, Presented::one_cell},
+      {"one pixel there", 1440, 1080, [](RgbImage& d) { set_pixel(d, 200, 100, 7); }, Presented::one_pixel},
       {"a 4:3 size of no whole factor", 1365, 1024, [](RgbImage&) {}, Presented::everything},
-      {"a pixel there", 1365, 1024, [](RgbImage& d) { set_pixel(d, 33, 150, 70); }, Presented::one_cell},
+      {"a pixel there", 1365, 1024, [](RgbImage& d) { set_pixel(d, 33, 150, 70); }, Presented::one_pixel},
       {"the text screen", 1365, 1024, [](RgbImage& d) { d = test::numbered_image(720, 400); },
        Presented::everything},
-      {"the cursor", 1365, 1024, [](RgbImage& d) { set_pixel(d, 700, 399, 170); }, Presented::one_cell},
+      {"the cursor", 1365, 1024, [](RgbImage& d) { set_pixel(d, 700, 399, 170); }, Presented::one_pixel},
       {"the smallest window", 320, 240, [](RgbImage&) {}, Presented::everything},
       {"a pixel that no sample shows alone", 320, 240, [](RgbImage& d) { set_pixel(d, 1, 1, 99); },
        Presented::what_changed},
@@ -179,7 +178,7 @@ TEST(WindowChangesTest, FramesOfTheGraphicsModeDrawWhatTheirColoursChanged) {
   const std::vector<FrameStep> steps = {
       {"the first frame", frame_of_stripes, Presented::everything},
       {"the same frame again", [](hosts::DisplayFrame& f) { ++f.retrace; }, Presented::nothing},
-      {"one screen byte", [](hosts::DisplayFrame& f) { f.screen[50 * 320 + 100] = 9; }, Presented::one_cell},
+      {"one screen byte", [](hosts::DisplayFrame& f) { f.screen[50 * 320 + 100] = 9; }, Presented::one_pixel},
       {"a byte that shows the same colour", [](hosts::DisplayFrame& f) { f.screen[10 * 320 + 3] = 64; },
        Presented::what_changed},
       {"an unused colour", [](hosts::DisplayFrame& f) { put_dac(f, 150, 1); }, Presented::nothing},
@@ -210,23 +209,60 @@ TEST(WindowChangesTest, FramesOfTheGraphicsModeDrawWhatTheirColoursChanged) {
   }
 }
 
-// Changed cells are joined into few rectangles: a run in a row is one, and
-// the same columns in the rows below extend it.
-TEST(WindowChangesTest, JoinsChangedCellsIntoRectangles) {
-  hosts::ChangedAreas changes;
-  RgbImage display = striped(320, 200);
-  ASSERT_EQ(changes.compare(display).size(), 1u);
+using Rects = std::vector<std::vector<int>>;
+
+Rects as_rects(const std::vector<PixelRect>& areas) {
+  Rects rects;
+  for (const PixelRect& r : areas) rects.push_back({r.x, r.y, r.width, r.height});
+  return rects;
+}
+
+struct JoinCase {
+  std::string what;
+  std::vector<std::pair<int, int>> pixels;  // the display pixels that change
+  Rects expected;                           // empty: any few that cover them
+};
+
+// What changed becomes few rectangles of the very pixels that changed: a
+// snowflake is its pixel, not its cell, and nearby pieces share one
+// rectangle when that takes in few unchanged pixels.
+TEST(WindowChangesTest, JoinsTheChangedPixelsIntoFewRectangles) {
+  std::vector<std::pair<int, int>> block;
   for (int y = 10; y < 20; ++y) {
-    for (int x = 20; x < 60; ++x) set_pixel(display, x, y, 3);  // cells 1 to 3
+    for (int x = 20; x < 60; ++x) block.emplace_back(x, y);
   }
-  set_pixel(display, 300, 15, 3);
-  const std::vector<PixelRect>& areas = changes.compare(display);
-  ASSERT_EQ(areas.size(), 2u);
-  EXPECT_EQ((std::vector<int>{areas[0].x, areas[0].y, areas[0].width, areas[0].height}),
-            (std::vector<int>{16, 10, 48, 10}));
-  EXPECT_EQ((std::vector<int>{areas[1].x, areas[1].y, areas[1].width, areas[1].height}),
-            (std::vector<int>{288, 15, 16, 1}));
-  EXPECT_TRUE(changes.compare(display).empty());
+  std::vector<std::pair<int, int>> slant;  // a tilted edge of the logo
+  for (int y = 40; y < 80; ++y) {
+    for (int x = 60 + y; x < 100 + y; ++x) slant.emplace_back(x, y);
+  }
+  const std::vector<JoinCase> cases = {
+      {"a snowflake", {{300, 15}}, {{300, 15, 1, 1}}},
+      {"a block across cells", block, {{20, 10, 40, 10}}},
+      {"a flake that fell two rows", {{50, 30}, {50, 32}}, {{50, 30, 1, 3}}},
+      {"two flakes a cell apart in a row", {{10, 5}, {26, 5}}, {{10, 5, 17, 1}}},
+      {"two flakes far apart", {{10, 5}, {200, 5}}, {{10, 5, 1, 1}, {200, 5, 1, 1}}},
+      {"flakes rows apart", {{70, 100}, {70, 110}}, {{70, 100, 1, 1}, {70, 110, 1, 1}}},
+      {"a slanted edge", slant, {}},
+  };
+  for (const JoinCase& c : cases) {
+    hosts::ChangedAreas changes;
+    RgbImage display = striped(320, 200);
+    ASSERT_EQ(changes.compare(display).size(), 1u);
+    for (const auto& [x, y] : c.pixels) set_pixel(display, x, y, 3);
+    const std::vector<PixelRect> areas = changes.compare(display);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(as_rects(areas), c.expected) << c.what;
+    } else {
+      int covered = 0;
+      for (const PixelRect& r : areas) covered += r.width * r.height;
+      EXPECT_LE(areas.size(), 10u) << c.what;
+      EXPECT_LE(covered, 2 * static_cast<int>(c.pixels.size())) << c.what;
+    }
+    for (const auto& [x, y] : c.pixels) {
+      EXPECT_TRUE(inside(areas, x, y)) << c.what << ": " << x << "," << y;
+    }
+    EXPECT_TRUE(changes.compare(display).empty()) << c.what;
+  }
 }
 
 }  // namespace

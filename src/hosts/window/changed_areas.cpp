@@ -79,6 +79,29 @@ bool cell_changed(const std::uint8_t* now, std::size_t x, const RowFlags& moved,
   return false;
 }
 
+// The pixels [first, end) of a changed cell between its first and its last
+// pixel that `changed_at` says changed.
+template <typename ChangedAt>
+std::pair<std::size_t, std::size_t> changed_pixels(std::size_t start, std::size_t length,
+                                                   ChangedAt changed_at) {
+  std::size_t first = start;
+  std::size_t end = start + length;
+  while (first < end && !changed_at(first)) ++first;
+  while (end > first && !changed_at(end - 1)) --end;
+  return {first, end};
+}
+
+int area_of(const PixelRect& r) { return r.width * r.height; }
+
+// The rectangle around `r` and the pixels [x, end) of row y.
+PixelRect joined(const PixelRect& r, int y, int x, int end) {
+  const int left = std::min(r.x, x);
+  const int top = std::min(r.y, y);
+  const int right = std::max(r.x + r.width, end);
+  const int bottom = std::max(r.y + r.height, y + 1);
+  return {left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 // Whether the next picture is taken whole: after forget() or a new size.
@@ -97,7 +120,7 @@ const std::vector<PixelRect>& ChangedAreas::compare(const RgbImage& display) {
     return areas_;
   }
   mark_changed_cells(display);
-  join_cells_into_areas();
+  join_spans_into_areas();
   return areas_;
 }
 
@@ -116,7 +139,7 @@ const std::vector<PixelRect>& ChangedAreas::compare(const DisplayFrame& frame) {
     return areas_;
   }
   mark_changed_graphics_cells(frame);
-  join_cells_into_areas();
+  join_spans_into_areas();
   return areas_;
 }
 
@@ -131,7 +154,7 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
   const Colours colours = colours_of(frame.dac);
   constexpr auto kWidth = static_cast<std::size_t>(emu::Vga::kGraphicsWidth);
   constexpr auto kCells = kWidth / kCellWidth;
-  changed_.assign(kCells * static_cast<std::size_t>(emu::Vga::kGraphicsHeight), 0);
+  spans_.clear();
   for (std::size_t y = 0; y < static_cast<std::size_t>(emu::Vga::kGraphicsHeight); ++y) {
     const std::uint8_t* now = &frame.screen[y * kWidth];
     std::uint8_t* before = &last_screen_[y * kWidth];
@@ -140,7 +163,10 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
     for (std::size_t cell = 0; cell < kCells; ++cell) {
       const std::size_t start = cell * kCellWidth;
       if (!cell_changed(now, start, moved, maybe_recoloured, changed_colours)) continue;
-      changed_[y * kCells + cell] = 1;
+      const auto [first, end] = changed_pixels(start, kCellWidth, [&](std::size_t x) {
+        return moved[x] != 0 || (palette_changed && changed_colours.colour[now[x]] != 0);
+      });
+      add_span(static_cast<int>(y), static_cast<int>(first), static_cast<int>(end));
       std::memcpy(before + start, now + start, kCellWidth);
       std::uint8_t* rgb = &last_.pixels[3 * (y * kWidth + start)];
       for (std::size_t x = start; x < start + kCellWidth; ++x, rgb += 3)
@@ -156,7 +182,7 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
 void ChangedAreas::mark_changed_cells(const RgbImage& display) {
   const auto row_bytes = static_cast<std::size_t>(3 * display.width);
   const auto cells = static_cast<std::size_t>(cells_per_row());
-  changed_.assign(cells * static_cast<std::size_t>(display.height), 0);
+  spans_.clear();
   for (std::size_t y = 0; y < static_cast<std::size_t>(display.height); ++y) {
     const std::uint8_t* now = &display.pixels[y * row_bytes];
     std::uint8_t* before = &last_.pixels[y * row_bytes];
@@ -165,40 +191,54 @@ void ChangedAreas::mark_changed_cells(const RgbImage& display) {
       const std::size_t start = cell * 3 * kCellWidth;
       const std::size_t length = std::min<std::size_t>(3 * kCellWidth, row_bytes - start);
       if (std::memcmp(now + start, before + start, length) == 0) continue;
+      const auto [first, end] = changed_pixels(start / 3, length / 3, [&](std::size_t x) {
+        return std::memcmp(now + 3 * x, before + 3 * x, 3) != 0;
+      });
       std::memcpy(before + start, now + start, length);
-      changed_[y * cells + cell] = 1;
+      add_span(static_cast<int>(y), static_cast<int>(first), static_cast<int>(end));
     }
   }
 }
 
-// Each run of changed cells in a row either continues an area that the row
-// above ended with the very same columns or begins a new one.
-void ChangedAreas::join_cells_into_areas() {
-  const int cells = cells_per_row();
+// Pieces of one row close enough together are one piece: a gap up to a
+// cell's width is cheaper drawn than cut out.
+void ChangedAreas::add_span(int y, int x, int end) {
+  if (!spans_.empty() && spans_.back().y == y && x - spans_.back().end <= kCellWidth) {
+    spans_.back().end = end;
+    return;
+  }
+  spans_.push_back({y, x, end});
+}
+
+// Each piece joins the nearby rectangle (its bottom row at most kJoinRows
+// above) that grows the least beyond the piece's own pixels, when that is at
+// most kJoinWaste; otherwise it begins a rectangle of its own.
+void ChangedAreas::join_spans_into_areas() {
   open_.clear();
-  for (int y = 0; y < last_.height; ++y) {
-    const std::uint8_t* row = &changed_[static_cast<std::size_t>(y * cells)];
-    next_open_.clear();
-    std::size_t above = 0;  // open_ is in order of x, as the runs are
-    for (int cell = 0; cell < cells;) {
-      if (row[cell] == 0) {
-        ++cell;
-        continue;
-      }
-      const int first = cell;
-      while (cell < cells && row[cell] != 0) ++cell;
-      const int x = first * kCellWidth;
-      const int width = std::min(cell * kCellWidth, last_.width) - x;
-      while (above < open_.size() && areas_[open_[above]].x < x) ++above;
-      if (above < open_.size() && areas_[open_[above]].x == x && areas_[open_[above]].width == width) {
-        ++areas_[open_[above]].height;
-        next_open_.push_back(open_[above]);
-      } else {
-        next_open_.push_back(areas_.size());
-        areas_.push_back({x, y, width, 1});
+  for (const Span& span : spans_) {
+    open_.erase(std::remove_if(open_.begin(), open_.end(),
+                               [&](std::size_t a) {
+                                 const PixelRect& r = areas_[a];
+                                 return r.y + r.height - 1 < span.y - kJoinRows;
+                               }),
+                open_.end());
+    const int own = span.end - span.x;
+    std::size_t best = areas_.size();
+    int least_waste = kJoinWaste + 1;
+    for (const std::size_t a : open_) {
+      const PixelRect& r = areas_[a];
+      const int waste = area_of(joined(r, span.y, span.x, span.end)) - area_of(r) - own;
+      if (waste < least_waste) {
+        least_waste = waste;
+        best = a;
       }
     }
-    std::swap(open_, next_open_);
+    if (best < areas_.size()) {
+      areas_[best] = joined(areas_[best], span.y, span.x, span.end);
+    } else {
+      open_.push_back(areas_.size());
+      areas_.push_back({span.x, span.y, own, 1});
+    }
   }
 }
 

@@ -17,12 +17,15 @@ struct PixelRect {
 };
 
 // What changed in the display's picture from one frame to the next, as a few
-// rectangles. The picture is looked at in cells of one row by kCellWidth
-// pixels: the snow moves single pixels all over the picture, and a flake
-// should cost a small rectangle, not a whole row of the window; narrower
-// cells would give more rectangles, and each one costs the window a call.
-// Changed cells next to each other in a row are joined, and so are runs of
-// the same columns in consecutive rows.
+// rectangles. The picture is first compared in cells of one row by
+// kCellWidth pixels, which is quick where nothing changed; in a changed cell
+// the very pixels that changed are found, so that a snowflake, a single
+// pixel, costs a rectangle of that pixel and not of its cell. What changed in
+// a row is then joined into the rectangles of the rows above, or of nearby
+// pieces in the same row, wherever that takes in few unchanged pixels: each
+// rectangle costs the window a call and the X server a request, each pixel a
+// copy on both sides, and a joined rectangle is the cheaper of the two when
+// it adds fewer than kJoinWaste unchanged pixels.
 //
 // Comparing the colours rather than the screen bytes and the palette finds
 // exactly the pixels that look different: a palette change marks the pixels
@@ -30,6 +33,14 @@ struct PixelRect {
 class ChangedAreas {
  public:
   static constexpr int kCellWidth = 16;
+  // The most unchanged display pixels that joining a piece into a rectangle
+  // may take in (a display pixel is about 11 window pixels at the window's
+  // first size, 960x720). Measured on the frame loop, 16 costs the window
+  // the fewest instructions a frame: 0 gives twice the rectangles, 48 half
+  // as many again but a third more pixels.
+  static constexpr int kJoinWaste = 16;
+  // How many rows apart a piece and the rectangle it joins may lie.
+  static constexpr int kJoinRows = 4;
 
   // The areas where `display` differs from the display of the last call;
   // the whole picture after forget() or when the size changed. `display` is
@@ -47,9 +58,17 @@ class ChangedAreas {
 
  private:
   [[nodiscard]] bool whole_picture_anew(int width, int height);
+  // A piece of a row that changed: the pixels [x, end) of row y.
+  struct Span {
+    int y = 0;
+    int x = 0;
+    int end = 0;
+  };
+
   void mark_changed_cells(const RgbImage& display);
   void mark_changed_graphics_cells(const DisplayFrame& frame);
-  void join_cells_into_areas();
+  void add_span(int y, int x, int end);
+  void join_spans_into_areas();
   [[nodiscard]] int cells_per_row() const { return (last_.width + kCellWidth - 1) / kCellWidth; }
 
   RgbImage last_;
@@ -60,10 +79,9 @@ class ChangedAreas {
   emu::DacTable last_dac_{};
   RgbImage text_;  // a text screen's colours, before they are compared
 
-  std::vector<std::uint8_t> changed_;  // one per cell, rows top to bottom
+  std::vector<Span> spans_;  // rows top to bottom, each row's from the left
   std::vector<PixelRect> areas_;
-  std::vector<std::size_t> open_;  // the areas that the last row's runs extend
-  std::vector<std::size_t> next_open_;
+  std::vector<std::size_t> open_;  // the areas that a row's spans may join
 };
 
 }  // namespace hosts
