@@ -44,15 +44,19 @@ using RowFlags = std::array<std::uint8_t, kRowPixels>;
 // Per pixel of a row: whether its colour number differs from before, and
 // whether it lies in the range of the changed colours. The palette changes a
 // few neighbouring colours at a time (the text's fade), so this test, which
-// vectorises, leaves few pixels to look up one by one.
-void flag_row(const std::uint8_t* now, const std::uint8_t* before, const Recoloured& changed, RowFlags& moved,
+// vectorises, leaves few pixels to look up one by one. Returns whether any
+// pixel has either flag: most rows of a fading frame have none.
+bool flag_row(const std::uint8_t* now, const std::uint8_t* before, const Recoloured& changed, RowFlags& moved,
               RowFlags& maybe_recoloured) {
   const auto first = static_cast<std::uint8_t>(changed.first);
   const auto span = static_cast<std::uint8_t>(changed.last - changed.first);
+  std::uint8_t any = 0;
   for (std::size_t x = 0; x < kRowPixels; ++x) {
     moved[x] = static_cast<std::uint8_t>(now[x] ^ before[x]);
     maybe_recoloured[x] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(now[x] - first) <= span);
+    any |= static_cast<std::uint8_t>(moved[x] | maybe_recoloured[x]);
   }
+  return any != 0;
 }
 
 // Whether any of a cell's flags is set, looked at eight at a time.
@@ -159,7 +163,7 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
     const std::uint8_t* now = &frame.screen[y * kWidth];
     std::uint8_t* before = &last_screen_[y * kWidth];
     if (!palette_changed && std::memcmp(now, before, kWidth) == 0) continue;
-    flag_row(now, before, changed_colours, moved, maybe_recoloured);
+    if (!flag_row(now, before, changed_colours, moved, maybe_recoloured)) continue;
     for (std::size_t cell = 0; cell < kCells; ++cell) {
       const std::size_t start = cell * kCellWidth;
       if (!cell_changed(now, start, moved, maybe_recoloured, changed_colours)) continue;
@@ -167,10 +171,10 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
         return moved[x] != 0 || (palette_changed && changed_colours.colour[now[x]] != 0);
       });
       add_span(static_cast<int>(y), static_cast<int>(first), static_cast<int>(end));
+      // The cell's other pixels show what they showed.
       std::memcpy(before + start, now + start, kCellWidth);
-      std::uint8_t* rgb = &last_.pixels[3 * (y * kWidth + start)];
-      for (std::size_t x = start; x < start + kCellWidth; ++x, rgb += 3)
-        std::memcpy(rgb, colours[now[x]].data(), 3);
+      std::uint8_t* rgb = &last_.pixels[3 * (y * kWidth + first)];
+      for (std::size_t x = first; x < end; ++x, rgb += 3) std::memcpy(rgb, colours[now[x]].data(), 3);
     }
   }
   last_dac_ = frame.dac;

@@ -74,17 +74,12 @@ void WindowScaler::prepare(const RgbImage& display, int width, int height) {
   columns_ = sharp_taps(width, width, display.width);
   rows_ = sharp_taps(height, height, display.height);
   column_reach_ = reaches(columns_, display.width);
-  pure_columns_.assign(static_cast<std::size_t>(display.width), SampleReach{});
+  column_pixel_.clear();
   blend_columns_.clear();
   for (int x = 0; x < width; ++x) {
     const SharpTap& t = columns_[static_cast<std::size_t>(x)];
-    if (t.share != 0) {
-      blend_columns_.push_back(x);
-      continue;
-    }
-    SampleReach& pure = pure_columns_[static_cast<std::size_t>(t.first)];
-    if (pure.end == pure.first) pure.first = x;
-    pure.end = x + 1;
+    column_pixel_.push_back(t.first);
+    if (t.share != 0) blend_columns_.push_back(x);
   }
   row_reach_ = reaches(rows_, display.height);
 }
@@ -97,21 +92,23 @@ PixelRect WindowScaler::output_rect(const PixelRect& area) const {
 }
 
 // Widens one display row over the output columns [first, end) into `out`:
-// each display pixel fills its run of unblended samples, then the blended
-// samples between runs are computed.
-void WindowScaler::widen(const std::uint8_t* in, int first, int end, std::uint32_t* out) const {
+// the display pixels those columns take are packed once, each column takes
+// its pixel, and then the blended columns are computed.
+void WindowScaler::widen(const std::uint8_t* in, int first, int end, std::uint32_t* out) {
   const SharpTap& last = columns_[static_cast<std::size_t>(end - 1)];
+  const int first_pixel = columns_[static_cast<std::size_t>(first)].first;
   const int last_pixel = last.share != 0 ? last.second : last.first;
-  for (int pixel = columns_[static_cast<std::size_t>(first)].first; pixel <= last_pixel; ++pixel) {
-    const SampleReach& pure = pure_columns_[static_cast<std::size_t>(pixel)];
-    const int from = std::max(pure.first, first);
-    const int to = std::min(pure.end, end);
-    if (from < to) std::fill(out + (from - first), out + (to - first), pack(in + 3 * pixel));
+  packed_.resize(static_cast<std::size_t>(last_pixel - first_pixel + 1));
+  for (int pixel = first_pixel; pixel <= last_pixel; ++pixel) {
+    packed_[static_cast<std::size_t>(pixel - first_pixel)] = pack(in + 3 * pixel);
   }
+  const std::uint32_t* packed = packed_.data() - first_pixel;
+  const int* source = column_pixel_.data();
+  for (int column = first; column < end; ++column) out[column - first] = packed[source[column]];
   const auto blends_from = std::lower_bound(blend_columns_.begin(), blend_columns_.end(), first);
   for (auto column = blends_from; column != blend_columns_.end() && *column < end; ++column) {
     const SharpTap& t = columns_[static_cast<std::size_t>(*column)];
-    out[*column - first] = blend(pack(in + 3 * t.first), pack(in + 3 * t.second), t.share);
+    out[*column - first] = blend(packed[t.first], packed[t.second], t.share);
   }
 }
 

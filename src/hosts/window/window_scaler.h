@@ -52,7 +52,7 @@ class WindowScaler {
   const std::vector<PixelRect>& draw_changes(const std::vector<PixelRect>& areas, int width, int height,
                                              std::uint32_t* out, int pitch);
   void prepare(const RgbImage& display, int width, int height);
-  void widen(const std::uint8_t* in, int first, int end, std::uint32_t* out) const;
+  void widen(const std::uint8_t* in, int first, int end, std::uint32_t* out);
   PixelRect draw(const RgbImage& display, const PixelRect& area, std::uint32_t* out, int pitch);
   [[nodiscard]] PixelRect output_rect(const PixelRect& area) const;
 
@@ -65,8 +65,9 @@ class WindowScaler {
   std::vector<SharpTap> rows_;
   std::vector<SampleReach> column_reach_;  // one per display column
   std::vector<SampleReach> row_reach_;     // one per display row
-  std::vector<SampleReach> pure_columns_;  // the unblended samples of each display column
-  std::vector<int> blend_columns_;         // the blended ones, in order
+  std::vector<int> column_pixel_;          // the display column that each output column takes first
+  std::vector<int> blend_columns_;         // the output columns that blend two, in order
+  std::vector<std::uint32_t> packed_;      // one display row's pixels, packed, while it is widened
   std::vector<std::uint32_t> scratch_;     // the widened display rows of one area
   std::vector<PixelRect> drawn_;
 };
