@@ -35,6 +35,12 @@ void blend_rows(const std::uint32_t* upper, const std::uint32_t* lower, unsigned
   }
 }
 
+// Makes `buffer` hold at least `size` values. It never shrinks, so that the
+// areas of a frame, large and small by turns, do not clear it again and again.
+void grow_to(std::vector<std::uint32_t>& buffer, std::size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+}
+
 // For each source pixel, the output samples that take any of it. At sizes
 // below the display's some pixels reach none.
 std::vector<SampleReach> reaches(const std::vector<SharpTap>& taps, int source) {
@@ -98,7 +104,7 @@ void WindowScaler::widen(const std::uint8_t* in, int first, int end, std::uint32
   const SharpTap& last = columns_[static_cast<std::size_t>(end - 1)];
   const int first_pixel = columns_[static_cast<std::size_t>(first)].first;
   const int last_pixel = last.share != 0 ? last.second : last.first;
-  packed_.resize(static_cast<std::size_t>(last_pixel - first_pixel + 1));
+  grow_to(packed_, static_cast<std::size_t>(last_pixel - first_pixel + 1));
   for (int pixel = first_pixel; pixel <= last_pixel; ++pixel) {
     packed_[static_cast<std::size_t>(pixel - first_pixel)] = pack(in + 3 * pixel);
   }
@@ -123,7 +129,7 @@ PixelRect WindowScaler::draw(const RgbImage& display, const PixelRect& area, std
   const int top = rows_[static_cast<std::size_t>(drawn.y)].first;
   const int bottom = bottom_tap.share != 0 ? bottom_tap.second : bottom_tap.first;
   const auto count = static_cast<std::size_t>(drawn.width);
-  scratch_.resize(count * static_cast<std::size_t>(bottom - top + 1));
+  grow_to(scratch_, count * static_cast<std::size_t>(bottom - top + 1));
   const auto row_bytes = static_cast<std::size_t>(3 * display.width);
   for (int y = top; y <= bottom; ++y) {
     widen(&display.pixels[row_bytes * static_cast<std::size_t>(y)], drawn.x, drawn.x + drawn.width,
