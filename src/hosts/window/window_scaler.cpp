@@ -104,11 +104,9 @@ void WindowScaler::widen(const std::uint8_t* in, int first, int end, std::uint32
   const SharpTap& last = columns_[static_cast<std::size_t>(end - 1)];
   const int first_pixel = columns_[static_cast<std::size_t>(first)].first;
   const int last_pixel = last.share != 0 ? last.second : last.first;
-  grow_to(packed_, static_cast<std::size_t>(last_pixel - first_pixel + 1));
-  for (int pixel = first_pixel; pixel <= last_pixel; ++pixel) {
-    packed_[static_cast<std::size_t>(pixel - first_pixel)] = pack(in + 3 * pixel);
-  }
-  const std::uint32_t* packed = packed_.data() - first_pixel;
+  grow_to(packed_, static_cast<std::size_t>(last_pixel + 1));
+  std::uint32_t* packed = packed_.data();
+  for (int pixel = first_pixel; pixel <= last_pixel; ++pixel) packed[pixel] = pack(in + 3 * pixel);
   const int* source = column_pixel_.data();
   for (int column = first; column < end; ++column) out[column - first] = packed[source[column]];
   const auto blends_from = std::lower_bound(blend_columns_.begin(), blend_columns_.end(), first);

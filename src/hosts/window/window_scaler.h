@@ -67,7 +67,7 @@ class WindowScaler {
   std::vector<SampleReach> row_reach_;     // one per display row
   std::vector<int> column_pixel_;          // the display column that each output column takes first
   std::vector<int> blend_columns_;         // the output columns that blend two, in order
-  std::vector<std::uint32_t> packed_;      // one display row's pixels, packed, while it is widened
+  std::vector<std::uint32_t> packed_;      // a display row's pixels, packed, by column, while it is widened
   std::vector<std::uint32_t> scratch_;     // the widened display rows of one area
   std::vector<PixelRect> drawn_;
 };
