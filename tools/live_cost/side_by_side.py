@@ -21,7 +21,7 @@ first one's: the lever's gain, measured under the same load.
 
 usage: side_by_side.py KYPSNOW [--runs N] [--seconds S] [--sound 0,1]
                               [--env NAME=VALUE ...] [--peer OTHER]
-                              [--peer-env NAME=VALUE ...] [--together]
+                              [--peer-env NAME=VALUE ...] [--together] [--display N]
 
 With --together the programs run at the same time, each in an X server and a
 sound server of its own: their figures then share the very same moments of
@@ -92,13 +92,18 @@ def quiet(cmd, env=None):
     return subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
 
+# The first X display number to try; None: one of :200 to :249 at random, so
+# that two measurements at once rarely try the same ones.
+first_display = None
+
+
 class Servers:
     """A private X server and, with sound, a private PulseAudio server."""
 
     def __init__(self, work, sound, pulse_debug=False):
         self.work = work
         self.procs = []
-        number = 200 + random.randrange(50)
+        number = first_display if first_display is not None else 200 + random.randrange(50)
         while os.path.exists(f"/tmp/.X{number}-lock"):
             number += 1
         self.display = f":{number}"
@@ -267,10 +272,13 @@ def main():
     parser.add_argument("--sound", default="0,1", help="which of 0 (no sound), 1 (sound) and 2 (sound declined on a sound server) to run")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for kypsnow only")
     parser.add_argument("--peer", help="a second kypsnow, measured in the same runs")
+    parser.add_argument("--display", type=int, help="the first X display number to try (default: from 200 to 249 at random)")
     parser.add_argument("--peer-env", action="append", default=[], help="NAME=VALUE for the peer only")
     parser.add_argument("--together", action="store_true",
                         help="run the programs at the same time, each with servers of its own")
     args = parser.parse_args()
+    global first_display
+    first_display = args.display
     for tool in ("Xvfb", "xdotool", "xdpyinfo", "nasm", "dosbox", "pulseaudio", "pactl"):
         if shutil.which(tool) is None:
             sys.exit(f"side_by_side: {tool} is missing")

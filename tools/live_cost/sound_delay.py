@@ -23,9 +23,10 @@ The sink's latency is kept near 5 ms by the recorder, so a sample's arrival
 at the recorder is within about 5 ms of the sink's taking it. The server logs
 at the debug level, where it names each underrun of a stream.
 
-usage: sound_delay.py KYPSNOW [--seconds S] [--key-gap G] [--env NAME=VALUE] [--out FILE]
+usage: sound_delay.py KYPSNOW [--seconds S] [--key-gap G] [--env NAME=VALUE] [--out FILE] [--display N]
 Prints the delay's range and quartiles over the run, the first seconds one by
-one, the server's underruns and kypsnow's own figures. Needs, beside those of
+one, the server's underruns (all of them, and those from 3 s after kypsnow's start)
+and kypsnow's own figures. Needs, beside those of
 side_by_side.py, python3-numpy and sox.
 """
 
@@ -42,14 +43,15 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import side_by_side  # noqa: E402
 from side_by_side import Servers, stop, quiet  # noqa: E402
 
 RATE = 48_000
 CARD_PERIOD_S = 100e-6  # 10,000 Hz
 WINDOW_S = 1.0
 MOST_DELAY_S = 0.5
-SETTLED_AFTER_S = 3.0
-LOCAL_S = 10.0  # after kypsnow's start, when the server's underruns begin to count
+SETTLED_AFTER_S = 3.0  # after kypsnow's start: the server's underruns from then on are also counted apart
+LOCAL_S = 10.0  # the monitor's arrivals either side of a sample that its time is fitted to
 
 
 class MonitorRecorder(threading.Thread):
@@ -135,7 +137,9 @@ def main():
     parser.add_argument("--key-gap", type=float, default=0.1)
     parser.add_argument("--env", action="append", default=[])
     parser.add_argument("--out", help="write each second's delay and match to this file")
+    parser.add_argument("--display", type=int, help="the first X display number to try (default: from 200 to 249 at random)")
     args = parser.parse_args()
+    side_by_side.first_display = args.display
     kypsnow = os.path.abspath(args.kypsnow)
     record = os.path.join(os.path.dirname(kypsnow), "kypsnow-record")
     keys = "y 7 2 y"
@@ -217,22 +221,22 @@ def main():
     # The server's log times count from its start; those of its first seconds with kypsnow are the
     # settling of its sink.
     settled = started - servers.pulse_started + SETTLED_AFTER_S
-    underrun_lines = []
+    underrun_times = []
     for line in log.splitlines():
         stamp = re.match(r"\(\s*([\d.]+)\|", line)
-        if "Implicit underrun" in line and stamp and float(stamp.group(1)) > settled:
-            underrun_lines.append(line)
-    underruns = len(underrun_lines)
-    for line in underrun_lines[:5]:
-        print("server:", line[:120])
+        if "Implicit underrun" in line and stamp:
+            underrun_times.append(float(stamp.group(1)))
+            if len(underrun_times) <= 5:
+                print("server:", line[:120])
+    underruns = len(underrun_times)
+    after_settling = sum(1 for t in underrun_times if t > settled)
     print(stats.strip())
     if delays:
         d = np.array(delays)
         print(f"delay over {len(d)} seconds of music: {d.min():.1f} to {d.max():.1f} ms, quartiles "
               f"{np.percentile(d, 25):.1f} / {np.median(d):.1f} / {np.percentile(d, 75):.1f} ms")
-    print(f"the server named {underruns} underruns of the stream from {SETTLED_AFTER_S:.0f} s after kypsnow's start "
-          f"on; load average {os.getloadavg()[0]:.1f}")
-
+    print(f"the server named {underruns} underruns of the stream, the start included, {after_settling} of them "
+          f"from {SETTLED_AFTER_S:.0f} s after kypsnow's start on; load average {os.getloadavg()[0]:.1f}")
 
 if __name__ == "__main__":
     main()
