@@ -9,12 +9,18 @@ namespace hosts {
 
 namespace {
 
-using Colours = std::array<std::array<std::uint8_t, 3>, 256>;
+std::uint32_t pack(const std::uint8_t* rgb) {
+  return static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
+}
+
+using Colours = std::array<std::uint32_t, 256>;
 
 Colours colours_of(const emu::DacTable& dac) {
   Colours colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    for (std::size_t c = 0; c < 3; ++c) colours[i][c] = dac_to_8bit(dac[3 * i + c]);
+    const std::uint8_t rgb[3] = {dac_to_8bit(dac[3 * i]), dac_to_8bit(dac[3 * i + 1]),
+                                 dac_to_8bit(dac[3 * i + 2])};
+    colours[i] = pack(rgb);
   }
   return colours;
 }
@@ -111,16 +117,27 @@ PixelRect joined(const PixelRect& r, int y, int x, int end) {
 // Whether the next picture is taken whole: after forget() or a new size.
 bool ChangedAreas::whole_picture_anew(int width, int height) {
   areas_.clear();
-  if (!everything_ && last_.width == width && last_.height == height) return false;
+  if (!everything_ && picture_.width == width && picture_.height == height) return false;
   everything_ = false;
   if (width > 0 && height > 0) areas_.push_back({0, 0, width, height});
   return true;
 }
 
+// Takes `display` as the picture, whole.
+void ChangedAreas::take_whole(const RgbImage& display) {
+  picture_.width = display.width;
+  picture_.height = display.height;
+  picture_.pixels.resize(static_cast<std::size_t>(display.width) * static_cast<std::size_t>(display.height));
+  for (std::size_t i = 0; i < picture_.pixels.size(); ++i) picture_.pixels[i] = pack(&display.pixels[3 * i]);
+}
+
 const std::vector<PixelRect>& ChangedAreas::compare(const RgbImage& display) {
+  const bool graphics_before = last_is_graphics_;
   last_is_graphics_ = false;
-  if (whole_picture_anew(display.width, display.height)) {
+  if (whole_picture_anew(display.width, display.height) || graphics_before) {
+    if (areas_.empty()) areas_.push_back({0, 0, display.width, display.height});
     last_ = display;
+    take_whole(display);
     return areas_;
   }
   mark_changed_cells(display);
@@ -138,6 +155,7 @@ const std::vector<PixelRect>& ChangedAreas::compare(const DisplayFrame& frame) {
   if (whole_picture_anew(emu::Vga::kGraphicsWidth, emu::Vga::kGraphicsHeight) || !graphics_before) {
     if (areas_.empty()) areas_.push_back({0, 0, emu::Vga::kGraphicsWidth, emu::Vga::kGraphicsHeight});
     render_display(frame, last_);
+    take_whole(last_);
     last_screen_ = frame.screen;
     last_dac_ = frame.dac;
     return areas_;
@@ -173,15 +191,15 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
       add_span(static_cast<int>(y), static_cast<int>(first), static_cast<int>(end));
       // The cell's other pixels show what they showed.
       std::memcpy(before + start, now + start, kCellWidth);
-      std::uint8_t* rgb = &last_.pixels[3 * (y * kWidth + first)];
-      for (std::size_t x = first; x < end; ++x, rgb += 3) std::memcpy(rgb, colours[now[x]].data(), 3);
+      std::uint32_t* packed = &picture_.pixels[y * kWidth];
+      for (std::size_t x = first; x < end; ++x) packed[x] = colours[now[x]];
     }
   }
   last_dac_ = frame.dac;
 }
 
-// Marks the cells whose pixels differ and brings those cells of last_ up to
-// date; a whole row is compared first, as most rows of a frame are unchanged
+// Marks the cells whose pixels differ and brings those cells of last_ and
+// of the picture up to date; a whole row is compared first, as most rows of a frame are unchanged
 // or changed in a few cells only.
 void ChangedAreas::mark_changed_cells(const RgbImage& display) {
   const auto row_bytes = static_cast<std::size_t>(3 * display.width);
@@ -199,6 +217,8 @@ void ChangedAreas::mark_changed_cells(const RgbImage& display) {
         return std::memcmp(now + 3 * x, before + 3 * x, 3) != 0;
       });
       std::memcpy(before + start, now + start, length);
+      std::uint32_t* packed = &picture_.pixels[y * static_cast<std::size_t>(display.width)];
+      for (std::size_t x = first; x < end; ++x) packed[x] = pack(now + 3 * x);
       add_span(static_cast<int>(y), static_cast<int>(first), static_cast<int>(end));
     }
   }

@@ -16,6 +16,18 @@ struct PixelRect {
   int height = 0;
 };
 
+// A display's picture in 32-bit pixels 0x00RRGGBB, the window's own layout,
+// its rows one after another.
+struct PackedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  [[nodiscard]] const std::uint32_t* row(int y) const {
+    return &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+  }
+};
+
 // What changed in the display's picture from one frame to the next, as a few
 // rectangles. The picture is first compared in cells of one row by
 // kCellWidth pixels, which is quick where nothing changed; in a changed cell
@@ -53,8 +65,8 @@ class ChangedAreas {
   const std::vector<PixelRect>& compare(const DisplayFrame& frame);
   // The next comparison finds everything changed.
   void forget() { everything_ = true; }
-  // The display of the last comparison.
-  [[nodiscard]] const RgbImage& last() const { return last_; }
+  // The display of the last comparison, packed.
+  [[nodiscard]] const PackedImage& picture() const { return picture_; }
 
  private:
   [[nodiscard]] bool whole_picture_anew(int width, int height);
@@ -69,12 +81,15 @@ class ChangedAreas {
   void mark_changed_graphics_cells(const DisplayFrame& frame);
   void add_span(int y, int x, int end);
   void join_spans_into_areas();
-  [[nodiscard]] int cells_per_row() const { return (last_.width + kCellWidth - 1) / kCellWidth; }
+  void take_whole(const RgbImage& display);
+  [[nodiscard]] int cells_per_row() const { return (picture_.width + kCellWidth - 1) / kCellWidth; }
 
-  RgbImage last_;
+  PackedImage picture_;
   bool everything_ = true;
-  // In the 256-colour mode, what last_ was drawn from.
+  // What picture_ was drawn from: the last display's colours, or in the
+  // 256-colour mode the screen bytes and the palette.
   bool last_is_graphics_ = false;
+  RgbImage last_;
   std::array<std::uint8_t, DisplayFrame::kGraphicsBytes> last_screen_{};
   emu::DacTable last_dac_{};
   RgbImage text_;  // a text screen's colours, before they are compared

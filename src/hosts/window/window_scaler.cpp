@@ -8,10 +8,6 @@ namespace hosts {
 
 namespace {
 
-std::uint32_t pack(const std::uint8_t* rgb) {
-  return static_cast<std::uint32_t>(rgb[0]) << 16 | static_cast<std::uint32_t>(rgb[1]) << 8 | rgb[2];
-}
-
 // Blends the three channels at once: red and blue in one product, green in
 // another, each channel rounded as (a * (256 - share) + b * share + 128) / 256.
 std::uint32_t blend(std::uint32_t a, std::uint32_t b, unsigned share) {
@@ -69,7 +65,7 @@ SampleReach reach_of(const std::vector<SampleReach>& reach, int first, int end) 
 
 }  // namespace
 
-void WindowScaler::prepare(const RgbImage& display, int width, int height) {
+void WindowScaler::prepare(const PackedImage& display, int width, int height) {
   if (display.width == source_width_ && display.height == source_height_ &&
       static_cast<int>(columns_.size()) == width && static_cast<int>(rows_.size()) == height) {
     return;
@@ -88,6 +84,7 @@ void WindowScaler::prepare(const RgbImage& display, int width, int height) {
     if (t.share != 0) blend_columns_.push_back(x);
   }
   row_reach_ = reaches(rows_, display.height);
+  whole_factor_ = blend_columns_.empty() && width % display.width == 0 ? width / display.width : 0;
 }
 
 PixelRect WindowScaler::output_rect(const PixelRect& area) const {
@@ -97,22 +94,47 @@ PixelRect WindowScaler::output_rect(const PixelRect& area) const {
   return {across.first, down.first, across.end - across.first, down.end - down.first};
 }
 
+// Each display pixel as `Factor` window columns.
+template <int Factor>
+void repeat_pixels(const std::uint32_t* row, int pixels, std::uint32_t* out) {
+  for (int p = 0; p < pixels; ++p) {
+    for (int i = 0; i < Factor; ++i) out[Factor * p + i] = row[p];
+  }
+}
+
+// At a whole factor of the display's width, as the window's first size always
+// is, each display pixel is the same number of columns with no blend between
+// them: written so, a row costs a third of what the general way does.
+bool WindowScaler::widen_whole(const std::uint32_t* row, int first, int end, std::uint32_t* out) const {
+  if (whole_factor_ == 0 || first % whole_factor_ != 0 || end % whole_factor_ != 0) return false;
+  const int pixels = (end - first) / whole_factor_;
+  const std::uint32_t* from = row + first / whole_factor_;
+  switch (whole_factor_) {
+    case 2:
+      repeat_pixels<2>(from, pixels, out);
+      return true;
+    case 3:
+      repeat_pixels<3>(from, pixels, out);
+      return true;
+    case 4:
+      repeat_pixels<4>(from, pixels, out);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Widens one display row over the output columns [first, end) into `out`:
-// the display pixels those columns take are packed once, each column takes
-// its pixel, and then the blended columns are computed.
-void WindowScaler::widen(const std::uint8_t* in, int first, int end, std::uint32_t* out) {
-  const SharpTap& last = columns_[static_cast<std::size_t>(end - 1)];
-  const int first_pixel = columns_[static_cast<std::size_t>(first)].first;
-  const int last_pixel = last.share != 0 ? last.second : last.first;
-  grow_to(packed_, static_cast<std::size_t>(last_pixel + 1));
-  std::uint32_t* packed = packed_.data();
-  for (int pixel = first_pixel; pixel <= last_pixel; ++pixel) packed[pixel] = pack(in + 3 * pixel);
+// each column takes its display pixel, and then the blended columns are
+// computed.
+void WindowScaler::widen(const std::uint32_t* row, int first, int end, std::uint32_t* out) const {
+  if (widen_whole(row, first, end, out)) return;
   const int* source = column_pixel_.data();
-  for (int column = first; column < end; ++column) out[column - first] = packed[source[column]];
+  for (int column = first; column < end; ++column) out[column - first] = row[source[column]];
   const auto blends_from = std::lower_bound(blend_columns_.begin(), blend_columns_.end(), first);
   for (auto column = blends_from; column != blend_columns_.end() && *column < end; ++column) {
     const SharpTap& t = columns_[static_cast<std::size_t>(*column)];
-    out[*column - first] = blend(packed[t.first], packed[t.second], t.share);
+    out[*column - first] = blend(row[t.first], row[t.second], t.share);
   }
 }
 
@@ -120,7 +142,8 @@ void WindowScaler::widen(const std::uint8_t* in, int first, int end, std::uint32
 // display rows it takes, neighbours included, are widened over its columns
 // into a small scratch area, and each output row is a copy of one of them
 // or a blend of two.
-PixelRect WindowScaler::draw(const RgbImage& display, const PixelRect& area, std::uint32_t* out, int pitch) {
+PixelRect WindowScaler::draw(const PackedImage& display, const PixelRect& area, std::uint32_t* out,
+                             int pitch) {
   const PixelRect drawn = output_rect(area);
   if (drawn.width == 0) return drawn;
   const SharpTap& bottom_tap = rows_[static_cast<std::size_t>(drawn.y + drawn.height - 1)];
@@ -128,9 +151,8 @@ PixelRect WindowScaler::draw(const RgbImage& display, const PixelRect& area, std
   const int bottom = bottom_tap.share != 0 ? bottom_tap.second : bottom_tap.first;
   const auto count = static_cast<std::size_t>(drawn.width);
   grow_to(scratch_, count * static_cast<std::size_t>(bottom - top + 1));
-  const auto row_bytes = static_cast<std::size_t>(3 * display.width);
   for (int y = top; y <= bottom; ++y) {
-    widen(&display.pixels[row_bytes * static_cast<std::size_t>(y)], drawn.x, drawn.x + drawn.width,
+    widen(display.row(y), drawn.x, drawn.x + drawn.width,
           &scratch_[count * static_cast<std::size_t>(y - top)]);
   }
   for (int y = drawn.y; y < drawn.y + drawn.height; ++y) {
@@ -149,7 +171,7 @@ PixelRect WindowScaler::draw(const RgbImage& display, const PixelRect& area, std
 const std::vector<PixelRect>& WindowScaler::draw_changes(const std::vector<PixelRect>& areas, int width,
                                                          int height, std::uint32_t* out, int pitch) {
   drawn_.clear();
-  const RgbImage& display = changes_.last();
+  const PackedImage& display = changes_.picture();
   if (display.width <= 0 || display.height <= 0) return drawn_;
   prepare(display, width, height);
   for (const PixelRect& area : areas) {
@@ -192,7 +214,7 @@ void WindowScaler::scale(const RgbImage& display, int width, int height, std::ui
 void WindowScaler::scale_last(int width, int height, std::uint32_t* out, int pitch) {
   if (width <= 0 || height <= 0) return;
   static_cast<void>(output_size_kept(width, height));
-  const RgbImage& display = changes_.last();
+  const PackedImage& display = changes_.picture();
   draw_changes({{0, 0, display.width, display.height}}, width, height, out, pitch);
 }
 

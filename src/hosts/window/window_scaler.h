@@ -45,15 +45,16 @@ class WindowScaler {
   // Draws all of the last call's display again.
   void scale_last(int width, int height, std::uint32_t* out, int pitch);
   // Whether there is a display to draw.
-  [[nodiscard]] bool has_display() const { return changes_.last().width > 0; }
+  [[nodiscard]] bool has_display() const { return changes_.picture().width > 0; }
 
  private:
   [[nodiscard]] bool output_size_kept(int width, int height);
   const std::vector<PixelRect>& draw_changes(const std::vector<PixelRect>& areas, int width, int height,
                                              std::uint32_t* out, int pitch);
-  void prepare(const RgbImage& display, int width, int height);
-  void widen(const std::uint8_t* in, int first, int end, std::uint32_t* out);
-  PixelRect draw(const RgbImage& display, const PixelRect& area, std::uint32_t* out, int pitch);
+  void prepare(const PackedImage& display, int width, int height);
+  void widen(const std::uint32_t* row, int first, int end, std::uint32_t* out) const;
+  [[nodiscard]] bool widen_whole(const std::uint32_t* row, int first, int end, std::uint32_t* out) const;
+  PixelRect draw(const PackedImage& display, const PixelRect& area, std::uint32_t* out, int pitch);
   [[nodiscard]] PixelRect output_rect(const PixelRect& area) const;
 
   ChangedAreas changes_;
@@ -67,7 +68,7 @@ class WindowScaler {
   std::vector<SampleReach> row_reach_;     // one per display row
   std::vector<int> column_pixel_;          // the display column that each output column takes first
   std::vector<int> blend_columns_;         // the output columns that blend two, in order
-  std::vector<std::uint32_t> packed_;      // a display row's pixels, packed, by column, while it is widened
+  int whole_factor_ = 0;                   // output columns per display column, when that is whole
   std::vector<std::uint32_t> scratch_;     // the widened display rows of one area
   std::vector<PixelRect> drawn_;
 };
