@@ -239,13 +239,12 @@ void ChangedAreas::add_span(int y, int x, int end) {
 // most kJoinWaste; otherwise it begins a rectangle of its own.
 void ChangedAreas::join_spans_into_areas() {
   open_.clear();
+  int row = -1;
   for (const Span& span : spans_) {
-    open_.erase(std::remove_if(open_.begin(), open_.end(),
-                               [&](std::size_t a) {
-                                 const PixelRect& r = areas_[a];
-                                 return r.y + r.height - 1 < span.y - kJoinRows;
-                               }),
-                open_.end());
+    if (span.y != row) {
+      row = span.y;
+      close_areas_ending_above(row - kJoinRows);
+    }
     const int own = span.end - span.x;
     std::size_t best = areas_.size();
     int least_waste = kJoinWaste + 1;
@@ -264,6 +263,13 @@ void ChangedAreas::join_spans_into_areas() {
       areas_.push_back({span.x, span.y, own, 1});
     }
   }
+}
+
+// The areas whose bottom row lies above `y` take no more pieces.
+void ChangedAreas::close_areas_ending_above(int y) {
+  open_.erase(std::remove_if(open_.begin(), open_.end(),
+                             [&](std::size_t a) { return areas_[a].y + areas_[a].height <= y; }),
+              open_.end());
 }
 
 }  // namespace hosts

@@ -81,6 +81,7 @@ class ChangedAreas {
   void mark_changed_graphics_cells(const DisplayFrame& frame);
   void add_span(int y, int x, int end);
   void join_spans_into_areas();
+  void close_areas_ending_above(int y);
   void take_whole(const RgbImage& display);
   [[nodiscard]] int cells_per_row() const { return (picture_.width + kCellWidth - 1) / kCellWidth; }
 
