@@ -199,8 +199,8 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
 }
 
 // Marks the cells whose pixels differ and brings those cells of last_ and
-// of the picture up to date; a whole row is compared first, as most rows of a frame are unchanged
-// or changed in a few cells only.
+// of the picture up to date; a whole row is compared first, as most rows of
+// a frame are unchanged or changed in a few cells only.
 void ChangedAreas::mark_changed_cells(const RgbImage& display) {
   const auto row_bytes = static_cast<std::size_t>(3 * display.width);
   const auto cells = static_cast<std::size_t>(cells_per_row());

@@ -48,15 +48,16 @@ class ChangedAreas {
   // The most unchanged display pixels that joining a piece into a rectangle
   // may take in (a display pixel is about 11 window pixels at the window's
   // first size, 960x720). Measured on the frame loop, 16 costs the window
-  // the fewest instructions a frame: 0 gives twice the rectangles, 48 half
-  // as many again but a third more pixels.
+  // the fewest instructions a frame: 0 sends twice the rectangles, 48 a
+  // fifth fewer but two fifths more pixels.
   static constexpr int kJoinWaste = 16;
   // How many rows apart a piece and the rectangle it joins may lie.
   static constexpr int kJoinRows = 4;
 
   // The areas where `display` differs from the display of the last call;
-  // the whole picture after forget() or when the size changed. `display` is
-  // then remembered for the next call.
+  // the whole picture after forget(), when the size changed or when the last
+  // call was given a frame of the 256-colour mode. `display` is then
+  // remembered for the next call.
   const std::vector<PixelRect>& compare(const RgbImage& display);
   // The same for the display as it stood at a retrace. In the 256-colour
   // mode the screen bytes and the palette are compared, which is a third of
