@@ -104,7 +104,7 @@ void repeat_pixels(const std::uint32_t* row, int pixels, std::uint32_t* out) {
 
 // At a whole factor of the display's width, as the window's first size always
 // is, each display pixel is the same number of columns with no blend between
-// them: written so, a row costs a third of what the general way does.
+// them: written so, a row costs about 0.6 of what the general way does.
 bool WindowScaler::widen_whole(const std::uint32_t* row, int first, int end, std::uint32_t* out) const {
   if (whole_factor_ == 0 || first % whole_factor_ != 0 || end % whole_factor_ != 0) return false;
   const int pixels = (end - first) / whole_factor_;
