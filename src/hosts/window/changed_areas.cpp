@@ -131,6 +131,15 @@ void ChangedAreas::take_whole(const RgbImage& display) {
   for (std::size_t i = 0; i < picture_.pixels.size(); ++i) picture_.pixels[i] = pack(&display.pixels[3 * i]);
 }
 
+// Takes the 256-colour screen as the picture, whole.
+void ChangedAreas::take_whole(const DisplayFrame& frame) {
+  const Colours colours = colours_of(frame.dac);
+  picture_.width = emu::Vga::kGraphicsWidth;
+  picture_.height = emu::Vga::kGraphicsHeight;
+  picture_.pixels.resize(DisplayFrame::kGraphicsBytes);
+  for (std::size_t i = 0; i < picture_.pixels.size(); ++i) picture_.pixels[i] = colours[frame.screen[i]];
+}
+
 const std::vector<PixelRect>& ChangedAreas::compare(const RgbImage& display) {
   const bool graphics_before = last_is_graphics_;
   last_is_graphics_ = false;
@@ -154,8 +163,7 @@ const std::vector<PixelRect>& ChangedAreas::compare(const DisplayFrame& frame) {
   last_is_graphics_ = true;
   if (whole_picture_anew(emu::Vga::kGraphicsWidth, emu::Vga::kGraphicsHeight) || !graphics_before) {
     if (areas_.empty()) areas_.push_back({0, 0, emu::Vga::kGraphicsWidth, emu::Vga::kGraphicsHeight});
-    render_display(frame, last_);
-    take_whole(last_);
+    take_whole(frame);
     last_screen_ = frame.screen;
     last_dac_ = frame.dac;
     return areas_;

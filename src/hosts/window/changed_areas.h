@@ -84,12 +84,13 @@ class ChangedAreas {
   void join_spans_into_areas();
   void close_areas_ending_above(int y);
   void take_whole(const RgbImage& display);
+  void take_whole(const DisplayFrame& frame);
   [[nodiscard]] int cells_per_row() const { return (picture_.width + kCellWidth - 1) / kCellWidth; }
 
   PackedImage picture_;
   bool everything_ = true;
-  // What picture_ was drawn from: the last display's colours, or in the
-  // 256-colour mode the screen bytes and the palette.
+  // What picture_ was drawn from: the last display given as colours (last_),
+  // or in the 256-colour mode the screen bytes and the palette.
   bool last_is_graphics_ = false;
   RgbImage last_;
   std::array<std::uint8_t, DisplayFrame::kGraphicsBytes> last_screen_{};
