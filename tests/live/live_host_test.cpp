@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "devices/memory_map.h"
 #include "devices/vga_timing.h"
@@ -65,7 +67,7 @@ TEST(LiveHostTest, ALongStallIsForgivenNotCaughtUp) {
   EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
 }
 
-TEST(LiveHostTest, EachRetraceLeavesItsPictureForTheWindow) {
+TEST(LiveHostTest, ARetraceLeavesItsPictureForTheWindow) {
   hosts::LiveHost host;
   int ready_calls = 0;
   host.set_frame_ready([&] { ++ready_calls; });
@@ -78,6 +80,28 @@ TEST(LiveHostTest, EachRetraceLeavesItsPictureForTheWindow) {
   ASSERT_TRUE(host.take_frame_if_newer(0, frame));
   EXPECT_EQ(frame.screen[0], 'K');
   EXPECT_FALSE(host.take_frame_if_newer(frame.retrace, frame));
+}
+
+// A 60 Hz display is given the pictures of 6 retraces in 7, a faster one
+// all of them.
+TEST(LiveHostTest, TheWindowIsGivenOnlyThePicturesItsDisplayCanShow) {
+  for (const int display_hz : {60, 144}) {
+    hosts::LiveHost host;
+    host.set_display_refresh(display_hz);
+    std::vector<std::uint64_t> announced;
+    std::uint64_t retrace = 0;
+    host.set_frame_ready([&] { announced.push_back(retrace); });
+    emu::Pc pc(host, emu::FileLookup{});
+    constexpr std::uint64_t kRetraces = 701;  // 10 s
+    for (retrace = 1; retrace <= kRetraces; ++retrace) host.retrace_began(retrace, pc);
+    EXPECT_NEAR(static_cast<double>(announced.size()), display_hz == 60 ? 600 : 701, 1)
+        << display_hz << " Hz";
+    std::uint64_t largest_step = 0;
+    for (std::size_t i = 1; i < announced.size(); ++i) {
+      largest_step = std::max(largest_step, announced[i] - announced[i - 1]);
+    }
+    EXPECT_EQ(largest_step, display_hz == 60 ? 2U : 1U) << display_hz << " Hz";
+  }
 }
 
 // The program resets the card before its frame loop when it plays sound:

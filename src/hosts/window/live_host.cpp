@@ -84,12 +84,13 @@ void LiveHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
   if (now - host_time_of(emu::vga_timing::retrace_start(number)) > kLateBy) ++stats_.late_retraces;
   graphics_mode_ = pc.vga.mode() == emu::Vga::kGraphicsMode;
   look_at_card(pc);
+  const bool shown = shown_retraces_.show_next();
   {
     const std::lock_guard lock(mutex_);
-    capture_display(pc, latest_);
+    if (shown) capture_display(pc, latest_);
     keys_.retrace_began(number);
   }
-  if (frame_ready_) frame_ready_();
+  if (shown && frame_ready_) frame_ready_();
 }
 
 // The program resets the card before its frame loop when it plays sound;

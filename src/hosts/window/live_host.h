@@ -12,6 +12,7 @@
 #include "shared/display_frame.h"
 #include "shared/real_time_pacer.h"
 #include "shared/retrace_keys.h"
+#include "window/shown_retraces.h"
 
 namespace hosts {
 
@@ -53,6 +54,9 @@ class LiveHost final : public emu::Host {
   // key log types it too.
   void push_key(std::uint16_t code);
   void request_quit();
+  // The display's refresh rate, 0 when it does not tell: the window is
+  // given no more pictures than it can show (see ShownRetraces).
+  void set_display_refresh(int hz) { shown_retraces_.set_display_refresh(hz); }
   // Copies the latest picture when it is newer than retrace `seen`.
   bool take_frame_if_newer(std::uint64_t seen, DisplayFrame& out) const;
 
@@ -91,6 +95,7 @@ class LiveHost final : public emu::Host {
   std::atomic<bool> quit_{false};
   RetraceKeys keys_;
   DisplayFrame latest_;
+  ShownRetraces shown_retraces_;
 
   FrameReady frame_ready_;
   SoundUnused sound_unused_;

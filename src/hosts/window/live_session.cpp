@@ -218,6 +218,10 @@ class EventLoop {
   }
 
   void handle_window_event(Uint8 what) {
+    // Moved to another display, or made fullscreen in another mode.
+    if (what == SDL_WINDOWEVENT_DISPLAY_CHANGED || what == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      host_.set_display_refresh(window_.display_refresh_hz());
+    }
     // A size beyond what the window can hold is taken back; the next size
     // change redraws.
     if (what == SDL_WINDOWEVENT_SIZE_CHANGED && !window_.keep_size_in_bounds()) return;
@@ -428,6 +432,7 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
     std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
   });
   waker.wait_on_display(window->x_connection_fd());
+  host.set_display_refresh(window->display_refresh_hz());
   EventLoop loop(*window, host, waker, recorder, audio.get());
   Ending ending = loop.run(stop_signal, demo);
   const bool program_ended = ending == Ending::demo_ended;

@@ -233,6 +233,13 @@ void SdlWindow::toggle_fullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+int SdlWindow::display_refresh_hz() const {
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_DisplayMode mode{};
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
 bool SdlWindow::keep_size_in_bounds() {
   int width = 0;
   int height = 0;

@@ -42,6 +42,9 @@ class SdlWindow {
   // The descriptor of the X connection that the window's events come in on;
   // -1 when it is not an X window.
   [[nodiscard]] int x_connection_fd() const;
+  // The refresh rate of the display that the window is on; 0 when the
+  // display does not tell.
+  [[nodiscard]] int display_refresh_hz() const;
 
  private:
   // With no renderer the picture goes into the window's surface.
