@@ -18,8 +18,8 @@ struct RateCase {
 // show, spread out: at a display rate above half the VGA's, never two
 // skipped in a row.
 TEST(ShownRetracesTest, GivesTheWindowNoMorePicturesThanTheDisplayShows) {
-  const double vga_hz = static_cast<double>(emu::vga_timing::kDotClockHz) /
-                        static_cast<double>(emu::vga_timing::kDotsPerFrame);
+  const double vga_hz =
+      static_cast<double>(emu::vga_timing::kDotClockHz) / static_cast<double>(emu::vga_timing::kDotsPerFrame);
   const RateCase cases[] = {
       {0, 60.0},  // the display does not tell
       {60, 60.0}, {50, 50.0}, {30, 30.0}, {70, 70.0}, {75, vga_hz}, {144, vga_hz}, {-1, 60.0},

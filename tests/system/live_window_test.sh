@@ -14,7 +14,7 @@ readonly skip=77
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Outside CI a missing tool skips the test; in CI, where ./run.sh test has
 # installed them, it is a failure, so that a lost install step cannot hide.
-for tool in Xvfb xdotool import convert identify pulseaudio pactl ffmpeg ffprobe; do
+for tool in Xvfb xdotool import convert identify pulseaudio pactl parec ffmpeg ffprobe; do
   if ! command -v "$tool" >/dev/null; then
     if [[ -n ${CI:-} ]]; then
       echo "FAIL: $tool is not installed"
@@ -357,6 +357,20 @@ start_on_terminal() {
   wait_for 50 question_shown || fail "the first question is not on screen on its terminal"
 }
 
+# What the sink plays for a second, as 8-bit samples, is the music: most of
+# them are not silence (128). Once a run of the test.
+music_heard=0
+music_is_heard() {
+  timeout 5 parec --device=kypsnow_test.monitor --format=u8 --channels=1 --rate=10000 --raw 2>/dev/null |
+    head -c 10000 >"$work/sink.u8"
+  local all sounding
+  all=$(wc -c <"$work/sink.u8")
+  sounding=$(LC_ALL=C tr -d '\200' <"$work/sink.u8" | wc -c)
+  ((all == 10000 && sounding * 2 >= all)) ||
+    fail "the sink played $sounding sounding samples in $all, not the music"
+  music_heard=1
+}
+
 # reach STAGE: question, frame_loop (sound and shading on), closing, credits.
 reach() {
   [[ $1 == question ]] && return
@@ -364,6 +378,7 @@ reach() {
   wait_for 50 graphics_shown || fail "the graphics screen did not come with sound on"
   sleep 0.5
   [[ $(streams) -eq 1 ]] || fail "the music plays no stream on the sound server"
+  ((music_heard)) || music_is_heard
   [[ $1 == frame_loop ]] && return
   xdotool key --window "$window" space
   sleep 0.3

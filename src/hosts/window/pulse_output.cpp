@@ -70,7 +70,7 @@ bool PulseOutput::connect(std::string& error) {
           [](pa_context_state_t state) { return PA_CONTEXT_IS_GOOD(state); }, PA_CONTEXT_READY)) {
     return give_up(error);
   }
-  const pa_sample_spec sample_format{PA_SAMPLE_FLOAT32NE, kRate, 1};
+  const pa_sample_spec sample_format{PA_SAMPLE_U8, kFirstRate, 1};
   stream_ = pa_stream_new(server_, "kypsnow", &sample_format, nullptr);
   if (stream_ == nullptr) {
     return give_up(error);
@@ -86,8 +86,8 @@ bool PulseOutput::connect(std::string& error) {
   pa_stream_set_state_callback(stream_, signal_mainloop_stream, mainloop_);
   pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
   // The buffer is the whole latency, the sink's share included.
-  if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) <
-      0) {
+  const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_VARIABLE_RATE);
+  if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
     return give_up(error);
   }
   if (!wait_for(
@@ -111,14 +111,23 @@ void PulseOutput::on_write(pa_stream* stream, std::size_t bytes, void* self) {
   void* buffer = nullptr;
   std::size_t size = bytes;
   if (pa_stream_begin_write(stream, &buffer, &size) < 0 || buffer == nullptr) return;
-  auto* samples = static_cast<float*>(buffer);
-  const std::size_t frames = size / sizeof(float);
+  auto* samples = static_cast<std::uint8_t*>(buffer);
   if (output->stopped_.load()) {
-    std::fill(samples, samples + frames, 0.0f);
+    std::fill(samples, samples + size, kSilence);
   } else {
-    output->fill_(output->context_, samples, frames);
+    output->fill_(output->context_, samples, size);
   }
-  pa_stream_write(stream, buffer, frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+  pa_stream_write(stream, buffer, size, nullptr, 0, PA_SEEK_RELATIVE);
+}
+
+// The server takes the new rate for what it has not yet played of the
+// stream; nothing waits for its answer.
+void PulseOutput::set_rate(std::uint32_t hz) {
+  hz = std::clamp<std::uint32_t>(hz, 1, PA_RATE_MAX);
+  if (hz == rate_) return;
+  rate_ = hz;
+  pa_operation* operation = pa_stream_update_sample_rate(stream_, hz, nullptr, nullptr);
+  if (operation != nullptr) pa_operation_unref(operation);
 }
 
 void PulseOutput::stop() {

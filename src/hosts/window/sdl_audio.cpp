@@ -91,13 +91,14 @@ bool SdlAudio::open_pulse() {
   if (driver != nullptr && std::strcmp(driver, "pulseaudio") != 0 && std::strcmp(driver, "pulse") != 0) {
     return false;
   }
-  // Set before the stream runs: its thread may ask for sound at once.
-  device_format_.freq = PulseOutput::kRate;
-  device_format_.format = AUDIO_F32SYS;
+  // Set before the stream runs: its thread may ask for sound at once. The
+  // stream plays the card's own samples at the card's rate.
+  device_format_.freq = static_cast<int>(PulseOutput::kFirstRate);
+  device_format_.format = AUDIO_U8;
   device_format_.channels = 1;
   // The ring's target follows what the server asks for at a time.
   device_format_.samples =
-      static_cast<Uint16>(std::lround(PulseOutput::kRate * PulseOutput::kServerRequestMs / 1000.0));
+      static_cast<Uint16>(std::lround(PulseOutput::kFirstRate * PulseOutput::kServerRequestMs / 1000.0));
   stats_.device_buffer_ms = PulseOutput::kBufferMs;
   std::string ignored;
   pulse_ = PulseOutput::open(&SdlAudio::fill_pulse, this, ignored);
@@ -165,15 +166,15 @@ void SDLCALL SdlAudio::fill_callback(void* self, Uint8* stream, int bytes) {
                                      static_cast<std::size_t>(bytes) / sizeof(float));
 }
 
-void SdlAudio::fill_pulse(void* self, float* out, std::size_t frames) {
-  static_cast<SdlAudio*>(self)->fill(out, frames);
+void SdlAudio::fill_pulse(void* self, std::uint8_t* out, std::size_t samples) {
+  static_cast<SdlAudio*>(self)->fill_card_samples(out, samples);
 }
 
-bool SdlAudio::make_resampler(emu::EmuTime period) {
-  if (resampler_ != nullptr && period == resampler_period_) return true;
+bool SdlAudio::make_resampler() {
+  if (resampler_ != nullptr && ring_period_ == resampler_period_) return true;
   if (resampler_ != nullptr) src_delete(resampler_);
-  resampler_period_ = period;
-  base_ratio_ = static_cast<double>(device_format_.freq) * static_cast<double>(period) /
+  resampler_period_ = ring_period_;
+  base_ratio_ = static_cast<double>(device_format_.freq) * static_cast<double>(ring_period_) /
                 static_cast<double>(emu::kSecond);
   int error = 0;
   resampler_ = src_new(SRC_SINC_FASTEST, 1, &error);
@@ -181,7 +182,7 @@ bool SdlAudio::make_resampler(emu::EmuTime period) {
 }
 
 double SdlAudio::waiting_ms() const {
-  return static_cast<double>(ring_.size()) * static_cast<double>(resampler_period_) /
+  return static_cast<double>(ring_.size()) * static_cast<double>(ring_period_) /
          static_cast<double>(emu::kMillisecond);
 }
 
@@ -190,7 +191,7 @@ bool SdlAudio::settling() const { return Clock::now() - opened_ < kSettlingTime;
 void SdlAudio::drop_to(double ms) {
   // Rounded up, so that what is kept is never below `ms`.
   const auto keep = static_cast<std::size_t>(
-      std::ceil(ms * static_cast<double>(emu::kMillisecond) / static_cast<double>(resampler_period_)));
+      std::ceil(ms * static_cast<double>(emu::kMillisecond) / static_cast<double>(ring_period_)));
   const std::size_t waiting = ring_.size();
   if (waiting > keep) ring_.pop(waiting - keep);
 }
@@ -251,31 +252,70 @@ std::size_t SdlAudio::resample_into(float* out, std::size_t frames) {
   return made_total;
 }
 
+// At each request of the device: whether the card's sound is taken now,
+// rather than silence. Sound begins with the target waiting, or with enough
+// for this request and as much to spare: a sound server that ran dry (as
+// after its pause at a stream's start) asks to refill its whole buffer at
+// once.
+bool SdlAudio::begin_request(double request_ms) {
+  const double start_ms = std::max(pacer_.target_ms(), request_ms + kTargetAboveRequestMs);
+  keep_ring_in_bounds(start_ms);
+  if (!playing_ && waiting_ms() >= start_ms) playing_ = true;
+  if (!playing_) return false;
+  const double waiting = waiting_ms();
+  note(waiting);
+  pacer_.observe(waiting);
+  return true;
+}
+
+// A request that found less than it needed: silence until the ring holds
+// enough again.
+void SdlAudio::end_request(std::size_t made, std::size_t wanted) {
+  if (made >= wanted) return;
+  ++stats_.underruns;
+  playing_ = false;
+}
+
 void SdlAudio::fill(float* out, std::size_t frames) {
   const std::lock_guard lock(fill_mutex_);
-  const emu::EmuTime period = period_.load(std::memory_order_acquire);
+  ring_period_ = period_.load(std::memory_order_acquire);
   std::size_t made = 0;
-  if (period > 0 && make_resampler(period)) {
-    // Sound begins with the target waiting, or with enough for this request
-    // and as much to spare: a sound server that ran dry (as after its pause
-    // at a stream's start) asks to refill its whole buffer at once.
-    const double request_ms = 1000.0 * static_cast<double>(frames) / device_format_.freq;
-    const double start_ms = std::max(pacer_.target_ms(), request_ms + kTargetAboveRequestMs);
-    keep_ring_in_bounds(start_ms);
-    if (!playing_ && waiting_ms() >= start_ms) playing_ = true;
-    if (playing_) {
-      const double waiting = waiting_ms();
-      note(waiting);
-      pacer_.observe(waiting);
-      made = resample_into(out, frames);
-      if (made < frames) {
-        // The ring ran dry: silence until it holds enough again.
-        ++stats_.underruns;
-        playing_ = false;
-      }
-    }
+  const double request_ms = 1000.0 * static_cast<double>(frames) / device_format_.freq;
+  if (ring_period_ > 0 && make_resampler() && begin_request(request_ms)) {
+    made = resample_into(out, frames);
+    end_request(made, frames);
   }
   std::fill(out + made, out + frames, 0.0f);
+}
+
+// The samples as the card played them; the stream's rate is the card's,
+// bent by the pacer: a little faster when too much waits.
+void SdlAudio::fill_card_samples(std::uint8_t* out, std::size_t samples) {
+  const std::lock_guard lock(fill_mutex_);
+  ring_period_ = period_.load(std::memory_order_acquire);
+  std::size_t made = 0;
+  if (ring_period_ > 0 && begin_request(static_cast<double>(samples) * static_cast<double>(ring_period_) /
+                                        static_cast<double>(emu::kMillisecond))) {
+    made = take_into(out, samples);
+    end_request(made, samples);
+    const double card_hz = static_cast<double>(emu::kSecond) / static_cast<double>(ring_period_);
+    pulse_->set_rate(static_cast<std::uint32_t>(std::lround(card_hz / pacer_.ratio_factor())));
+  }
+  std::fill(out + made, out + samples, PulseOutput::kSilence);
+}
+
+// Copies from the ring until `samples` are taken or the ring is empty;
+// returns how many were.
+std::size_t SdlAudio::take_into(std::uint8_t* out, std::size_t samples) {
+  std::size_t taken = 0;
+  while (taken < samples) {
+    const std::span<const std::uint8_t> piece = ring_.front(samples - taken);
+    if (piece.empty()) break;
+    std::copy(piece.begin(), piece.end(), out + taken);
+    ring_.pop(piece.size());
+    taken += piece.size();
+  }
+  return taken;
 }
 
 SdlAudio::Stats SdlAudio::stats() const {

@@ -20,19 +20,21 @@ namespace hosts {
 
 // The sound card's output on the host's audio device. The card's samples
 // arrive on the demo thread, which only appends them to a ring; when the
-// device asks for sound, the device's thread takes them from there and
-// resamples them with libsamplerate straight into the device's buffer, the
-// ratio bent a little by the AudioPacer so that what waits in the ring stays
-// near its target. On a PulseAudio server the device is a stream of our own
-// (PulseOutput), whose buffer sizes SDL would not let us choose; elsewhere
-// it is SDL's. No thread of ours is woken for the sound, and the sound is
-// buffered once, not in a queue of ours and again in SDL's.
+// device asks for sound, the device's thread takes them from there, the
+// AudioPacer keeping what waits in the ring near its target. On a PulseAudio
+// server the device is a stream of our own (PulseOutput), whose buffer sizes
+// SDL would not let us choose: it takes the card's very samples, and the
+// server converts them to its sink's rate, at the card's rate bent a little
+// by the pacer. Elsewhere it is SDL's, and they are resampled with
+// libsamplerate straight into SDL's buffer, the ratio bent by the pacer. No
+// thread of ours is woken for the sound, and the sound is buffered once,
+// not in a queue of ours and again in SDL's.
 //
 // From the card to the speaker: the card's samples reach the ring at most a
 // retrace (14 ms) after it played them and wait there about the target (a
-// request and a retrace); the resampler holds some 5 ms; then the device's
-// buffer: PulseOutput's 36 ms, or SDL's period and the sound server's buffer
-// of as much again.
+// request and a retrace); then the device's buffer: PulseOutput's 44 ms, or
+// (after some 5 ms in the resampler) SDL's period and the sound server's
+// buffer of as much again.
 //
 // libsoxr was used first: its variable-rate resampler holds 24 ms of input,
 // its fixed-rate ones 60 to 200 ms, where libsamplerate's fastest sinc holds
@@ -94,10 +96,15 @@ class SdlAudio final : public emu::AudioSink {
   [[nodiscard]] bool open_pulse();
   [[nodiscard]] bool open_sdl(std::string& error);
   static void SDLCALL fill_callback(void* self, Uint8* stream, int bytes);
-  static void fill_pulse(void* self, float* out, std::size_t frames);
-  // The device's thread (SDL's, or the PulseAudio stream's).
+  static void fill_pulse(void* self, std::uint8_t* out, std::size_t samples);
+  // The device's thread: SDL's, whose device takes resampled sound, or the
+  // PulseAudio stream's, which takes the card's samples.
   void fill(float* out, std::size_t frames);
-  [[nodiscard]] bool make_resampler(emu::EmuTime period);
+  void fill_card_samples(std::uint8_t* out, std::size_t samples);
+  [[nodiscard]] bool begin_request(double request_ms);
+  void end_request(std::size_t made, std::size_t wanted);
+  [[nodiscard]] bool make_resampler();
+  std::size_t take_into(std::uint8_t* out, std::size_t samples);
   [[nodiscard]] double waiting_ms() const;
   [[nodiscard]] bool settling() const;
   void keep_ring_in_bounds(double start_ms);
@@ -118,6 +125,8 @@ class SdlAudio final : public emu::AudioSink {
 
   // The device's thread, and stats(), under the lock.
   mutable std::mutex fill_mutex_;
+  // The period of the card's samples in the ring, as at this request.
+  emu::EmuTime ring_period_ = 0;
   SRC_STATE* resampler_ = nullptr;
   emu::EmuTime resampler_period_ = 0;
   double base_ratio_ = 1.0;
