@@ -22,6 +22,12 @@ first one's: the lever's gain, measured under the same load.
 usage: side_by_side.py KYPSNOW [--runs N] [--seconds S] [--sound 0,1]
                               [--env NAME=VALUE ...] [--peer OTHER]
                               [--peer-env NAME=VALUE ...] [--together] [--display N]
+                              [--stats]
+
+With --stats each kypsnow runs with KYPSNOW_STATS=1, and what it then says
+of its sound (the ring's waits, underruns, resets) is printed under its row:
+the sound's health in the very configuration measured, where sound_delay.py
+records the sink's monitor, which makes the sink wake more often.
 
 With --together the programs run at the same time, each in an X server and a
 sound server of its own: their figures then share the very same moments of
@@ -95,6 +101,8 @@ def quiet(cmd, env=None):
 # The first X display number to try; None: one of :200 to :249 at random, so
 # that two measurements at once rarely try the same ones.
 first_display = None
+# Where each kypsnow's stderr goes with --stats (by the name it runs under); None: nowhere.
+stats_dir = None
 
 
 class Servers:
@@ -188,10 +196,16 @@ def start_dosbox(servers, work, sound):
     return proc
 
 
-def start_kypsnow(servers, kypsnow, sound, extra_env):
+def start_kypsnow(servers, kypsnow, sound, extra_env, which):
     env = dict(servers.env, SDL_AUDIODRIVER="pulseaudio" if sound else "dummy", **extra_env)
+    err = subprocess.DEVNULL
+    if stats_dir:
+        env["KYPSNOW_STATS"] = "1"
+        err = open(os.path.join(stats_dir, which), "w")
     proc = subprocess.Popen([kypsnow], cwd=os.path.dirname(kypsnow), env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+                            stderr=err)
+    if err is not subprocess.DEVNULL:
+        err.close()
     found = subprocess.run(["timeout", "10", "xdotool", "search", "--sync", "--onlyvisible", "--name",
                             "^kypsnow$"], env=servers.env, capture_output=True, text=True)
     window = found.stdout.split()[0] if found.stdout.split() else None
@@ -210,7 +224,7 @@ def start(which, servers, work, sound, programs):
     if which == "dosbox":
         return start_dosbox(servers, work, sound)
     kypsnow, env = programs[which]
-    return start_kypsnow(servers, kypsnow, sound, env)
+    return start_kypsnow(servers, kypsnow, sound, env, which)
 
 
 def one_after_another(order, sound, seconds, programs):
@@ -258,6 +272,18 @@ def row(s):
     return f"{s['process']:5.1f} {s['x']:5.1f} {s['sound']:5.1f} {total(s):6.1f}"
 
 
+def sound_stats(which):
+    """What kypsnow `which` said of its sound with --stats, once it has ended."""
+    if not stats_dir:
+        return ""
+    try:
+        with open(os.path.join(stats_dir, which)) as f:
+            said = [line.split("stats: ", 1)[1].strip() for line in f if "stats: audio" in line]
+    except OSError:
+        said = []
+    return "".join(f"{'':>15} | {line}\n" for line in said) or f"{'':>15} | (no sound statistics)\n"
+
+
 def threads(s):
     named = sorted(s["threads"].items(), key=lambda kv: -kv[1])
     return ", ".join(f"{name} {share:.1f}" for name, share in named if share >= 0.05)
@@ -276,9 +302,12 @@ def main():
     parser.add_argument("--peer-env", action="append", default=[], help="NAME=VALUE for the peer only")
     parser.add_argument("--together", action="store_true",
                         help="run the programs at the same time, each with servers of its own")
+    parser.add_argument("--stats", action="store_true", help="print what each kypsnow says of its sound")
     args = parser.parse_args()
-    global first_display
+    global first_display, stats_dir
     first_display = args.display
+    if args.stats:
+        stats_dir = tempfile.mkdtemp(prefix="side_by_side_stats.")
     for tool in ("Xvfb", "xdotool", "xdpyinfo", "nasm", "dosbox", "pulseaudio", "pactl"):
         if shutil.which(tool) is None:
             sys.exit(f"side_by_side: {tool} is missing")
@@ -305,6 +334,8 @@ def main():
             dead += demo_missing(k)
             print(f"{sound:5} {run + 1:3} {load:5.1f} | {row(d)} | {row(k)} | {ratio:5.2f} | {threads(k)}{dead}",
                   flush=True)
+            if sound:
+                print(sound_stats("kypsnow"), end="", flush=True)
             if peer:
                 e = got["peer"]
                 peer_ratio = total(e) / max(total(d), 0.1)
@@ -312,12 +343,16 @@ def main():
                 dead = ("" if e["alive"] else " (the peer ended early!)") + demo_missing(e)
                 print(f"{'peer':>15} | {'':24} | {row(e)} | {peer_ratio:5.2f} | {threads(e)}; "
                       f"peer / kypsnow {total(e) / max(total(k), 0.1):.2f}{dead}", flush=True)
+                if sound:
+                    print(sound_stats("peer"), end="", flush=True)
     for sound, rs in ratios.items():
         print(f"sound {sound}: kypsnow / DOSBox total {min(rs):.2f} to {max(rs):.2f} over {len(rs)} runs")
         if sound in peer_ratios:
             ps = peer_ratios[sound]
             print(f"sound {sound}: peer / DOSBox total {min(p for p, _ in ps):.2f} to {max(p for p, _ in ps):.2f}, "
                   f"peer / kypsnow {min(q for _, q in ps):.2f} to {max(q for _, q in ps):.2f}")
+    if stats_dir:
+        shutil.rmtree(stats_dir, ignore_errors=True)
 
 
 if __name__ == "__main__":
