@@ -112,18 +112,24 @@ void PulseOutput::on_write(pa_stream* stream, std::size_t bytes, void* self) {
   std::size_t size = bytes;
   if (pa_stream_begin_write(stream, &buffer, &size) < 0 || buffer == nullptr) return;
   auto* samples = static_cast<std::uint8_t*>(buffer);
+  Filled filled{size, 0};
   if (output->stopped_.load()) {
     std::fill(samples, samples + size, kSilence);
   } else {
-    output->fill_(output->context_, samples, size);
+    filled = output->fill_(output->context_, samples, size);
   }
-  pa_stream_write(stream, buffer, size, nullptr, 0, PA_SEEK_RELATIVE);
+  if (filled.samples == 0) {
+    pa_stream_cancel_write(stream);
+  } else {
+    pa_stream_write(stream, buffer, std::min(filled.samples, size), nullptr, 0, PA_SEEK_RELATIVE);
+  }
+  if (filled.rate != 0) output->set_rate(filled.rate);
 }
 
 // The server takes the new rate for what it has not yet played of the
 // stream; nothing waits for its answer.
 void PulseOutput::set_rate(std::uint32_t hz) {
-  hz = std::clamp<std::uint32_t>(hz, 1, PA_RATE_MAX);
+  hz = std::min<std::uint32_t>(hz, PA_RATE_MAX);
   if (hz == rate_) return;
   rate_ = hz;
   pa_operation* operation = pa_stream_update_sample_rate(stream_, hz, nullptr, nullptr);

@@ -33,10 +33,16 @@ namespace hosts {
 // request thus makes the server wake less often for the same buffer.
 //
 // `fill` is called on the stream's own thread (libpulse's threaded main
-// loop) whenever the server asks for sound, with the samples to fill.
+// loop) whenever the server asks for sound, with room for the samples asked
+// for; it says how many it filled (the server asks again for the rest) and
+// the rate at which they are to play, 0 for the rate as it was.
 class PulseOutput {
  public:
-  using Fill = void (*)(void* context, std::uint8_t* out, std::size_t samples);
+  struct Filled {
+    std::size_t samples = 0;
+    std::uint32_t rate = 0;
+  };
+  using Fill = Filled (*)(void* context, std::uint8_t* out, std::size_t samples);
 
   static constexpr double kBufferMs = 44.0;
   static constexpr double kRequestMs = 6.0;
@@ -54,14 +60,14 @@ class PulseOutput {
 
   // No more calls of `fill` after this returns.
   void stop();
-  // From within `fill` only: the samples given from now on play at `hz`.
-  void set_rate(std::uint32_t hz);
 
  private:
   PulseOutput(Fill fill, void* context);
   [[nodiscard]] bool connect(std::string& error);
   bool give_up(std::string& error);
   static void on_write(pa_stream* stream, std::size_t bytes, void* self);
+  // On the stream's thread: what is written from now on plays at `hz`.
+  void set_rate(std::uint32_t hz);
 
   Fill fill_;
   void* context_;

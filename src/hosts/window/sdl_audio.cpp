@@ -27,6 +27,9 @@ constexpr double kDevicePeriodMs = 13.3;
 // a retrace (the card's samples arrive once a retrace) and a margin for a
 // late demo thread.
 constexpr double kTargetAboveRequestMs = 16.0;
+// On PulseAudio, a request that finds at most this much too little in the
+// ring is answered short (see fill_card_samples).
+constexpr double kShortAnswerMs = 8.0;
 // Past this much above the target the ring is cut back to it: the demo
 // thread ran ahead in a burst, or the device stalled.
 constexpr double kMostAboveTargetMs = 60.0;
@@ -166,8 +169,8 @@ void SDLCALL SdlAudio::fill_callback(void* self, Uint8* stream, int bytes) {
                                      static_cast<std::size_t>(bytes) / sizeof(float));
 }
 
-void SdlAudio::fill_pulse(void* self, std::uint8_t* out, std::size_t samples) {
-  static_cast<SdlAudio*>(self)->fill_card_samples(out, samples);
+PulseOutput::Filled SdlAudio::fill_pulse(void* self, std::uint8_t* out, std::size_t samples) {
+  return static_cast<SdlAudio*>(self)->fill_card_samples(out, samples);
 }
 
 bool SdlAudio::make_resampler() {
@@ -289,19 +292,36 @@ void SdlAudio::fill(float* out, std::size_t frames) {
 }
 
 // The samples as the card played them; the stream's rate is the card's,
-// bent by the pacer: a little faster when too much waits.
-void SdlAudio::fill_card_samples(std::uint8_t* out, std::size_t samples) {
+// bent by the pacer: a little faster when too much waits. (The stream is
+// not reached from here: the window thread may be letting go of it.)
+//
+// The server asks while it still holds its buffer less the request (28 ms
+// of 44), and its sink needs one piece of it (16 ms) at its next wake-up: a
+// request that finds up to kShortAnswerMs too little in the ring is answered
+// with what is there, which is heard as nothing, and the server asks again
+// for the rest with its next request, when the card's next retrace has
+// come. Only a larger shortfall is made up with silence, an underrun.
+PulseOutput::Filled SdlAudio::fill_card_samples(std::uint8_t* out, std::size_t samples) {
   const std::lock_guard lock(fill_mutex_);
   ring_period_ = period_.load(std::memory_order_acquire);
+  PulseOutput::Filled filled{samples, 0};
   std::size_t made = 0;
   if (ring_period_ > 0 && begin_request(static_cast<double>(samples) * static_cast<double>(ring_period_) /
                                         static_cast<double>(emu::kMillisecond))) {
     made = take_into(out, samples);
-    end_request(made, samples);
+    const double short_ms = static_cast<double>(samples - made) * static_cast<double>(ring_period_) /
+                            static_cast<double>(emu::kMillisecond);
+    if (made < samples && short_ms <= kShortAnswerMs) {
+      ++stats_.short_answers;
+      filled.samples = made;
+    } else {
+      end_request(made, samples);
+    }
     const double card_hz = static_cast<double>(emu::kSecond) / static_cast<double>(ring_period_);
-    pulse_->set_rate(static_cast<std::uint32_t>(std::lround(card_hz / pacer_.ratio_factor())));
+    filled.rate = static_cast<std::uint32_t>(std::lround(card_hz / pacer_.ratio_factor()));
   }
-  std::fill(out + made, out + samples, PulseOutput::kSilence);
+  if (filled.samples == samples) std::fill(out + made, out + samples, PulseOutput::kSilence);
+  return filled;
 }
 
 // Copies from the ring until `samples` are taken or the ring is empty;

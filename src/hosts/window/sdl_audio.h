@@ -56,6 +56,9 @@ class SdlAudio final : public emu::AudioSink {
     // that held far more than its target, once the device had settled.
     std::uint64_t underruns = 0;
     std::uint64_t resets = 0;
+    // On PulseAudio: requests answered with less than they asked for, but
+    // enough that the server's buffer did not run low: not heard.
+    std::uint64_t short_answers = 0;
     // The card's sound dropped while the device was still settling, in its
     // first seconds: what the card played before the device took any.
     double dropped_settling_ms = 0;
@@ -96,11 +99,13 @@ class SdlAudio final : public emu::AudioSink {
   [[nodiscard]] bool open_pulse();
   [[nodiscard]] bool open_sdl(std::string& error);
   static void SDLCALL fill_callback(void* self, Uint8* stream, int bytes);
-  static void fill_pulse(void* self, std::uint8_t* out, std::size_t samples);
+  static PulseOutput::Filled fill_pulse(void* self, std::uint8_t* out, std::size_t samples);
   // The device's thread: SDL's, whose device takes resampled sound, or the
   // PulseAudio stream's, which takes the card's samples.
   void fill(float* out, std::size_t frames);
-  void fill_card_samples(std::uint8_t* out, std::size_t samples);
+  // How many samples were given, and the rate for the stream (0 before the
+  // card has played).
+  [[nodiscard]] PulseOutput::Filled fill_card_samples(std::uint8_t* out, std::size_t samples);
   [[nodiscard]] bool begin_request(double request_ms);
   void end_request(std::size_t made, std::size_t wanted);
   [[nodiscard]] bool make_resampler();
