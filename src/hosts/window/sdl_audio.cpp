@@ -300,7 +300,8 @@ void SdlAudio::fill(float* out, std::size_t frames) {
 // request that finds up to kShortAnswerMs too little in the ring is answered
 // with what is there, which is heard as nothing, and the server asks again
 // for the rest with its next request, when the card's next retrace has
-// come. Only a larger shortfall is made up with silence, an underrun.
+// come. Only a larger shortfall, or an empty ring (the card has stopped, or
+// the demo thread is far behind), is made up with silence, an underrun.
 PulseOutput::Filled SdlAudio::fill_card_samples(std::uint8_t* out, std::size_t samples) {
   const std::lock_guard lock(fill_mutex_);
   ring_period_ = period_.load(std::memory_order_acquire);
@@ -311,7 +312,7 @@ PulseOutput::Filled SdlAudio::fill_card_samples(std::uint8_t* out, std::size_t s
     made = take_into(out, samples);
     const double short_ms = static_cast<double>(samples - made) * static_cast<double>(ring_period_) /
                             static_cast<double>(emu::kMillisecond);
-    if (made < samples && short_ms <= kShortAnswerMs) {
+    if (made > 0 && made < samples && short_ms <= kShortAnswerMs) {
       ++stats_.short_answers;
       filled.samples = made;
     } else {
