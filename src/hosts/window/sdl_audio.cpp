@@ -184,10 +184,12 @@ bool SdlAudio::make_resampler() {
   return resampler_ != nullptr;
 }
 
-double SdlAudio::waiting_ms() const {
-  return static_cast<double>(ring_.size()) * static_cast<double>(ring_period_) /
+double SdlAudio::ring_ms(std::size_t samples) const {
+  return static_cast<double>(samples) * static_cast<double>(ring_period_) /
          static_cast<double>(emu::kMillisecond);
 }
+
+double SdlAudio::waiting_ms() const { return ring_ms(ring_.size()); }
 
 bool SdlAudio::settling() const { return Clock::now() - opened_ < kSettlingTime; }
 
@@ -307,12 +309,9 @@ PulseOutput::Filled SdlAudio::fill_card_samples(std::uint8_t* out, std::size_t s
   ring_period_ = period_.load(std::memory_order_acquire);
   PulseOutput::Filled filled{samples, 0};
   std::size_t made = 0;
-  if (ring_period_ > 0 && begin_request(static_cast<double>(samples) * static_cast<double>(ring_period_) /
-                                        static_cast<double>(emu::kMillisecond))) {
+  if (ring_period_ > 0 && begin_request(ring_ms(samples))) {
     made = take_into(out, samples);
-    const double short_ms = static_cast<double>(samples - made) * static_cast<double>(ring_period_) /
-                            static_cast<double>(emu::kMillisecond);
-    if (made > 0 && made < samples && short_ms <= kShortAnswerMs) {
+    if (made > 0 && made < samples && ring_ms(samples - made) <= kShortAnswerMs) {
       ++stats_.short_answers;
       filled.samples = made;
     } else {

@@ -110,6 +110,8 @@ class SdlAudio final : public emu::AudioSink {
   void end_request(std::size_t made, std::size_t wanted);
   [[nodiscard]] bool make_resampler();
   std::size_t take_into(std::uint8_t* out, std::size_t samples);
+  // Milliseconds of the card's sound in `samples` of the ring.
+  [[nodiscard]] double ring_ms(std::size_t samples) const;
   [[nodiscard]] double waiting_ms() const;
   [[nodiscard]] bool settling() const;
   void keep_ring_in_bounds(double start_ms);
