@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace hosts {
 
 // Keeps the sound that waits between the card and the speaker near a target.
@@ -43,5 +45,17 @@ class AudioPacer {
   double level_ms_;
   double correction_ = 0.0;
 };
+
+// The whole-hertz rate to tell a stream that should play at `wanted_hz`,
+// when it was told `told_hz` last (0: never). The rate told is kept while it
+// lies less than kRateHoldHz from the wanted one: the pacer's wanted rate
+// wobbles by a fraction of a hertz with each retrace's samples, and rounding
+// it alone would flip the stream between two neighbouring rates several
+// times a second, each flip a round trip to the sound server and a wake-up
+// of both of its threads. Kept a hertz off (a hundredth of a per cent at the
+// card's 10 kHz) the ring's level drifts by a tenth of a millisecond a
+// second, which the pacer soon answers with a rate a whole hertz further.
+inline constexpr double kRateHoldHz = 1.0;
+[[nodiscard]] std::uint32_t stream_rate(double wanted_hz, std::uint32_t told_hz);
 
 }  // namespace hosts

@@ -311,13 +311,12 @@ void print_audio_stats(const SdlAudio& audio, const LiveHost& host) {
       stderr,
       "kypsnow: stats: audio %d Hz; %llu requests; waiting %.1f ms on average (%.1f to %.1f), device buffer "
       "%.1f ms; %llu underruns, %llu resets, %llu short answers, %.1f ms dropped while the device settled; "
-      "rate "
-      "correction %+.5f to %+.5f, at the end %+.5f\n",
+      "rate correction %+.5f to %+.5f, at the end %+.5f; %llu changes of the stream's rate\n",
       audio.device_format().freq, static_cast<unsigned long long>(stats.requests), stats.mean_waiting_ms,
       stats.min_waiting_ms, stats.max_waiting_ms, stats.device_buffer_ms,
       static_cast<unsigned long long>(stats.underruns), static_cast<unsigned long long>(stats.resets),
       static_cast<unsigned long long>(stats.short_answers), stats.dropped_settling_ms, -stats.max_correction,
-      -stats.min_correction, -stats.last_correction);
+      -stats.min_correction, -stats.last_correction, static_cast<unsigned long long>(stats.rate_changes));
   if (stats.first_sample >= 0) {
     const auto ns = [&host](emu::EmuTime t) {
       const auto at = host.host_time_of(t).time_since_epoch();

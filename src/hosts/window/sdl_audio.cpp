@@ -318,7 +318,10 @@ PulseOutput::Filled SdlAudio::fill_card_samples(std::uint8_t* out, std::size_t s
       end_request(made, samples);
     }
     const double card_hz = static_cast<double>(emu::kSecond) / static_cast<double>(ring_period_);
-    filled.rate = static_cast<std::uint32_t>(std::lround(card_hz / pacer_.ratio_factor()));
+    const std::uint32_t rate = stream_rate(card_hz / pacer_.ratio_factor(), told_rate_);
+    if (told_rate_ != 0 && rate != told_rate_) ++stats_.rate_changes;
+    told_rate_ = rate;
+    filled.rate = told_rate_;
   }
   if (filled.samples == samples) std::fill(out + made, out + samples, PulseOutput::kSilence);
   return filled;

@@ -62,6 +62,8 @@ class SdlAudio final : public emu::AudioSink {
     // The card's sound dropped while the device was still settling, in its
     // first seconds: what the card played before the device took any.
     double dropped_settling_ms = 0;
+    // On PulseAudio: how often the stream was told another rate.
+    std::uint64_t rate_changes = 0;
     double min_correction = 0;
     double max_correction = 0;
     double last_correction = 0;
@@ -134,6 +136,8 @@ class SdlAudio final : public emu::AudioSink {
   mutable std::mutex fill_mutex_;
   // The period of the card's samples in the ring, as at this request.
   emu::EmuTime ring_period_ = 0;
+  // The rate the PulseAudio stream was told last (0: none yet).
+  std::uint32_t told_rate_ = 0;
   SRC_STATE* resampler_ = nullptr;
   emu::EmuTime resampler_period_ = 0;
   double base_ratio_ = 1.0;
