@@ -14,23 +14,19 @@ using emu::SoundCardKind;
 constexpr std::uint16_t kBase = 0x220;
 constexpr std::uint32_t kBuffer = 0x30000;
 
-class SoundBlasterTest : public ::testing::Test {
- protected:
-  explicit SoundBlasterTest(SoundCardKind kind = SoundCardKind::present)
-      : machine("", 100'000, {}, {kind, &recorder}) {
-    machine.pc.place_sound_card(kBase, 7);
-    for (std::uint32_t i = 0; i < 4096; ++i)
-      machine.pc.memory.write8(kBuffer + i, static_cast<std::uint8_t>(i * 7));
-  }
+// Programs the card and the DMA controller of `pc` as a DOS program does.
+struct CardProgrammer {
+  emu::Pc& pc;
 
-  emu::SoundBlaster& card() { return machine.pc.sound_blaster; }
-  void dsp(std::uint8_t value) { machine.pc.out(kBase + 0x0C, value); }
+  void fill_buffer() {
+    for (std::uint32_t i = 0; i < 4096; ++i) pc.memory.write8(kBuffer + i, static_cast<std::uint8_t>(i * 7));
+  }
+  void dsp(std::uint8_t value) { pc.out(kBase + 0x0C, value); }
   void reset() {
-    machine.pc.out(kBase + 0x06, 1);
-    machine.pc.out(kBase + 0x06, 0);
+    pc.out(kBase + 0x06, 1);
+    pc.out(kBase + 0x06, 0);
   }
   void program_dma(std::uint32_t physical, std::uint16_t bytes) {
-    auto& pc = machine.pc;
     pc.out(0x0A, 0x05);
     pc.out(0x0C, 0x00);
     pc.out(0x0B, 0x49);
@@ -50,15 +46,32 @@ class SoundBlasterTest : public ::testing::Test {
     dsp(0x14);
     dsp(static_cast<std::uint8_t>((bytes - 1) & 0xFF));
     dsp(static_cast<std::uint8_t>((bytes - 1) >> 8));
-    return machine.pc.now() - emu::kPortAccessCost;  // the command's last byte
+    return pc.now() - emu::kPortAccessCost;  // the command's last byte
   }
   void run_until(EmuTime t) {
-    while (machine.pc.now() < t) machine.pc.idle_step(t);
+    while (pc.now() < t) pc.idle_step(t);
   }
+};
+
+class SoundBlasterTest : public ::testing::Test {
+ protected:
+  explicit SoundBlasterTest(SoundCardKind kind = SoundCardKind::present)
+      : machine("", 100'000, {}, {kind, &recorder}) {
+    machine.pc.place_sound_card(kBase, 7);
+    programmer.fill_buffer();
+  }
+
+  emu::SoundBlaster& card() { return machine.pc.sound_blaster; }
+  void dsp(std::uint8_t value) { programmer.dsp(value); }
+  void reset() { programmer.reset(); }
+  void program_dma(std::uint32_t physical, std::uint16_t bytes) { programmer.program_dma(physical, bytes); }
+  EmuTime start_output(std::uint16_t bytes) { return programmer.start_output(bytes); }
+  void run_until(EmuTime t) { programmer.run_until(t); }
   [[nodiscard]] bool irq7_requested() const { return (machine.pc.pic.requested() & 0x80) != 0; }
 
   test::AudioRecorder recorder;
   test::TestMachine machine;
+  CardProgrammer programmer{machine.pc};
 };
 
 TEST_F(SoundBlasterTest, ResetIsAnsweredWithAaAfterItsDelay) {
@@ -169,6 +182,86 @@ TEST(SoundCardKindTest, CardAnswersOnlyWhereItWasPlaced) {
   machine.pc.place_sound_card(0x240, 7);
   EXPECT_EQ(machine.pc.in(0x22E), 0xFF);
   EXPECT_EQ(machine.pc.in(0x24E), 0x7F);
+}
+
+// A host that looks, at each wait of the machine, how far the card's sound
+// has been handed on by then.
+class WaitWatcher final : public emu::Host {
+ public:
+  explicit WaitWatcher(const test::AudioRecorder& recorder) : recorder_(recorder) {}
+
+  struct Wait {
+    EmuTime target;
+    EmuTime sound_end;  // the end of the last sample handed on
+    bool irq7_requested;
+  };
+
+  EmuTime wait_until(EmuTime /*now*/, EmuTime target) override {
+    const auto& blocks = recorder_.blocks;
+    const EmuTime end = blocks.empty() ? 0
+                                       : blocks.back().start +
+                                             static_cast<EmuTime>(blocks.back().size) * blocks.back().period;
+    waits.push_back({target, end, pc != nullptr && (pc->pic.requested() & 0x80) != 0});
+    return target;
+  }
+  void keep_pace(EmuTime /*now*/) override {}
+  void retrace_began(std::uint64_t /*number*/, emu::Pc& /*pc*/) override {}
+  void feed_keys(emu::BiosKeyboard& /*keyboard*/, bool /*program_asks*/) override {}
+  [[nodiscard]] bool keys_exhausted() const override { return false; }
+  [[nodiscard]] bool quit_requested() const override { return false; }
+  void console_output(std::string_view /*text*/) override {}
+
+  std::vector<Wait> waits;
+  const emu::Pc* pc = nullptr;
+
+ private:
+  const test::AudioRecorder& recorder_;
+};
+
+// While the machine idles nothing can change what the card plays, so its
+// samples up to the end of the wait are handed on before it: a live host
+// then has them when the wait begins, and not a retrace later.
+TEST(IdleWaitTest, TheCardsSamplesUpToTheEndOfAWaitAreHandedOnBeforeIt) {
+  test::AudioRecorder recorder;
+  WaitWatcher host(recorder);
+  emu::Pc pc(host, {}, {SoundCardKind::present, &recorder});
+  pc.place_sound_card(kBase, 7);
+  CardProgrammer programmer{pc};
+  programmer.fill_buffer();
+  const EmuTime start = programmer.start_output(4000);  // 400 ms
+  host.waits.clear();
+  programmer.run_until(start + 300 * emu::kMillisecond);
+  ASSERT_GT(host.waits.size(), 20u);  // a wait to each retrace
+  for (const WaitWatcher::Wait& wait : host.waits) {
+    // All but the sample still playing at the wait's end and what the card
+    // gathers before it hands a part block on (2.5 ms); a retrace is 14 ms.
+    EXPECT_GE(wait.sound_end, wait.target - 2'600 * kMicrosecond) << wait.target;
+  }
+  ASSERT_GE(recorder.samples.size(), 2975u);
+  for (std::size_t i = 0; i < recorder.samples.size(); ++i)
+    ASSERT_EQ(recorder.samples[i], static_cast<std::uint8_t>(i * 7)) << i;
+}
+
+// The card's interrupt, at the end of its output, is not raised early by
+// the samples handed on before a wait that ends with it.
+TEST(IdleWaitTest, AnOutputThatEndsWithTheWaitInterruptsOnlyAfterIt) {
+  test::AudioRecorder recorder;
+  WaitWatcher host(recorder);
+  emu::Pc pc(host, {}, {SoundCardKind::present, &recorder});
+  pc.place_sound_card(kBase, 7);
+  CardProgrammer programmer{pc};
+  programmer.fill_buffer();
+  host.pc = &pc;
+  const EmuTime start = programmer.start_output(10);  // 1 ms, within a retrace
+  const EmuTime end = start + 10 * 100 * kMicrosecond;
+  host.waits.clear();
+  pc.idle_step(end);
+  ASSERT_EQ(host.waits.size(), 1u);
+  EXPECT_EQ(host.waits[0].target, end);
+  EXPECT_FALSE(host.waits[0].irq7_requested);
+  EXPECT_EQ(recorder.samples.size(), 10u);
+  EXPECT_EQ(pc.now(), end);
+  EXPECT_NE(pc.pic.requested() & 0x80, 0);
 }
 
 }  // namespace

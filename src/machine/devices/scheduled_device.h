@@ -13,8 +13,10 @@ class ScheduledDevice {
   [[nodiscard]] virtual EmuTime next_event() const = 0;
   // Runs the event due at next_event(); `now` is at or after it.
   virtual void run_event(EmuTime now) = 0;
-  // Called at every service point, after the due events: a device may bring
-  // what it does continuously up to `now` without waking the machine.
+  // Called at every service point, after the due events, and before the
+  // machine idles, with a time short of the idle's end, before any event and
+  // any step of the CPU: a device may bring what it does continuously up to
+  // `now` without waking the machine.
   virtual void catch_up(EmuTime /*now*/) {}
 };
 

@@ -171,8 +171,20 @@ void Pc::idle_step(EmuTime target) {
   EmuTime device_time = kNever;
   static_cast<void>(next_device(device_time));
   const EmuTime step = std::min({target, device_time, next_retrace_time()});
+  catch_up_before_waiting(step);
   now_ = std::clamp(host_.wait_until(now_, step), now_, step);
   settle();
+}
+
+// Until `step` the CPU runs nothing and no event falls due, so what the
+// devices do continuously up to then (the card's samples) is already what it
+// will be, and is handed on before the wait rather than after it: a live
+// host's sound then never waits on the retrace, and needs less buffered.
+// The devices stop short of `step` itself, where an event (the card's
+// interrupt) is left to run in its order after the wait.
+void Pc::catch_up_before_waiting(EmuTime step) {
+  if (step - 1 <= now_) return;
+  for (std::size_t i = 0; i < device_count_; ++i) devices_[i]->catch_up(step - 1);
 }
 
 }  // namespace emu

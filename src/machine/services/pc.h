@@ -96,6 +96,9 @@ class Pc {
   [[nodiscard]] ScheduledDevice* next_device(EmuTime& when) const;
   // When the next retrace or device event is due.
   [[nodiscard]] EmuTime next_due() const;
+  // Brings the devices' continuous work up to just before `step`, which
+  // the machine is about to idle towards.
+  void catch_up_before_waiting(EmuTime step);
   void advance(EmuTime cost);
 
   Host& host_;
