@@ -30,7 +30,10 @@ namespace hosts {
 // holds beyond twice the least request, and asks for what the sink takes at
 // each wake-up: about kServerRequestMs at a time (measured: 12 ms pieces for
 // 36/6, 8 ms for 32/8, 11 to 20 ms, 16 on average, for 44/6). A smaller least
-// request thus makes the server wake less often for the same buffer.
+// request thus makes the server wake less often for the same buffer, and so
+// does a larger buffer: each piece wakes both of the server's threads twice.
+// 54 ms (pieces of 21) fits since the card's samples reach the ring before
+// their time (see SdlAudio).
 //
 // `fill` is called on the stream's own thread (libpulse's threaded main
 // loop) whenever the server asks for sound, with room for the samples asked
@@ -44,7 +47,7 @@ class PulseOutput {
   };
   using Fill = Filled (*)(void* context, std::uint8_t* out, std::size_t samples);
 
-  static constexpr double kBufferMs = 44.0;
+  static constexpr double kBufferMs = 54.0;
   static constexpr double kRequestMs = 6.0;
   static constexpr double kServerRequestMs = (kBufferMs - 2 * kRequestMs) / 2;
   // The rate before the card has played: the one the program uses.

@@ -297,8 +297,8 @@ void SdlAudio::fill(float* out, std::size_t frames) {
 // bent by the pacer: a little faster when too much waits. (The stream is
 // not reached from here: the window thread may be letting go of it.)
 //
-// The server asks while it still holds its buffer less the request (28 ms
-// of 44), and its sink needs one piece of it (16 ms) at its next wake-up: a
+// The server asks while it still holds its buffer less the request (33 ms
+// of 54), and its sink needs one piece of it (21 ms) at its next wake-up: a
 // request that finds up to kShortAnswerMs too little in the ring is answered
 // with what is there, which is heard as nothing, and the server asks again
 // for the rest with its next request, when the card's next retrace has

@@ -30,11 +30,12 @@ namespace hosts {
 // thread of ours is woken for the sound, and the sound is buffered once,
 // not in a queue of ours and again in SDL's.
 //
-// From the card to the speaker: the card's samples reach the ring at most a
-// retrace (14 ms) after it played them and wait there about the target (a
-// request and a retrace); then the device's buffer: PulseOutput's 44 ms, or
-// (after some 5 ms in the resampler) SDL's period and the sound server's
-// buffer of as much again.
+// From the card to the speaker: the card's samples reach the ring when the
+// machine begins to idle towards their time, which it does for most of each
+// retrace, so they come up to a retrace (14 ms) early; they wait there about
+// the target (a request and a retrace), less how early they came; then in
+// the device's buffer: PulseOutput's 54 ms, or (after some 5 ms in the
+// resampler) SDL's period and the sound server's buffer of as much again.
 //
 // libsoxr was used first: its variable-rate resampler holds 24 ms of input,
 // its fixed-rate ones 60 to 200 ms, where libsamplerate's fastest sinc holds
