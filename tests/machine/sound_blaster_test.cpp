@@ -218,16 +218,25 @@ class WaitWatcher final : public emu::Host {
   const test::AudioRecorder& recorder_;
 };
 
+// A PC with the card at 220h, interrupt 7, whose host watches its waits.
+class IdleWaitTest : public ::testing::Test {
+ protected:
+  IdleWaitTest() {
+    host.pc = &pc;
+    pc.place_sound_card(kBase, 7);
+    programmer.fill_buffer();
+  }
+
+  test::AudioRecorder recorder;
+  WaitWatcher host{recorder};
+  emu::Pc pc{host, {}, {SoundCardKind::present, &recorder}};
+  CardProgrammer programmer{pc};
+};
+
 // While the machine idles nothing can change what the card plays, so its
 // samples up to the end of the wait are handed on before it: a live host
 // then has them when the wait begins, and not a retrace later.
-TEST(IdleWaitTest, TheCardsSamplesUpToTheEndOfAWaitAreHandedOnBeforeIt) {
-  test::AudioRecorder recorder;
-  WaitWatcher host(recorder);
-  emu::Pc pc(host, {}, {SoundCardKind::present, &recorder});
-  pc.place_sound_card(kBase, 7);
-  CardProgrammer programmer{pc};
-  programmer.fill_buffer();
+TEST_F(IdleWaitTest, TheCardsSamplesUpToTheEndOfAWaitAreHandedOnBeforeIt) {
   const EmuTime start = programmer.start_output(4000);  // 400 ms
   host.waits.clear();
   programmer.run_until(start + 300 * emu::kMillisecond);
@@ -244,14 +253,7 @@ TEST(IdleWaitTest, TheCardsSamplesUpToTheEndOfAWaitAreHandedOnBeforeIt) {
 
 // The card's interrupt, at the end of its output, is not raised early by
 // the samples handed on before a wait that ends with it.
-TEST(IdleWaitTest, AnOutputThatEndsWithTheWaitInterruptsOnlyAfterIt) {
-  test::AudioRecorder recorder;
-  WaitWatcher host(recorder);
-  emu::Pc pc(host, {}, {SoundCardKind::present, &recorder});
-  pc.place_sound_card(kBase, 7);
-  CardProgrammer programmer{pc};
-  programmer.fill_buffer();
-  host.pc = &pc;
+TEST_F(IdleWaitTest, AnOutputThatEndsWithTheWaitInterruptsOnlyAfterIt) {
   const EmuTime start = programmer.start_output(10);  // 1 ms, within a retrace
   const EmuTime end = start + 10 * 100 * kMicrosecond;
   host.waits.clear();
