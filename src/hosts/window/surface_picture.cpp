@@ -24,15 +24,19 @@ void clear_bars(SDL_Surface* surface, const SDL_Rect& area) {
 
 }  // namespace
 
+SurfacePicture::SurfacePicture(SDL_Window* window) : canvas_(x_shm_canvas(window)) {
+  if (!canvas_) canvas_ = sdl_window_canvas(window);
+}
+
 SurfacePicture::~SurfacePicture() {
   if (converted_ != nullptr) SDL_FreeSurface(converted_);
 }
 
-// Whether the window's surface is another than last time, which SDL makes
-// after a change of size: then it holds nothing of the picture. (The window
-// owns it; it must be fetched again before each use.)
+// Whether the canvas's surface is another than last time, which comes after
+// a change of size: then it holds nothing of the picture. (The canvas owns
+// it; it must be fetched again before each use.)
 bool SurfacePicture::fetch_surface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = canvas_->surface();
   const bool fresh = surface == nullptr || surface != surface_ || surface->pixels != surface_pixels_ ||
                      surface->w != surface_width_ || surface->h != surface_height_ ||
                      surface->pitch != surface_pitch_;
@@ -82,7 +86,7 @@ void SurfacePicture::draw_whole() {
   } else {
     SDL_FillRect(surface_, &area_, SDL_MapRGB(surface_->format, 0, 0, 0));
   }
-  SDL_UpdateWindowSurface(window_);
+  canvas_->present({{0, 0, surface_->w, surface_->h}});
 }
 
 // Sends the rectangles drawn (in the picture's pixels) to the window,
@@ -106,7 +110,7 @@ bool SurfacePicture::show(const DisplayFrame& frame) {
       scaler_.update(frame, area_.w, area_.h, picture_pixels(), picture_pitch());
   if (drawn.empty()) return fresh;
   present(drawn);
-  SDL_UpdateWindowSurfaceRects(window_, presented_.data(), static_cast<int>(presented_.size()));
+  canvas_->present(presented_);
   return true;
 }
 

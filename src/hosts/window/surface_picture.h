@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/display_frame.h"
+#include "window/window_canvas.h"
 #include "window/window_scaler.h"
 
 namespace hosts {
@@ -21,10 +22,12 @@ namespace hosts {
 //
 // The picture is drawn in 32-bit 0x00RRGGBB (SDL_PIXELFORMAT_RGB888), the
 // format of a 24-bit X11 window; a window of another format gets it through
-// a surface of that format, which SDL converts from.
+// a surface of that format, which SDL converts from. On X it is drawn in an
+// image shared with the X server where the server offers that (see
+// WindowCanvas), and in SDL's window surface elsewhere.
 class SurfacePicture {
  public:
-  explicit SurfacePicture(SDL_Window* window) : window_(window) {}
+  explicit SurfacePicture(SDL_Window* window);
   SurfacePicture(const SurfacePicture&) = delete;
   SurfacePicture& operator=(const SurfacePicture&) = delete;
   ~SurfacePicture();
@@ -42,8 +45,8 @@ class SurfacePicture {
   [[nodiscard]] std::uint32_t* picture_pixels() const;
   [[nodiscard]] int picture_pitch() const;
 
-  SDL_Window* window_;
-  // The window's surface as last fetched, and what tells a new one.
+  std::unique_ptr<WindowCanvas> canvas_;
+  // The canvas's surface as last fetched, and what tells a new one.
   SDL_Surface* surface_ = nullptr;
   void* surface_pixels_ = nullptr;
   int surface_width_ = 0;
