@@ -32,9 +32,11 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // The machine is idle until `target`. A live host sleeps until its clock
-  // reaches the target, or less when a key or a quit request comes in; it
-  // returns the emulated time reached. A headless host returns the target.
+  // The machine is idle until `target`, at most a retrace away. A live host
+  // sleeps until its clock reaches the target; only a quit request ends the
+  // wait earlier (the run then stops: the devices have already played up to
+  // the target, see Pc::idle_step). It returns the emulated time reached. A
+  // headless host returns the target.
   virtual EmuTime wait_until(EmuTime now, EmuTime target) = 0;
 
   // Called at every service point; a live host sleeps when emulated time has

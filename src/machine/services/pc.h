@@ -58,9 +58,8 @@ class Pc {
   // A busy delay of `cost`, spent on the CPU.
   void spend(EmuTime cost);
 
-  // Idles towards `target`: to the next retrace or device event before it,
-  // or less when a live host is woken by input. Callers that wait for
-  // something loop on it and look again.
+  // Idles towards `target`: to the next retrace or device event before it.
+  // Callers that wait for something loop on it and look again.
   void idle_step(EmuTime target);
 
   // The machine's own scheduling: runs what is due and delivers interrupts.
