@@ -16,8 +16,8 @@ namespace {
 
 // A display whose colour changes every `run` pixels along a row (1: at every
 // pixel, the worst case; the demo's pictures hold runs of a few pixels).
-hosts::RgbImage display(int width, int height, int run) {
-  hosts::RgbImage image{width, height,
+files::RgbImage display(int width, int height, int run) {
+  files::RgbImage image{width, height,
                         std::vector<std::uint8_t>(static_cast<std::size_t>(3 * width * height))};
   for (std::size_t i = 0; i < image.pixels.size(); ++i)
     image.pixels[i] = static_cast<std::uint8_t>((i / 3 / static_cast<std::size_t>(run)) * 7 / 5 + i % 3);
@@ -25,7 +25,7 @@ hosts::RgbImage display(int width, int height, int run) {
 }
 
 void monitor_yuv420(benchmark::State& state) {
-  const hosts::RgbImage source = display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+  const files::RgbImage source = display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
                                          static_cast<int>(state.range(2)));
   std::vector<std::uint8_t> y(1280 * 960);
   std::vector<std::uint8_t> u(640 * 480);

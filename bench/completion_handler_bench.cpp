@@ -16,21 +16,21 @@ namespace {
 
 void BM_CompletionHandler(benchmark::State& state) {
   hosts::HeadlessHost host({}, ~std::uint64_t{0});
-  emu::Pc pc(host, {}, {emu::SoundCardKind::present, &host});
-  emu::Platform platform(pc);
-  const kyp::MemoryPlan plan = kyp::lay_out_memory(emu::memory_map::kProgramSegment, 0xA0000);
+  machine::Pc pc(host, {}, {machine::SoundCardKind::present, &host});
+  machine::Platform platform(pc);
+  const demo::MemoryPlan plan = demo::lay_out_memory(machine::memory_map::kProgramSegment, 0xA0000);
   constexpr std::uint16_t kPort = 0x220;
   pc.place_sound_card(kPort, 7);
-  kyp::SoundState sound;
+  demo::SoundState sound;
   sound.port = kPort;
   sound.irq = 7;
   sound.platform = &platform;
   sound.buffer_length = {1320, 1320};
-  kyp::place_completion_handlers(sound, plan, platform);
-  static_cast<void>(kyp::dsp_reset(platform, kPort));
-  kyp::dsp_set_time_constant(platform, kPort, 156);
-  kyp::compute_transfer_parts(sound, plan);
-  kyp::start_playback(sound);
+  demo::place_completion_handlers(sound, plan, platform);
+  static_cast<void>(demo::dsp_reset(platform, kPort));
+  demo::dsp_set_time_constant(platform, kPort, 156);
+  demo::compute_transfer_parts(sound, plan);
+  demo::start_playback(sound);
   for (auto _ : state) {
     pc.pic.raise(7);
     pc.cpu.deliver_pending();

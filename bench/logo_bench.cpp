@@ -22,23 +22,24 @@ constexpr int kCycle = 256;  // frames after which the spin repeats
 
 struct LogoBench {
   explicit LogoBench(bool shading) {
-    plan = kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
-    memory_view.emplace(kyp::logo_memory(memory, plan));
-    kyp::give_logo_its_starting_values(logo, shading ? 1 : 0);
+    plan = demo::lay_out_memory(machine::memory_map::kProgramSegment,
+                                machine::memory_map::kConventionalMemoryEnd);
+    memory_view.emplace(demo::logo_memory(memory, plan));
+    demo::give_logo_its_starting_values(logo, shading ? 1 : 0);
   }
 
-  emu::PhysicalMemory memory;
-  kyp::MemoryPlan plan;
-  std::optional<kyp::LogoMemory> memory_view;
-  kyp::LogoState logo;
+  machine::PhysicalMemory memory;
+  demo::MemoryPlan plan;
+  std::optional<demo::LogoMemory> memory_view;
+  demo::LogoState logo;
 };
 
 void BM_LogoFrame(benchmark::State& state) {
   LogoBench bench(state.range(0) == 1);
   const std::size_t before = bench::heap_allocations();
   for (auto _ : state) {
-    kyp::render_logo(bench.logo, *bench.memory_view);
-    kyp::copy_logo_rows(bench.logo, *bench.memory_view);
+    demo::render_logo(bench.logo, *bench.memory_view);
+    demo::copy_logo_rows(bench.logo, *bench.memory_view);
     benchmark::ClobberMemory();
   }
   state.counters["heap_allocations_per_frame"] =
@@ -57,10 +58,10 @@ void BM_LogoFrameMemoryTraffic(benchmark::State& state) {
   LogoBench bench(true);
   std::array<std::pair<std::uint16_t, std::uint16_t>, kCycle> bands{};
   for (auto& band : bands) {
-    kyp::render_logo(bench.logo, *bench.memory_view);
+    demo::render_logo(bench.logo, *bench.memory_view);
     band = {bench.logo.band_start, bench.logo.band_rows};
   }
-  const kyp::LogoMemory& m = *bench.memory_view;
+  const demo::LogoMemory& m = *bench.memory_view;
   std::size_t frame = 0;
   for (auto _ : state) {
     const auto [start, rows] = bands[frame++ % kCycle];

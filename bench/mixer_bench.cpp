@@ -13,15 +13,15 @@ namespace {
 
 void BM_MixOneRow(benchmark::State& state) {
   hosts::HeadlessHost host({}, 1);
-  emu::Pc pc(host, {});
-  emu::Platform platform(pc);
+  machine::Pc pc(host, {});
+  machine::Platform platform(pc);
   const auto memory =
-      kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
-  kyp::MusicState music;
+      demo::lay_out_memory(machine::memory_map::kProgramSegment, machine::memory_map::kConventionalMemoryEnd);
+  demo::MusicState music;
   music.rate_index = 1;
-  kyp::setup_rate(music);
+  demo::setup_rate(music);
   music.pending_row_length = 0;
-  kyp::SoundState sound;
+  demo::SoundState sound;
   sound.buffer_length = {1320, 1320};
 
   constexpr std::uint16_t kLength = 8000;
@@ -40,8 +40,8 @@ void BM_MixOneRow(benchmark::State& state) {
   }
 
   for (auto _ : state) {
-    sound.mix_state = 3;
-    kyp::mix_if_due(music, sound, platform, memory);
+    sound.mix_state = demo::kBufferFreeReport;
+    demo::mix_if_due(music, sound, platform, memory);
     benchmark::DoNotOptimize(pc.memory.read8(memory.mix_buffer_1.address));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1320);

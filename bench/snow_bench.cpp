@@ -26,38 +26,38 @@ struct Scene {
     }
     screen = logo_frame;
     std::fill_n(screen.begin() + 175 * kWidth, kWidth, std::uint8_t{20});
-    for (int slot = 1; slot <= kyp::kFlakeSlots; ++slot) {
-      kyp::Flake& flake = snow.slot(slot);
+    for (int slot = 1; slot <= demo::kFlakeSlots; ++slot) {
+      demo::Flake& flake = snow.slot(slot);
       const auto n = static_cast<std::size_t>(slot);
-      flake.layer = kyp::kLayerSequence[n % kyp::kLayerSequence.size()];
-      flake.x = static_cast<std::int16_t>(kyp::kColumnSequence[n]);
+      flake.layer = demo::kLayerSequence[n % demo::kLayerSequence.size()];
+      flake.x = static_cast<std::int16_t>(demo::kColumnSequence[n]);
       flake.y = static_cast<std::uint16_t>(n % 31);
       flake.prev_x = flake.x;
       flake.prev_y = flake.y;
     }
   }
 
-  kyp::SnowState snow;
-  std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kyp::kSnowPixels);
-  std::vector<std::uint8_t> logo_frame = std::vector<std::uint8_t>(kyp::kSnowPixels);
+  demo::SnowState snow;
+  std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(demo::kSnowPixels);
+  std::vector<std::uint8_t> logo_frame = std::vector<std::uint8_t>(demo::kSnowPixels);
 };
 
 void BM_SnowFrameAllSlotsBusy(benchmark::State& state) {
   const Scene start;
   Scene scene;
-  const kyp::SnowPicture picture{
-      std::span<std::uint8_t, kyp::kSnowPixels>(scene.screen.data(), kyp::kSnowPixels),
-      std::span<const std::uint8_t, kyp::kSnowPixels>(scene.logo_frame.data(), kyp::kSnowPixels)};
+  const demo::SnowPicture picture{
+      std::span<std::uint8_t, demo::kSnowPixels>(scene.screen.data(), demo::kSnowPixels),
+      std::span<const std::uint8_t, demo::kSnowPixels>(scene.logo_frame.data(), demo::kSnowPixels)};
   int frame = 0;
   std::size_t busy_slots = 0;
   const std::size_t allocations_before = bench::heap_allocations();
   for (auto _ : state) {
-    kyp::snow_update(scene.snow, picture);
-    kyp::snow_spawn(scene.snow, picture.screen);
+    demo::snow_update(scene.snow, picture);
+    demo::snow_spawn(scene.snow, picture.screen);
     if (++frame == kFramesPerScene) {
       state.PauseTiming();
       busy_slots = static_cast<std::size_t>(std::count_if(scene.snow.flakes.begin(), scene.snow.flakes.end(),
-                                                          [](const kyp::Flake& f) { return f.layer != 0; }));
+                                                          [](const demo::Flake& f) { return f.layer != 0; }));
       std::copy(start.screen.begin(), start.screen.end(), scene.screen.begin());
       scene.snow = start.snow;
       frame = 0;

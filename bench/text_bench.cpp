@@ -4,8 +4,8 @@
 
 #include <limits>
 
+#include "blocks/data_file.h"
 #include "common/memory_plan.h"
-#include "datafile/data_file.h"
 #include "headless/headless_host.h"
 #include "services/pc.h"
 #include "services/platform.h"
@@ -20,29 +20,29 @@ struct TextBench {
       : host({}, std::numeric_limits<std::uint64_t>::max()),
         pc(host, lookup()),
         platform(pc),
-        memory(kyp::lay_out_memory(0x1000, 0xA0000)) {
-    text.text_base_colour = kyp::kTextBaseColour;
-    kyp::text_init(text, platform, memory);
+        memory(demo::lay_out_memory(0x1000, 0xA0000)) {
+    text.text_base_colour = demo::kTextBaseColour;
+    demo::text_init(text, platform, memory);
   }
-  static emu::FileLookup lookup() {
-    emu::FileLookup files;
+  static machine::FileLookup lookup() {
+    machine::FileLookup files;
     files.data_file_override = KYPSNOW_BENCH_DATA_FILE;
     return files;
   }
 
   hosts::HeadlessHost host;
-  emu::Pc pc;
-  emu::Platform platform;
-  kyp::MemoryPlan memory;
-  kyp::TextState text;
+  machine::Pc pc;
+  machine::Platform platform;
+  demo::MemoryPlan memory;
+  demo::TextState text;
 };
 
 void BM_TextTickFadeFrame(benchmark::State& state) {
   TextBench bench;
   for (auto _ : state) {
-    bench.text.period_counter = kyp::kLinePeriod;
-    bench.text.fade_steps_left = kyp::kFadeSteps;
-    kyp::text_tick(bench.text, bench.platform, bench.memory);
+    bench.text.period_counter = demo::kLinePeriod;
+    bench.text.fade_steps_left = demo::kFadeSteps;
+    demo::text_tick(bench.text, bench.platform, bench.memory);
   }
   benchmark::DoNotOptimize(bench.text.current_palette);
 }
@@ -52,7 +52,7 @@ void BM_TextLineChange(benchmark::State& state) {
   TextBench bench;
   for (auto _ : state) {
     bench.text.period_counter = 1;
-    kyp::text_tick(bench.text, bench.platform, bench.memory);
+    demo::text_tick(bench.text, bench.platform, bench.memory);
   }
   benchmark::DoNotOptimize(bench.text.line_cursor);
 }
@@ -60,7 +60,7 @@ BENCHMARK(BM_TextLineChange);
 
 void BM_BuildDataFile(benchmark::State& state) {
   for (auto _ : state) {
-    const auto file = kypdat::assemble_data_file(kypdat::build_blocks(KYPSNOW_DATA_DIR));
+    const auto file = content::assemble_data_file(content::build_blocks(KYPSNOW_DATA_DIR));
     benchmark::DoNotOptimize(file.data());
   }
 }

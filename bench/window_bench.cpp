@@ -27,18 +27,18 @@ const std::vector<hosts::DisplayFrame>& frame_loop_frames() {
     std::string error;
     const auto keys = hosts::parse_key_script("y 5 2 y", error);
     hosts::HeadlessHost host(*keys, kLastFrame);
-    host.set_retrace_observer([&kept](std::uint64_t number, emu::Pc& pc) {
+    host.set_retrace_observer([&kept](std::uint64_t number, machine::Pc& pc) {
       if (number < kFirstFrame) return;
       kept.emplace_back();
       hosts::capture_display(pc, kept.back());
     });
-    emu::FileLookup files;
+    machine::FileLookup files;
     files.data_file_override = KYPSNOW_BENCH_DATA_FILE;
-    emu::Pc pc(host, files, {emu::SoundCardKind::present, &host});
-    emu::Platform platform(pc);
+    machine::Pc pc(host, files, {machine::SoundCardKind::present, &host});
+    machine::Platform platform(pc);
     try {
-      kyp::run_demo(platform);
-    } catch (const emu::RunStopped&) {
+      demo::run_demo(platform);
+    } catch (const machine::RunStopped&) {
     }
     return kept;
   }();

@@ -3,8 +3,10 @@
 
 Prints which folder includes which (with the number of includes), and each
 layer's and folder's share of the source lines; fails (exit 1) when an include
-runs up a layer (programs > hosts > demo > machine) or when folders include
-one another in a circle.
+runs up a layer or sideways between two layers of one rank (programs > hosts
+and content > demo and files > machine), when the demo includes a header of
+the machine other than the platform's, or when folders include one another
+in a circle.
 
     tools/check_layers.py [--quiet] [SOURCE_ROOT]   (default: src beside tools/)
 """
@@ -13,7 +15,12 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["machine", "demo", "hosts", "programs"]  # each may use only those before it
+# Each layer may use only those of a lower rank; two of one rank neither other.
+RANK = {"machine": 0, "demo": 1, "files": 1, "hosts": 2, "content": 2, "programs": 3}
+LAYERS = sorted(RANK, key=lambda layer: (RANK[layer], layer))
+# The demo reaches the machine only through its platform services.
+DEMO_MAY_INCLUDE_OF_MACHINE = {"services/platform.h"}
+USAGE = __doc__.strip().split("\n\n")[-1].strip()
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -23,8 +30,16 @@ def folder_of(root, path):
 
 
 def main(argv):
+    if "-h" in argv or "--help" in argv:
+        print(__doc__.strip())
+        return 0
     quiet = "--quiet" in argv
     args = [a for a in argv if a != "--quiet"]
+    unknown = [a for a in args if a.startswith("-")]
+    if unknown or len(args) > 1:
+        what = f"unknown option '{unknown[0]}'" if unknown else "more than one SOURCE_ROOT"
+        print(f"check_layers: {what}\nTry 'check_layers.py --help'.", file=sys.stderr)
+        return 2
     root = pathlib.Path(args[0]) if args else pathlib.Path(__file__).resolve().parent.parent / "src"
     files = sorted(p for p in root.rglob("*") if p.suffix in (".h", ".cpp") and len(p.relative_to(root).parts) > 2)
 
@@ -47,8 +62,11 @@ def main(argv):
             if target not in owner:
                 problems.append(f"{path.relative_to(root)} includes {included}, which is in no folder of the house")
                 continue
-            if LAYERS.index(owner[target]) > LAYERS.index(layer):
+            if owner[target] != layer and RANK[owner[target]] >= RANK[layer]:
                 problems.append(f"{path.relative_to(root)} includes {included}: {layer} may not use {owner[target]}")
+            if layer == "demo" and owner[target] == "machine" and included not in DEMO_MAY_INCLUDE_OF_MACHINE:
+                problems.append(f"{path.relative_to(root)} includes {included}: the demo reaches the machine only "
+                                "through services/platform.h")
             if target != folder:
                 edges[(f"{layer}/{folder}", f"{owner[target]}/{target}")] += 1
 

@@ -46,8 +46,8 @@ struct InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  [[nodiscard]] emu::FileLookup lookup() const {
-    emu::FileLookup files;
+  [[nodiscard]] machine::FileLookup lookup() const {
+    machine::FileLookup files;
     files.data_file_override = input_file_path();
     return files;
   }
@@ -70,12 +70,12 @@ std::string run_whole_demo(const InputFile& file, std::string_view keys, std::st
   hosts::HeadlessHost host(script(keys), kRetraceLimit);
   std::string console;
   host.set_console_sink([&console](std::string_view text) { console.append(text); });
-  emu::Pc pc(host, file.lookup(), {emu::SoundCardKind::present, &host});
-  emu::Platform platform(pc);
+  machine::Pc pc(host, file.lookup(), {machine::SoundCardKind::present, &host});
+  machine::Platform platform(pc);
   int status = -1;
   try {
-    status = kyp::run_demo(platform);
-  } catch (const emu::RunStopped&) {
+    status = demo::run_demo(platform);
+  } catch (const machine::RunStopped&) {
     return std::string(which) + ": the run did not end by retrace " + std::to_string(kRetraceLimit);
   }
   if (pc.files.open_count() != 0) return std::string(which) + ": the data file was left open";
@@ -90,7 +90,7 @@ bool unchanged(std::span<const std::uint8_t> bytes, std::uint8_t fill) {
 
 // The memory outside `areas` (sorted, not overlapping) is the same in both.
 bool same_outside(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after,
-                  const std::vector<kyp::MemoryArea>& areas) {
+                  const std::vector<demo::MemoryArea>& areas) {
   std::uint32_t from = 0;
   for (const auto& area : areas) {
     if (!std::equal(before.begin() + from, before.begin() + area.address, after.begin() + from)) return false;
@@ -111,49 +111,50 @@ std::string run_data_file(std::span<const std::uint8_t> bytes) {
 
 std::string run_picture(std::span<const std::uint8_t> bytes) {
   constexpr std::uint8_t kFill = 0xA5;
-  std::vector<std::uint8_t> picture_buffer(kyp::kPictureBufferSize, kFill);
-  const auto block = bytes.first(std::min<std::size_t>(bytes.size(), kyp::data_file::kPictureBytesRead));
-  kyp::decode_picture(block, picture_buffer);
+  std::vector<std::uint8_t> picture_buffer(demo::kPictureBufferSize, kFill);
+  const auto block = bytes.first(std::min<std::size_t>(bytes.size(), demo::data_file::kPictureBytesRead));
+  demo::decode_picture(block, picture_buffer);
   const std::span<const std::uint8_t> out(picture_buffer);
-  if (!unchanged(out.subspan(kyp::kPictureShownBytes), kFill)) return "written beyond the 200 rows of 320";
-  if (block.size() < kyp::data_file::kPictureHeaderSize) {
+  if (!unchanged(out.subspan(demo::kPictureShownBytes), kFill)) return "written beyond the 200 rows of 320";
+  if (block.size() < demo::data_file::kPictureHeaderSize) {
     return unchanged(out, kFill) ? "" : "written from a block without its header";
   }
-  const auto header = kyp::read_picture_header(block);
-  const std::uint32_t rows = std::min<std::uint32_t>(header.height, kyp::kPictureShownRows);
-  if (!unchanged(out.subspan(rows * kyp::kPictureRowBytes), kFill)) return "written below the picture's rows";
-  for (std::uint32_t row = 0; row < rows && header.width < kyp::kPictureRowBytes; ++row) {
+  const auto header = demo::read_picture_header(block);
+  const std::uint32_t rows = std::min<std::uint32_t>(header.height, demo::kPictureShownRows);
+  if (!unchanged(out.subspan(rows * demo::kPictureRowBytes), kFill))
+    return "written below the picture's rows";
+  for (std::uint32_t row = 0; row < rows && header.width < demo::kPictureRowBytes; ++row) {
     const auto beyond =
-        out.subspan(row * kyp::kPictureRowBytes + header.width, kyp::kPictureRowBytes - header.width);
+        out.subspan(row * demo::kPictureRowBytes + header.width, demo::kPictureRowBytes - header.width);
     if (!unchanged(beyond, kFill)) return "written beyond the picture's width in row " + std::to_string(row);
   }
   return {};
 }
 
 std::string run_mod(std::span<const std::uint8_t> bytes) {
-  const InputFile file(bytes.first(std::min<std::size_t>(bytes.size(), kyp::data_file::kModBlockLimit)));
+  const InputFile file(bytes.first(std::min<std::size_t>(bytes.size(), demo::data_file::kModBlockLimit)));
   if (!file.written) return {};
   hosts::HeadlessHost host({}, kRetraceLimit);
-  emu::Pc pc(host, file.lookup());
-  emu::Platform platform(pc);
+  machine::Pc pc(host, file.lookup());
+  machine::Platform platform(pc);
   const auto memory =
-      kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
-  const auto image = pc.memory.span(0, emu::PhysicalMemory::kSize);
+      demo::lay_out_memory(machine::memory_map::kProgramSegment, machine::memory_map::kConventionalMemoryEnd);
+  const auto image = pc.memory.span(0, machine::PhysicalMemory::kSize);
   const std::vector<std::uint8_t> before(image.begin(), image.end());
 
-  kyp::MusicState music;
-  kyp::SoundState sound;
-  music.rate_index = kyp::kStartRateIndex;
+  demo::MusicState music;
+  demo::SoundState sound;
+  music.rate_index = demo::kStartRateIndex;
   sound.buffer_length = {1320, 1320};
-  if (kyp::load_mod(music, platform, memory) != 1) return "the tune's file could not be opened";
-  kyp::setup_rate(music);
-  kyp::read_row(music, platform, memory);
-  for (int row = 0; row < kyp::kRowsPerPattern; ++row) {
+  if (demo::load_mod(music, platform, memory) != 1) return "the tune's file could not be opened";
+  demo::setup_rate(music);
+  demo::read_row(music, platform, memory);
+  for (int row = 0; row < demo::kRowsPerPattern; ++row) {
     sound.mix_state = row % 2 == 0 ? 3 : 4;
-    kyp::mix_if_due(music, sound, platform, memory);
+    demo::mix_if_due(music, sound, platform, memory);
   }
-  const kyp::MemoryArea stores{memory.pattern_store.address,
-                               memory.sample_store.end() - memory.pattern_store.address};
+  const demo::MemoryArea stores{memory.pattern_store.address,
+                                memory.sample_store.end() - memory.pattern_store.address};
   if (!same_outside(before, image, {memory.mix_buffer_1, memory.mix_buffer_2, stores})) {
     return "memory outside the stores and the mix buffers changed";
   }
@@ -170,7 +171,8 @@ std::string run_record_options(std::span<const std::uint8_t> bytes) {
     from = nul + 1;
   }
   std::string error;
-  if (!record::parse_options(args, error) && error.empty()) return "options refused without a reason";
+  if (!programs::record::parse_options(args, error) && error.empty())
+    return "options refused without a reason";
   error.clear();
   if (!hosts::parse_key_script(text, error) && error.empty()) return "key script refused without a reason";
   return {};

@@ -7,11 +7,11 @@
 
 namespace {
 
-using emu::BiosKeyboard;
-namespace keys = emu::pc_keys;
+using machine::BiosKeyboard;
+namespace keys = machine::pc_keys;
 
 TEST(BiosKeyboardTest, HoldsFifteenKeysInOrderAndDropsTheRest) {
-  emu::PhysicalMemory memory;
+  machine::PhysicalMemory memory;
   BiosKeyboard keyboard(memory);
   for (int i = 0; i < 15; ++i) EXPECT_TRUE(keyboard.type(static_cast<std::uint16_t>(0x1E61 + i)));
   EXPECT_FALSE(keyboard.type(0x3920));
@@ -26,7 +26,7 @@ TEST(BiosKeyboardTest, HoldsFifteenKeysInOrderAndDropsTheRest) {
 }
 
 TEST(BiosKeyboardTest, StandardServiceTranslatesGreyKeysAndSkipsEnhancedOnlyKeys) {
-  emu::PhysicalMemory memory;
+  machine::PhysicalMemory memory;
   BiosKeyboard keyboard(memory);
   keyboard.type(keys::kUp);
   keyboard.type(keys::function_key(11));
@@ -38,7 +38,7 @@ TEST(BiosKeyboardTest, StandardServiceTranslatesGreyKeysAndSkipsEnhancedOnlyKeys
 }
 
 TEST(BiosKeyboardTest, EnhancedServiceKeepsEveryKeyAsStored) {
-  emu::PhysicalMemory memory;
+  machine::PhysicalMemory memory;
   BiosKeyboard keyboard(memory);
   keyboard.type(keys::function_key(12));
   keyboard.type(keys::kRight);
@@ -74,7 +74,7 @@ TEST(PlatformKeysTest, WaitKeyIdlesUntilATimedKeyArrives) {
 TEST(PlatformKeysTest, WaitKeyStopsARunWhoseScriptHasRunOut) {
   test::TestMachine machine("a");
   EXPECT_EQ(machine.platform.wait_key(), 0x1E61);
-  EXPECT_THROW(machine.platform.wait_key(), emu::RunStopped);
+  EXPECT_THROW(machine.platform.wait_key(), machine::RunStopped);
 }
 
 }  // namespace

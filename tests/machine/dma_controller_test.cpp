@@ -4,7 +4,7 @@
 
 namespace {
 
-using emu::DmaController;
+using machine::DmaController;
 
 // Channel 1 programmed as a driver does: mask, flip-flop, mode, address,
 // page, count, unmask.
@@ -31,7 +31,7 @@ class DmaControllerTest : public ::testing::Test {
     }
   }
 
-  emu::PhysicalMemory memory;
+  machine::PhysicalMemory memory;
   DmaController dma{memory};
 };
 

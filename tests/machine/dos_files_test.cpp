@@ -8,8 +8,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using emu::DosFiles;
-using emu::FileLookup;
+using machine::DosFiles;
+using machine::FileLookup;
 
 class DosFilesTest : public ::testing::Test {
  protected:

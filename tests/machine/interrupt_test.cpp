@@ -7,13 +7,14 @@
 
 namespace {
 
-using emu::EmuTime;
-using emu::InterruptController;
+using machine::EmuTime;
+using machine::InterruptController;
 
 // A device that pulls its IRQ line at a fixed period.
-class IntervalTimer final : public emu::ScheduledDevice {
+class IntervalTimer final : public machine::ScheduledDevice {
  public:
-  IntervalTimer(emu::Pc& pc, int irq, EmuTime period) : pc_(pc), irq_(irq), period_(period), next_(period) {}
+  IntervalTimer(machine::Pc& pc, int irq, EmuTime period)
+      : pc_(pc), irq_(irq), period_(period), next_(period) {}
   [[nodiscard]] EmuTime next_event() const override { return next_; }
   void run_event(EmuTime /*now*/) override {
     pc_.pic.raise(irq_);
@@ -21,7 +22,7 @@ class IntervalTimer final : public emu::ScheduledDevice {
   }
 
  private:
-  emu::Pc& pc_;
+  machine::Pc& pc_;
   int irq_;
   EmuTime period_;
   EmuTime next_;
@@ -29,7 +30,7 @@ class IntervalTimer final : public emu::ScheduledDevice {
 
 // An interrupt routine that logs its runs and, if told to, ends the interrupt.
 struct Handler {
-  emu::Pc* pc = nullptr;
+  machine::Pc* pc = nullptr;
   int irq = 0;
   bool send_eoi = true;
   std::vector<std::pair<int, EmuTime>>* log = nullptr;
@@ -50,7 +51,7 @@ class InterruptTest : public ::testing::Test {
  protected:
   void install(Handler& handler, int irq, bool send_eoi = true) {
     handler = {&machine.pc, irq, send_eoi, &log};
-    const emu::FarPointer address{0x1010, static_cast<std::uint16_t>(0x100 + irq)};
+    const machine::FarPointer address{0x1010, static_cast<std::uint16_t>(0x100 + irq)};
     machine.pc.cpu.define_routine(address, Handler::run, &handler);
     machine.pc.cpu.set_vector(static_cast<std::uint8_t>(8 + irq), address);
     unmask(irq);
@@ -71,14 +72,14 @@ class InterruptTest : public ::testing::Test {
 TEST_F(InterruptTest, TimerInterruptIsDeliveredOncePerPeriodAtTheNextServicePoint) {
   Handler handler;
   install(handler, 5);
-  IntervalTimer timer(machine.pc, 5, 100 * emu::kMicrosecond);
+  IntervalTimer timer(machine.pc, 5, 100 * machine::kMicrosecond);
   machine.pc.attach_device(timer);
-  poll_until(1000 * emu::kMicrosecond + 2 * emu::kPortAccessCost);
+  poll_until(1000 * machine::kMicrosecond + 2 * machine::kPortAccessCost);
   ASSERT_EQ(log.size(), 10u);
   for (std::size_t i = 0; i < log.size(); ++i) {
-    const EmuTime due = static_cast<EmuTime>(i + 1) * 100 * emu::kMicrosecond;
+    const EmuTime due = static_cast<EmuTime>(i + 1) * 100 * machine::kMicrosecond;
     EXPECT_GE(log[i].second, due);
-    EXPECT_LE(log[i].second, due + emu::kPortAccessCost);
+    EXPECT_LE(log[i].second, due + machine::kPortAccessCost);
   }
   EXPECT_TRUE(handler.flag_was_clear);
   EXPECT_TRUE(machine.pc.cpu.interrupts_enabled());
@@ -87,11 +88,11 @@ TEST_F(InterruptTest, TimerInterruptIsDeliveredOncePerPeriodAtTheNextServicePoin
 TEST_F(InterruptTest, IdleWaitsDeliverInterruptsToo) {
   Handler handler;
   install(handler, 7);
-  IntervalTimer timer(machine.pc, 7, 3 * emu::kMillisecond);
+  IntervalTimer timer(machine.pc, 7, 3 * machine::kMillisecond);
   machine.pc.attach_device(timer);
-  while (machine.pc.now() < 10 * emu::kMillisecond) machine.pc.idle_step(10 * emu::kMillisecond);
+  while (machine.pc.now() < 10 * machine::kMillisecond) machine.pc.idle_step(10 * machine::kMillisecond);
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0].second, 3 * emu::kMillisecond);  // an idle machine is woken at the event itself
+  EXPECT_EQ(log[0].second, 3 * machine::kMillisecond);  // an idle machine is woken at the event itself
 }
 
 TEST_F(InterruptTest, MaskedLineIsHeldUntilUnmasked) {
@@ -99,7 +100,7 @@ TEST_F(InterruptTest, MaskedLineIsHeldUntilUnmasked) {
   install(handler, 5);
   machine.pc.out(InterruptController::kMaskPort, 0xFF);
   machine.pc.pic.raise(5);
-  poll_until(50 * emu::kMicrosecond);
+  poll_until(50 * machine::kMicrosecond);
   EXPECT_TRUE(log.empty());
   unmask(5);
   EXPECT_EQ(log.size(), 1u);
@@ -110,7 +111,7 @@ TEST_F(InterruptTest, ClearedInterruptFlagHoldsTheRequestUntilSet) {
   install(handler, 5);
   machine.platform.disable_interrupts();
   machine.pc.pic.raise(5);
-  poll_until(50 * emu::kMicrosecond);
+  poll_until(50 * machine::kMicrosecond);
   EXPECT_TRUE(log.empty());
   machine.platform.enable_interrupts();
   EXPECT_EQ(log.size(), 1u);
@@ -120,9 +121,9 @@ TEST_F(InterruptTest, LineWaitingForItsEndOfInterruptIsNotDeliveredAgain) {
   Handler handler;
   install(handler, 5, /*send_eoi=*/false);
   machine.pc.pic.raise(5);
-  poll_until(10 * emu::kMicrosecond);
+  poll_until(10 * machine::kMicrosecond);
   machine.pc.pic.raise(5);
-  poll_until(20 * emu::kMicrosecond);
+  poll_until(20 * machine::kMicrosecond);
   EXPECT_EQ(log.size(), 1u);
   machine.pc.out(InterruptController::kCommandPort, InterruptController::kNonSpecificEoi);
   EXPECT_EQ(log.size(), 2u);
@@ -150,9 +151,9 @@ TEST_F(InterruptTest, LowerPriorityLineWaitsWhileAHigherOneIsInService) {
   install(high, 5, /*send_eoi=*/false);
   install(low, 7);
   machine.pc.pic.raise(5);
-  poll_until(5 * emu::kMicrosecond);
+  poll_until(5 * machine::kMicrosecond);
   machine.pc.pic.raise(7);
-  poll_until(10 * emu::kMicrosecond);
+  poll_until(10 * machine::kMicrosecond);
   EXPECT_EQ(log.size(), 1u);
   machine.pc.out(InterruptController::kCommandPort, InterruptController::kNonSpecificEoi);
   ASSERT_EQ(log.size(), 2u);

@@ -7,16 +7,16 @@
 
 namespace {
 
-using emu::EmuTime;
-using emu::kMicrosecond;
-using emu::SoundCardKind;
+using machine::EmuTime;
+using machine::kMicrosecond;
+using machine::SoundCardKind;
 
 constexpr std::uint16_t kBase = 0x220;
 constexpr std::uint32_t kBuffer = 0x30000;
 
 // Programs the card and the DMA controller of `pc` as a DOS program does.
 struct CardProgrammer {
-  emu::Pc& pc;
+  machine::Pc& pc;
 
   void fill_buffer() {
     for (std::uint32_t i = 0; i < 4096; ++i) pc.memory.write8(kBuffer + i, static_cast<std::uint8_t>(i * 7));
@@ -46,7 +46,7 @@ struct CardProgrammer {
     dsp(0x14);
     dsp(static_cast<std::uint8_t>((bytes - 1) & 0xFF));
     dsp(static_cast<std::uint8_t>((bytes - 1) >> 8));
-    return pc.now() - emu::kPortAccessCost;  // the command's last byte
+    return pc.now() - machine::kPortAccessCost;  // the command's last byte
   }
   void run_until(EmuTime t) {
     while (pc.now() < t) pc.idle_step(t);
@@ -61,7 +61,7 @@ class SoundBlasterTest : public ::testing::Test {
     programmer.fill_buffer();
   }
 
-  emu::SoundBlaster& card() { return machine.pc.sound_blaster; }
+  machine::SoundBlaster& card() { return machine.pc.sound_blaster; }
   void dsp(std::uint8_t value) { programmer.dsp(value); }
   void reset() { programmer.reset(); }
   void program_dma(std::uint32_t physical, std::uint16_t bytes) { programmer.program_dma(physical, bytes); }
@@ -76,9 +76,9 @@ class SoundBlasterTest : public ::testing::Test {
 
 TEST_F(SoundBlasterTest, ResetIsAnsweredWithAaAfterItsDelay) {
   reset();
-  const EmuTime reset_end = machine.pc.now() - emu::kPortAccessCost;
+  const EmuTime reset_end = machine.pc.now() - machine::kPortAccessCost;
   EXPECT_EQ(machine.pc.in(kBase + 0x0E) & 0x80, 0);
-  run_until(reset_end + emu::SoundBlaster::kPromptTiming.reset_answer);
+  run_until(reset_end + machine::SoundBlaster::kPromptTiming.reset_answer);
   EXPECT_NE(machine.pc.in(kBase + 0x0E) & 0x80, 0);
   EXPECT_EQ(machine.pc.in(kBase + 0x0A), 0xAA);
   EXPECT_EQ(machine.pc.in(kBase + 0x0E) & 0x80, 0);  // the answer has been taken
@@ -161,7 +161,7 @@ TEST_F(SlowSoundBlasterTest, ByteWrittenWhileBusyIsNotSeen) {
   dsp(0x40);
   EXPECT_NE(machine.pc.in(kBase + 0x0C) & 0x80, 0);
   dsp(100);  // lost: the DSP is still busy with the command byte
-  run_until(machine.pc.now() + emu::SoundBlaster::kSlowTiming.write_busy);
+  run_until(machine.pc.now() + machine::SoundBlaster::kSlowTiming.write_busy);
   EXPECT_EQ(machine.pc.in(kBase + 0x0C) & 0x80, 0);
   dsp(156);
   EXPECT_EQ(card().time_constant(), 156);
@@ -186,7 +186,7 @@ TEST(SoundCardKindTest, CardAnswersOnlyWhereItWasPlaced) {
 
 // A host that looks, at each wait of the machine, how far the card's sound
 // has been handed on by then.
-class WaitWatcher final : public emu::Host {
+class WaitWatcher final : public machine::Host {
  public:
   explicit WaitWatcher(const test::AudioRecorder& recorder) : recorder_(recorder) {}
 
@@ -205,14 +205,14 @@ class WaitWatcher final : public emu::Host {
     return target;
   }
   void keep_pace(EmuTime /*now*/) override {}
-  void retrace_began(std::uint64_t /*number*/, emu::Pc& /*pc*/) override {}
-  void feed_keys(emu::BiosKeyboard& /*keyboard*/, bool /*program_asks*/) override {}
+  void retrace_began(std::uint64_t /*number*/, machine::Pc& /*pc*/) override {}
+  void feed_keys(machine::BiosKeyboard& /*keyboard*/, bool /*program_asks*/) override {}
   [[nodiscard]] bool keys_exhausted() const override { return false; }
   [[nodiscard]] bool quit_requested() const override { return false; }
   void console_output(std::string_view /*text*/) override {}
 
   std::vector<Wait> waits;
-  const emu::Pc* pc = nullptr;
+  const machine::Pc* pc = nullptr;
 
  private:
   const test::AudioRecorder& recorder_;
@@ -229,7 +229,7 @@ class IdleWaitTest : public ::testing::Test {
 
   test::AudioRecorder recorder;
   WaitWatcher host{recorder};
-  emu::Pc pc{host, {}, {SoundCardKind::present, &recorder}};
+  machine::Pc pc{host, {}, {SoundCardKind::present, &recorder}};
   CardProgrammer programmer{pc};
 };
 
@@ -239,7 +239,7 @@ class IdleWaitTest : public ::testing::Test {
 TEST_F(IdleWaitTest, TheCardsSamplesUpToTheEndOfAWaitAreHandedOnBeforeIt) {
   const EmuTime start = programmer.start_output(4000);  // 400 ms
   host.waits.clear();
-  programmer.run_until(start + 300 * emu::kMillisecond);
+  programmer.run_until(start + 300 * machine::kMillisecond);
   ASSERT_GT(host.waits.size(), 20u);  // a wait to each retrace
   for (const WaitWatcher::Wait& wait : host.waits) {
     // All but the sample still playing at the wait's end and what the card

@@ -13,7 +13,7 @@
 
 namespace {
 
-using emu::Vga;
+using machine::Vga;
 
 class VgaTest : public ::testing::Test {
  protected:
@@ -53,7 +53,7 @@ TEST_F(VgaTest, LongLinesWrapAndTheScreenScrollsAtTheBottom) {
   EXPECT_EQ(row(), 24);
   EXPECT_EQ(machine.text_row(0), "line 1");
   // The new bottom row is blank grey on black.
-  EXPECT_EQ(machine.pc.memory.read8(emu::memory_map::kTextMemory + 2 * (24 * 80 + 40) + 1), 0x07);
+  EXPECT_EQ(machine.pc.memory.read8(machine::memory_map::kTextMemory + 2 * (24 * 80 + 40) + 1), 0x07);
 }
 
 TEST_F(VgaTest, SettingTextModeClearsTheScreenAndHomesTheCursor) {
@@ -65,10 +65,10 @@ TEST_F(VgaTest, SettingTextModeClearsTheScreenAndHomesTheCursor) {
 }
 
 TEST_F(VgaTest, SettingGraphicsModeClearsTheScreenAndLoadsTheDefaultColours) {
-  machine.pc.memory.write8(emu::memory_map::kGraphicsMemory + 1234, 99);
+  machine.pc.memory.write8(machine::memory_map::kGraphicsMemory + 1234, 99);
   machine.platform.set_display_mode(Vga::kGraphicsMode);
   EXPECT_EQ(machine.pc.vga.mode(), Vga::kGraphicsMode);
-  EXPECT_EQ(machine.pc.memory.read8(emu::memory_map::kGraphicsMemory + 1234), 0);
+  EXPECT_EQ(machine.pc.memory.read8(machine::memory_map::kGraphicsMemory + 1234), 0);
   const auto& dac = machine.pc.vga.dac();
   EXPECT_EQ((std::array{dac[45], dac[46], dac[47]}), (std::array<std::uint8_t, 3>{63, 63, 63}));  // white
   EXPECT_EQ((std::array{dac[96], dac[97], dac[98]}), (std::array<std::uint8_t, 3>{0, 0, 63}));  // ring start
@@ -81,7 +81,7 @@ TEST_F(VgaTest, TextInGraphicsModeIsDrawnAsEightByEightGlyphs) {
   for (int y = 8; y < 16; ++y) {
     for (int x = 0; x < 8; ++x) {
       const auto pixel =
-          machine.pc.memory.read8(emu::memory_map::kGraphicsMemory + static_cast<unsigned>(y * 320 + x));
+          machine.pc.memory.read8(machine::memory_map::kGraphicsMemory + static_cast<unsigned>(y * 320 + x));
       EXPECT_TRUE(pixel == 0 || pixel == Vga::kGraphicsTextColour);
       lit += pixel != 0;
     }
@@ -113,10 +113,10 @@ TEST_F(VgaTest, LoadDacBlockSetsAllColours) {
 TEST_F(VgaTest, WaitRetraceReturnsAtTheStartOfTheNextRetraceOrAtOnceDuringOne) {
   machine.platform.wait_retrace();
   const auto first = machine.pc.now();
-  EXPECT_EQ(first, emu::vga_timing::retrace_start(1) + emu::kPortAccessCost);
+  EXPECT_EQ(first, machine::vga_timing::retrace_start(1) + machine::kPortAccessCost);
   machine.platform.wait_retrace();
-  EXPECT_EQ(machine.pc.now(), first + emu::kPortAccessCost);  // still in the retrace
-  machine.pc.spend(emu::vga_timing::kRetraceIndication);
+  EXPECT_EQ(machine.pc.now(), first + machine::kPortAccessCost);  // still in the retrace
+  machine.pc.spend(machine::vga_timing::kRetraceIndication);
   machine.platform.wait_retrace();
   EXPECT_EQ(machine.pc.retraces_begun(), 2u);
 }
@@ -133,9 +133,10 @@ TEST(VgaDacStringTest, ColoursArriveInOrderAndARetraceComesBetweenTheRightBytes)
   machine.platform.set_display_mode(Vga::kGraphicsMode);
   machine.platform.load_dac_block(std::array<std::uint8_t, 768>{});
   auto& pc = machine.pc;
-  pc.spend(pc.next_retrace_time() - pc.now() - 100 * emu::kMicrosecond - 500);  // 100.5 us before the retrace
+  pc.spend(pc.next_retrace_time() - pc.now() - 100 * machine::kMicrosecond -
+           500);  // 100.5 us before the retrace
   int colours_at_retrace = -1;
-  machine.host.set_retrace_observer([&](std::uint64_t, emu::Pc& at) {
+  machine.host.set_retrace_observer([&](std::uint64_t, machine::Pc& at) {
     colours_at_retrace =
         static_cast<int>(std::count(at.vga.dac().begin(), at.vga.dac().end(), std::uint8_t{5}));
   });
@@ -145,7 +146,7 @@ TEST(VgaDacStringTest, ColoursArriveInOrderAndARetraceComesBetweenTheRightBytes)
   machine.platform.write_dac_entries(176, colours);
   EXPECT_EQ(pc.retraces_begun(), retraces + 1);
   EXPECT_EQ(colours_at_retrace, 100) << "the index write and 100 data writes went before it";
-  EXPECT_EQ(pc.now() - start, 241 * emu::kPortAccessCost);
+  EXPECT_EQ(pc.now() - start, 241 * machine::kPortAccessCost);
   const auto dac = pc.vga.dac();
   EXPECT_TRUE(std::all_of(dac.begin() + 3 * 176, dac.end(), [](auto v) { return v == 5; }));
   EXPECT_NE(dac[3 * 175 + 2], 5);

@@ -4,8 +4,8 @@
 
 namespace {
 
-using namespace emu;
-using namespace emu::vga_timing;
+using namespace machine;
+using namespace machine::vga_timing;
 
 TEST(VgaTimingTest, FramesRunAt70Point086PerSecond) {
   // 70.0862 frames a second: 70,086 frames take 999,998,8xx us.

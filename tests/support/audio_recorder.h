@@ -8,15 +8,15 @@
 namespace test {
 
 // Keeps every sample the sound card played, and when each block began.
-struct AudioRecorder final : emu::AudioSink {
-  void play(const emu::AudioBlock& block) override {
+struct AudioRecorder final : machine::AudioSink {
+  void play(const machine::AudioBlock& block) override {
     blocks.push_back({block.start, block.period, block.samples.size()});
     samples.insert(samples.end(), block.samples.begin(), block.samples.end());
   }
 
   struct Block {
-    emu::EmuTime start;
-    emu::EmuTime period;
+    machine::EmuTime start;
+    machine::EmuTime period;
     std::size_t size;
   };
   std::vector<Block> blocks;

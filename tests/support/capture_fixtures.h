@@ -70,8 +70,8 @@ inline std::string file_bytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline hosts::RgbImage rendered(const hosts::DisplayFrame& frame) {
-  hosts::RgbImage image;
+inline files::RgbImage rendered(const hosts::DisplayFrame& frame) {
+  files::RgbImage image;
   hosts::render_display(frame, image);
   return image;
 }

@@ -29,7 +29,7 @@ void keep_picture(const AVFrame& frame, DecodedVideo& video) {
       AV_PIX_FMT_RGB24, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
   sws_setColorspaceDetails(to_rgb, sws_getCoefficients(SWS_CS_ITU709), frame.color_range == AVCOL_RANGE_JPEG,
                            sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
-  hosts::RgbImage& image = video.frames.emplace_back();
+  files::RgbImage& image = video.frames.emplace_back();
   image.width = frame.width;
   image.height = frame.height;
   image.pixels.resize(static_cast<std::size_t>(frame.width * frame.height * 3));
@@ -114,7 +114,7 @@ double psnr_of(double squares, std::size_t count) {
 
 }  // namespace
 
-double psnr(const hosts::RgbImage& a, const hosts::RgbImage& b) {
+double psnr(const files::RgbImage& a, const files::RgbImage& b) {
   double squares = 0;
   for (std::size_t i = 0; i < a.pixels.size(); ++i) {
     const double d = static_cast<double>(a.pixels[i]) - static_cast<double>(b.pixels[i]);
@@ -123,7 +123,7 @@ double psnr(const hosts::RgbImage& a, const hosts::RgbImage& b) {
   return psnr_of(squares, a.pixels.size());
 }
 
-double luma_psnr(const hosts::RgbImage& a, const hosts::RgbImage& b) {
+double luma_psnr(const files::RgbImage& a, const files::RgbImage& b) {
   double squares = 0;
   for (std::size_t i = 0; i < a.pixels.size(); i += 3) {
     const double d = luma(&a.pixels[i]) - luma(&b.pixels[i]);

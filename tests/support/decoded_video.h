@@ -15,7 +15,7 @@ struct DecodedVideo {
   int rate_numerator = 0;  // the video stream's frame rate
   int rate_denominator = 0;
   std::string codec;
-  std::vector<hosts::RgbImage> frames;  // in presentation order, as RGB
+  std::vector<files::RgbImage> frames;  // in presentation order, as RGB
   bool has_audio = false;
   int audio_rate = 0;
   std::vector<float> audio;  // mono, from the start of the presentation
@@ -26,7 +26,7 @@ bool decode_video(const std::filesystem::path& path, DecodedVideo& video, std::s
 
 // Peak signal-to-noise ratio of two RGB pictures of one size, in dB: over
 // all three colours, and over the brightness (BT.709) alone.
-double psnr(const hosts::RgbImage& a, const hosts::RgbImage& b);
-double luma_psnr(const hosts::RgbImage& a, const hosts::RgbImage& b);
+double psnr(const files::RgbImage& a, const files::RgbImage& b);
+double luma_psnr(const files::RgbImage& a, const files::RgbImage& b);
 
 }  // namespace test

@@ -8,8 +8,8 @@
 namespace test {
 
 // A display in which every pixel has a colour of its own position.
-inline hosts::RgbImage numbered_image(int width, int height) {
-  hosts::RgbImage image{width, height,
+inline files::RgbImage numbered_image(int width, int height) {
+  files::RgbImage image{width, height,
                         std::vector<std::uint8_t>(static_cast<std::size_t>(3 * width * height))};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {

@@ -10,9 +10,9 @@ namespace test {
 
 // Stands in for the subsystems and writes down every call, with the retrace
 // count at which it came.
-class RecordingParts final : public kyp::DemoParts {
+class RecordingParts final : public demo::DemoParts {
  public:
-  explicit RecordingParts(emu::Pc& pc, std::uint16_t music_result = kyp::kMusicStarted)
+  explicit RecordingParts(machine::Pc& pc, std::uint16_t music_result = demo::kMusicStarted)
       : pc_(pc), music_result_(music_result) {}
 
   void load_picture() override { note("load_picture"); }
@@ -45,7 +45,7 @@ class RecordingParts final : public kyp::DemoParts {
  private:
   void note(const char* name) { calls.push_back({name, pc_.retraces_begun()}); }
 
-  emu::Pc& pc_;
+  machine::Pc& pc_;
   std::uint16_t music_result_;
 };
 

@@ -29,8 +29,8 @@ class SnowTest : public ::testing::Test {
   }
 
   // A flake in a slot never used before.
-  kyp::Flake& place(int slot, std::uint8_t layer, std::int16_t x, std::uint16_t y) {
-    kyp::Flake& flake = snow_.slot(slot);
+  demo::Flake& place(int slot, std::uint8_t layer, std::int16_t x, std::uint16_t y) {
+    demo::Flake& flake = snow_.slot(slot);
     flake = {};
     flake.layer = layer;
     flake.x = x;
@@ -38,8 +38,8 @@ class SnowTest : public ::testing::Test {
     return flake;
   }
   // A flake that passes row 174 in its next update, whatever its layer.
-  kyp::Flake& place_falling_past_ground(int slot, std::uint8_t layer, std::int16_t x) {
-    kyp::Flake& flake = place(slot, layer, x, 174);
+  demo::Flake& place_falling_past_ground(int slot, std::uint8_t layer, std::int16_t x) {
+    demo::Flake& flake = place(slot, layer, x, 174);
     flake.y_frac = 255;
     return flake;
   }
@@ -50,14 +50,14 @@ class SnowTest : public ::testing::Test {
     snow_.wind_timer = 255;
   }
   void fill_all_slots() {
-    for (int slot = 1; slot <= kyp::kFlakeSlots; ++slot) place(slot, 1, 10, 10);
+    for (int slot = 1; slot <= demo::kFlakeSlots; ++slot) place(slot, 1, 10, 10);
   }
 
   void update(int times = 1) {
-    for (int i = 0; i < times; ++i) kyp::snow_update(snow_, picture());
+    for (int i = 0; i < times; ++i) demo::snow_update(snow_, picture());
   }
   void spawn(int times = 1) {
-    for (int i = 0; i < times; ++i) kyp::snow_spawn(snow_, screen());
+    for (int i = 0; i < times; ++i) demo::snow_spawn(snow_, screen());
   }
 
   [[nodiscard]] bool screen_is_blank() const {
@@ -67,17 +67,18 @@ class SnowTest : public ::testing::Test {
     return static_cast<int>(std::count(screen_.begin(), screen_.end(), colour));
   }
 
-  std::vector<std::uint8_t> screen_ = std::vector<std::uint8_t>(kyp::kSnowPixels);
-  std::vector<std::uint8_t> logo_frame_ = std::vector<std::uint8_t>(kyp::kSnowPixels);
-  kyp::SnowState snow_;
+  std::vector<std::uint8_t> screen_ = std::vector<std::uint8_t>(demo::kSnowPixels);
+  std::vector<std::uint8_t> logo_frame_ = std::vector<std::uint8_t>(demo::kSnowPixels);
+  demo::SnowState snow_;
 
  private:
   static std::size_t index(int column, int row) { return static_cast<std::size_t>(row * kWidth + column); }
-  std::span<std::uint8_t, kyp::kSnowPixels> screen() {
-    return std::span<std::uint8_t, kyp::kSnowPixels>(screen_.data(), kyp::kSnowPixels);
+  std::span<std::uint8_t, demo::kSnowPixels> screen() {
+    return std::span<std::uint8_t, demo::kSnowPixels>(screen_.data(), demo::kSnowPixels);
   }
-  kyp::SnowPicture picture() {
-    return {screen(), std::span<const std::uint8_t, kyp::kSnowPixels>(logo_frame_.data(), kyp::kSnowPixels)};
+  demo::SnowPicture picture() {
+    return {screen(),
+            std::span<const std::uint8_t, demo::kSnowPixels>(logo_frame_.data(), demo::kSnowPixels)};
   }
 };
 

@@ -27,8 +27,8 @@ class TempDataFile {
   TempDataFile(const TempDataFile&) = delete;
   TempDataFile& operator=(const TempDataFile&) = delete;
 
-  [[nodiscard]] emu::FileLookup lookup() const {
-    emu::FileLookup files;
+  [[nodiscard]] machine::FileLookup lookup() const {
+    machine::FileLookup files;
     files.data_file_override = path_;
     return files;
   }

@@ -15,12 +15,12 @@ namespace test {
 
 // The text subsystem on a headless PC, with the demo's memory plan.
 struct TextRig {
-  explicit TextRig(emu::FileLookup lookup = demo_data_file())
+  explicit TextRig(machine::FileLookup lookup = demo_data_file())
       : machine("", 100'000, std::move(lookup)),
-        memory(
-            kyp::lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd)) {
-    text.text_base_colour = kyp::kTextBaseColour;
-    machine.platform.set_display_mode(emu::Vga::kGraphicsMode);
+        memory(demo::lay_out_memory(machine::memory_map::kProgramSegment,
+                                    machine::memory_map::kConventionalMemoryEnd)) {
+    text.text_base_colour = demo::kTextBaseColour;
+    machine.platform.set_display_mode(machine::Vga::kGraphicsMode);
   }
 
   // A font of `count` glyphs of width x height, glyph i filled by `pixel`.
@@ -47,9 +47,9 @@ struct TextRig {
     return memory.text_line_buffer.bytes(machine.pc.memory);
   }
   [[nodiscard]] std::span<std::uint8_t> screen() {
-    return machine.pc.memory.span(emu::memory_map::kGraphicsMemory, 64'000);
+    return machine.pc.memory.span(machine::memory_map::kGraphicsMemory, 64'000);
   }
-  [[nodiscard]] std::span<std::uint8_t> text_area() { return screen().subspan(kyp::kTextAreaOnScreen); }
+  [[nodiscard]] std::span<std::uint8_t> text_area() { return screen().subspan(demo::kTextAreaOnScreen); }
   [[nodiscard]] std::uint8_t at(int row, int column) {
     return line_buffer()[static_cast<std::size_t>(row * 320 + column)];
   }
@@ -60,11 +60,11 @@ struct TextRig {
     return {dac[3u * colour], dac[3u * colour + 1], dac[3u * colour + 2]};
   }
 
-  void tick() { kyp::text_tick(text, machine.platform, memory); }
+  void tick() { demo::text_tick(text, machine.platform, memory); }
 
   TestMachine machine;
-  kyp::MemoryPlan memory;
-  kyp::TextState text;
+  demo::MemoryPlan memory;
+  demo::TextState text;
 };
 
 }  // namespace test

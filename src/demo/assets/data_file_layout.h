@@ -4,7 +4,7 @@
 
 // Where the blocks of kypsnow.dat lie. The file has no directory of its own:
 // every loader seeks to its block's fixed position.
-namespace kyp::data_file {
+namespace demo::data_file {
 
 inline constexpr std::uint32_t kModBlockPosition = 0;
 inline constexpr std::uint32_t kFontBlockPosition = 54'834;
@@ -28,4 +28,4 @@ inline constexpr std::uint32_t kFontCountByte = 8;
 
 static_assert(kPaletteBlockPosition + kPaletteSize == kPictureBlockPosition);
 
-}  // namespace kyp::data_file
+}  // namespace demo::data_file

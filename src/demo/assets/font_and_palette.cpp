@@ -6,7 +6,7 @@
 
 #include "assets/data_file_layout.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -14,12 +14,12 @@ namespace layout = data_file;
 
 constexpr std::string_view kFileError = "File Error.  Program Aborted.\r\n$";
 
-[[noreturn]] void abort_on_file_error(emu::Platform& platform) {
+[[noreturn]] void abort_on_file_error(machine::Platform& platform) {
   platform.print_text(kFileError);
   platform.exit_program(kFileErrorExitCode);
 }
 
-std::uint16_t open_or_abort(emu::Platform& platform) {
+std::uint16_t open_or_abort(machine::Platform& platform) {
   const auto handle = platform.open_data_file();
   if (!handle) abort_on_file_error(platform);
   return *handle;
@@ -27,20 +27,20 @@ std::uint16_t open_or_abort(emu::Platform& platform) {
 
 // A file that ends before a block does is as unusable as a missing one: the
 // demo would go on with colours, sizes or glyphs that no file gave it.
-void read_or_abort(emu::Platform& platform, std::uint16_t handle, std::span<std::uint8_t> destination) {
+void read_or_abort(machine::Platform& platform, std::uint16_t handle, std::span<std::uint8_t> destination) {
   if (std::size_t{platform.read_bytes(handle, destination)} == destination.size()) return;
   platform.close_file(handle);
   abort_on_file_error(platform);
 }
 
-void read_palette(emu::Platform& platform, Palette& base_palette) {
+void read_palette(machine::Platform& platform, Palette& base_palette) {
   const std::uint16_t handle = open_or_abort(platform);
   platform.seek_file(handle, layout::kPaletteBlockPosition);
   read_or_abort(platform, handle, base_palette);
   platform.close_file(handle);
 }
 
-void read_font_header(emu::Platform& platform, std::uint16_t handle, FontHeader& font) {
+void read_font_header(machine::Platform& platform, std::uint16_t handle, FontHeader& font) {
   std::array<std::uint8_t, layout::kFontHeaderSize> bytes{};
   read_or_abort(platform, handle, bytes);
   std::copy(bytes.begin(), bytes.begin() + font.tag.size(), font.tag.begin());
@@ -51,7 +51,7 @@ void read_font_header(emu::Platform& platform, std::uint16_t handle, FontHeader&
 
 }  // namespace
 
-void load_font_and_palette(emu::Platform& platform, const MemoryPlan& memory, FontHeader& font,
+void load_font_and_palette(machine::Platform& platform, const MemoryPlan& memory, FontHeader& font,
                            Palette& base_palette) {
   read_palette(platform, base_palette);
 
@@ -70,4 +70,4 @@ void load_font_and_palette(emu::Platform& platform, const MemoryPlan& memory, Fo
   platform.close_file(handle);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -7,7 +7,7 @@
 #include "common/memory_plan.h"
 #include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 // The font block's header as it stays in memory for drawing, and the glyph
 // size worked out from it.
@@ -28,7 +28,7 @@ inline constexpr std::uint8_t kFileErrorExitCode = 1;
 // font header or the glyphs do, or the font's glyphs would not fit the 32,000
 // bytes of the glyph store, it prints the file error and ends the program; it
 // never reads past the glyph store.
-void load_font_and_palette(emu::Platform& platform, const MemoryPlan& memory, FontHeader& font,
+void load_font_and_palette(machine::Platform& platform, const MemoryPlan& memory, FontHeader& font,
                            Palette& base_palette);
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -76,7 +76,7 @@ void decode_picture(std::span<const std::uint8_t> block, std::span<std::uint8_t>
   }
 }
 
-void load_picture(PictureState& picture, emu::Platform& platform, const MemoryPlan& memory) {
+void load_picture(PictureState& picture, machine::Platform& platform, const MemoryPlan& memory) {
   const auto handle = platform.open_data_file();
   if (!handle) return;
   const auto block = memory.render_buffer.bytes(platform.memory()).first(data_file::kPictureBytesRead);
@@ -90,4 +90,4 @@ void load_picture(PictureState& picture, emu::Platform& platform, const MemoryPl
               picture.closing_palette.begin());
 }
 
-}  // namespace kyp
+}  // namespace demo

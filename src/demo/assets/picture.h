@@ -8,7 +8,7 @@
 #include "common/memory_plan.h"
 #include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 // The closing picture's own colours, all 0 until load_picture fills them.
 struct PictureState {
@@ -49,6 +49,6 @@ void decode_picture(std::span<const std::uint8_t> block, std::span<std::uint8_t>
 // PictureBuffer and copies its palette into the closing palette. Without a
 // data file nothing changes. Only the bytes the file held are decoded: a
 // block cut short leaves the rest of PictureBuffer as it was.
-void load_picture(PictureState& picture, emu::Platform& platform, const MemoryPlan& memory);
+void load_picture(PictureState& picture, machine::Platform& platform, const MemoryPlan& memory);
 
-}  // namespace kyp
+}  // namespace demo

@@ -1,6 +1,6 @@
 #include "common/memory_plan.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -48,4 +48,4 @@ MemoryPlan lay_out_memory(std::uint16_t psp_segment, std::uint32_t memory_end) {
   return plan;
 }
 
-}  // namespace kyp
+}  // namespace demo

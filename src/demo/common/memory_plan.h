@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include "devices/physical_memory.h"
+#include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 // A fixed block of the emulated PC's memory at a known 20-bit address.
 struct MemoryArea {
@@ -13,7 +13,7 @@ struct MemoryArea {
   std::uint32_t size = 0;
 
   [[nodiscard]] std::uint32_t end() const { return address + size; }
-  [[nodiscard]] std::span<std::uint8_t> bytes(emu::PhysicalMemory& memory) const {
+  [[nodiscard]] std::span<std::uint8_t> bytes(machine::PhysicalMemory& memory) const {
     return memory.span(address, size);
   }
 };
@@ -56,4 +56,4 @@ inline constexpr std::uint32_t kDataSegmentSize = 0x4000;
 // ends at `memory_end`, where the sample store ends.
 [[nodiscard]] MemoryPlan lay_out_memory(std::uint16_t psp_segment, std::uint32_t memory_end);
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kyp {
+namespace demo {
 
 // The four answers of the setup dialogue, valid for the whole run.
 struct Settings {
@@ -12,4 +12,4 @@ struct Settings {
   std::uint8_t shading_on = 0;  // 0 or 1
 };
 
-}  // namespace kyp
+}  // namespace demo

@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "common/memory_plan.h"
-#include "devices/physical_memory.h"
+#include "services/platform.h"
 
-namespace emu {
+namespace machine {
 class Platform;
 }
 
-namespace kyp {
+namespace demo {
 
 // One DMA transfer: a 64 KiB page of the 20-bit address and a length in bytes.
 struct TransferPart {
@@ -44,19 +44,19 @@ struct SoundState {
   std::array<std::uint16_t, 2> buffer_length{};
   std::array<BufferTransfer, 2> transfers{};
   std::uint8_t stop_requested = 0;
-  emu::FarPointer saved_vector{};
+  machine::FarPointer saved_vector{};
 
   // The card's base port and IRQ, from the setup answers.
   std::uint16_t port = 0;
   std::uint8_t irq = 0;
   // What the last installation of a completion handler found in the vector.
-  emu::FarPointer replaced_vector{};
+  machine::FarPointer replaced_vector{};
   // 1 while a completion handler is in the interrupt vector.
   std::uint8_t chain_installed = 0;
   // Where the four completion handlers lie in the program's code.
-  std::array<emu::FarPointer, 4> handler_addresses{};
+  std::array<machine::FarPointer, 4> handler_addresses{};
   // The machine, as the handlers reach it; set by music_start.
-  emu::Platform* platform = nullptr;
+  machine::Platform* platform = nullptr;
 };
 
-}  // namespace kyp
+}  // namespace demo

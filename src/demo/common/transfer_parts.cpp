@@ -2,7 +2,7 @@
 
 #include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -34,4 +34,4 @@ void compute_transfer_parts(SoundState& sound, const MemoryPlan& memory) {
   if (sound.platform != nullptr) sound.platform->enable_interrupts();
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,7 +3,7 @@
 #include "common/memory_plan.h"
 #include "common/sound_state.h"
 
-namespace kyp {
+namespace demo {
 
 // Recomputes both buffers' DMA transfers from their addresses and lengths,
 // with interrupts disabled throughout once music_start has run. The mixer
@@ -11,4 +11,4 @@ namespace kyp {
 // first lays the buffers out.
 void compute_transfer_parts(SoundState& sound, const MemoryPlan& memory);
 
-}  // namespace kyp
+}  // namespace demo

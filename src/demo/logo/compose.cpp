@@ -5,7 +5,7 @@
 
 #include "logo/raster.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -56,4 +56,4 @@ void copy_logo_rows(const LogoState& logo, const LogoMemory& memory) {
   std::memcpy(memory.screen.data() + offset, memory.logo_frame.data() + offset, rows * kScreenRowBytes);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -149,4 +149,4 @@ void sort_faces(LogoState& logo) {
   }
 }
 
-}  // namespace kyp
+}  // namespace demo

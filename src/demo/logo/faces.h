@@ -4,7 +4,7 @@
 
 #include "logo/logo.h"
 
-namespace kyp {
+namespace demo {
 
 // For every face: the cross product of its edges from corner 0 to corners 1
 // and 2, in world coordinates, each component kept to its low 16 bits.
@@ -21,4 +21,4 @@ void shade_faces(LogoState& logo);
 // nearest; faces of equal depth keep ascending face order.
 void sort_faces(LogoState& logo);
 
-}  // namespace kyp
+}  // namespace demo

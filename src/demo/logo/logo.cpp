@@ -1,17 +1,17 @@
 #include "logo/logo.h"
 
-#include "devices/memory_map.h"
 #include "logo/compose.h"
 #include "logo/faces.h"
 #include "logo/raster.h"
 #include "logo/transform.h"
+#include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
-LogoMemory logo_memory(emu::PhysicalMemory& memory, const MemoryPlan& plan) {
+LogoMemory logo_memory(machine::PhysicalMemory& memory, const MemoryPlan& plan) {
   return {memory.span(plan.render_buffer.address, kRenderBufferSize).first<kRenderBufferSize>(),
           memory.span(plan.logo_frame.address, kLogoFrameUsed).first<kLogoFrameUsed>(),
-          memory.span(emu::memory_map::kGraphicsMemory, kScreenBytes).first<kScreenBytes>()};
+          memory.span(machine::memory_map::kGraphicsMemory, kScreenBytes).first<kScreenBytes>()};
 }
 
 namespace {
@@ -42,4 +42,4 @@ void render_logo(LogoState& logo, const LogoMemory& memory) {
   compose_band(logo, memory);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -5,10 +5,10 @@
 #include <span>
 
 #include "common/memory_plan.h"
-#include "devices/physical_memory.h"
 #include "logo/logo_model.h"
+#include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 // 3x3 coefficients in units of 1/32767, rows and columns 0 to 2.
 using Matrix3 = std::array<std::array<std::int16_t, 3>, 3>;
@@ -85,7 +85,7 @@ struct LogoMemory {
   std::span<std::uint8_t, kScreenBytes> screen;
 };
 
-[[nodiscard]] LogoMemory logo_memory(emu::PhysicalMemory& memory, const MemoryPlan& plan);
+[[nodiscard]] LogoMemory logo_memory(machine::PhysicalMemory& memory, const MemoryPlan& plan);
 
 // The logo step of a frame: turns the logo, views and projects it, decides
 // the faces' visibility, colours and order, fills them into RenderBuffer and
@@ -94,4 +94,4 @@ void render_logo(LogoState& logo, const LogoMemory& memory);
 // Copies the band recorded by render_logo from LogoFrame to the Screen.
 void copy_logo_rows(const LogoState& logo, const LogoMemory& memory);
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <span>
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -132,4 +132,4 @@ static_assert(kBuilt.face_count == kLogoFaceCount, "kLogoFaceCount must match th
 const LogoModel& logo_model() { return kBuilt.model; }
 const std::array<LetterRange, kLogoLetterCount>& logo_letters() { return kBuilt.letters; }
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kyp {
+namespace demo {
 
 // A point in model or world units: x to the right, y upward, z away from the
 // viewer at the start.
@@ -49,4 +49,4 @@ struct LetterRange {
 [[nodiscard]] const LogoModel& logo_model();
 [[nodiscard]] const std::array<LetterRange, kLogoLetterCount>& logo_letters();
 
-}  // namespace kyp
+}  // namespace demo

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -222,4 +222,4 @@ std::optional<std::string> check_logo_model(const LogoModel& model,
   return Checker(model, letters).run();
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -6,7 +6,7 @@
 
 #include "logo/logo_model.h"
 
-namespace kyp {
+namespace demo {
 
 // Checks a logo model against the rules that the renderer relies on, and
 // returns the first rule broken, naming the face, edge, vertex or letter:
@@ -27,4 +27,4 @@ namespace kyp {
 [[nodiscard]] std::optional<std::string> check_logo_model(
     const LogoModel& model, const std::array<LetterRange, kLogoLetterCount>& letters);
 
-}  // namespace kyp
+}  // namespace demo

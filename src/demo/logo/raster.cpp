@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -281,4 +281,4 @@ void draw_faces(LogoState& logo, const LogoMemory& memory) {
   }
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include "logo/logo.h"
 
-namespace kyp {
+namespace demo {
 
 inline constexpr std::uint32_t kRenderRowBytes = 360;
 // Rows 0 to 176 and row 177 up to column 279: the part cleared every frame.
@@ -27,4 +27,4 @@ void fill_triangle(LogoState& logo, const LogoMemory& memory, ScreenPoint p0, Sc
 // (0, 1, 2) and (0, 3, 2).
 void draw_faces(LogoState& logo, const LogoMemory& memory);
 
-}  // namespace kyp
+}  // namespace demo

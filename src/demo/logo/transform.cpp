@@ -2,7 +2,7 @@
 
 #include "logo/trig.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -136,4 +136,4 @@ void transform_vertices(LogoState& logo) {
   }
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include "logo/logo.h"
 
-namespace kyp {
+namespace demo {
 
 // The object rotation from pitch, roll and yaw: up to rounding, 32767 times
 // Rx(pitch) * Rz(-roll) * Ry(yaw) applied to column vectors.
@@ -26,4 +26,4 @@ void update_distance(LogoState& logo);
 // Rotates, views and projects every vertex of the model.
 void transform_vertices(LogoState& logo);
 
-}  // namespace kyp
+}  // namespace demo

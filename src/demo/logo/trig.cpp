@@ -1,6 +1,6 @@
 #include "logo/trig.h"
 
-namespace kyp {
+namespace demo {
 
 // clang-format off
 const std::array<std::int16_t, 256> kSineTable = {
@@ -23,4 +23,4 @@ const std::array<std::int16_t, 256> kSineTable = {
 };
 // clang-format on
 
-}  // namespace kyp
+}  // namespace demo

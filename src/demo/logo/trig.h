@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kyp {
+namespace demo {
 
 // round(32767 * sin(2 pi i / 256)) for i = 0..255, except entry 253, which
 // holds -2411 where the rule gives -2410.
@@ -21,4 +21,4 @@ extern const std::array<std::int16_t, 256> kSineTable;
   return static_cast<std::int16_t>((std::int32_t{p} * std::int32_t{q}) / 32768);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kyp {
+namespace demo {
 
 // A module's volume of 1-64 as the channel's 0-63; 0 stays 0. Values above
 // 64 wrap: 65 gives 0.
@@ -10,4 +10,4 @@ namespace kyp {
   return volume == 0 ? 0 : static_cast<std::uint16_t>((volume - 1) & 63);
 }
 
-}  // namespace kyp
+}  // namespace demo

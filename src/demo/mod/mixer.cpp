@@ -13,7 +13,7 @@
 #include "mod/channel_volume.h"
 #include "mod/music.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -161,7 +161,7 @@ void mix_channel(ChannelState& channel, std::uint8_t* target, std::uint16_t row_
 
 }  // namespace
 
-void mix_if_due(MusicState& music, SoundState& sound, emu::Platform& platform, const MemoryPlan& memory) {
+void mix_if_due(MusicState& music, SoundState& sound, machine::Platform& platform, const MemoryPlan& memory) {
   if (sound.mix_state != kBufferFreeReport && sound.mix_state != kBufferFreeReport + 1) return;
   const std::size_t target = sound.mix_state - kBufferFreeReport;
   if (music.pending_row_length != 0) {
@@ -188,4 +188,4 @@ void mix_if_due(MusicState& music, SoundState& sound, emu::Platform& platform, c
   advance_row(music, platform, memory);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -17,7 +17,7 @@
 
 #include "mod/music.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr std::uint32_t round_up_16(std::uint32_t length) { return (length + 15u
 
 // Reads `size` bytes into emulated memory at `address`, in requests of at
 // most 65,535 bytes.
-void read_into_memory(emu::Platform& platform, std::uint16_t handle, std::uint32_t address,
+void read_into_memory(machine::Platform& platform, std::uint16_t handle, std::uint32_t address,
                       std::uint32_t size) {
   while (size > 0) {
     const std::uint32_t part = std::min(size, kLargestRead);
@@ -48,7 +48,7 @@ void read_into_memory(emu::Platform& platform, std::uint16_t handle, std::uint32
 }
 
 // The header's length in bytes, before it is fitted to the 16-bit count.
-std::uint32_t read_sample_header(emu::Platform& platform, std::uint16_t handle, SampleInfo& info) {
+std::uint32_t read_sample_header(machine::Platform& platform, std::uint16_t handle, SampleInfo& info) {
   std::array<std::uint8_t, kSampleHeaderSize> header{};
   platform.read_bytes(handle, header);
   const std::uint32_t file_length = big_endian_word(header, 22) * 2u;
@@ -59,7 +59,7 @@ std::uint32_t read_sample_header(emu::Platform& platform, std::uint16_t handle, 
   return file_length;
 }
 
-void read_song(emu::Platform& platform, std::uint16_t handle, SongState& song) {
+void read_song(machine::Platform& platform, std::uint16_t handle, SongState& song) {
   std::array<std::uint8_t, kOrderBlockSize> block{};
   platform.read_bytes(handle, block);
   song.song_length = static_cast<std::uint8_t>(std::min<int>(block[0], kOrderCount));
@@ -77,7 +77,7 @@ std::uint32_t pattern_count(const SongState& song) {
 
 // Places the samples one after another in SampleStore, each on a 16-byte
 // boundary, reading each one straight into its place.
-void read_samples(emu::Platform& platform, std::uint16_t handle, const MemoryArea& store,
+void read_samples(machine::Platform& platform, std::uint16_t handle, const MemoryArea& store,
                   std::span<SampleInfo, kSampleCount> samples, std::span<const std::uint32_t> file_lengths,
                   std::uint32_t file_position) {
   std::uint32_t place = store.address;
@@ -95,7 +95,7 @@ void read_samples(emu::Platform& platform, std::uint16_t handle, const MemoryAre
 
 }  // namespace
 
-std::uint16_t load_mod(MusicState& music, emu::Platform& platform, const MemoryPlan& memory) {
+std::uint16_t load_mod(MusicState& music, machine::Platform& platform, const MemoryPlan& memory) {
   const auto opened = platform.open_data_file();
   if (!opened) return 0;
   const std::uint16_t handle = *opened;
@@ -125,4 +125,4 @@ std::uint16_t load_mod(MusicState& music, emu::Platform& platform, const MemoryP
   return 1;
 }
 
-}  // namespace kyp
+}  // namespace demo

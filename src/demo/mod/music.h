@@ -7,7 +7,7 @@
 #include "common/sound_state.h"
 #include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 inline constexpr int kSampleCount = 31;
 inline constexpr int kChannelCount = 4;
@@ -84,14 +84,14 @@ struct MusicState {
 
 // Reads the tune from the data file into the pattern and sample stores:
 // 1 when loaded, 0 when the data file could not be opened.
-std::uint16_t load_mod(MusicState& music, emu::Platform& platform, const MemoryPlan& memory);
+std::uint16_t load_mod(MusicState& music, machine::Platform& platform, const MemoryPlan& memory);
 // Derives the output rate and the timing values from rate_index.
 void setup_rate(MusicState& music);
 // Decodes the current pattern row into the channels.
-void read_row(MusicState& music, emu::Platform& platform, const MemoryPlan& memory);
+void read_row(MusicState& music, machine::Platform& platform, const MemoryPlan& memory);
 // Moves to the next row, pattern and order position, and decodes that row.
-void advance_row(MusicState& music, emu::Platform& platform, const MemoryPlan& memory);
+void advance_row(MusicState& music, machine::Platform& platform, const MemoryPlan& memory);
 // Mixes the next row when a buffer has been reported free.
-void mix_if_due(MusicState& music, SoundState& sound, emu::Platform& platform, const MemoryPlan& memory);
+void mix_if_due(MusicState& music, SoundState& sound, machine::Platform& platform, const MemoryPlan& memory);
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include "mod/music.h"
 
-namespace kyp {
+namespace demo {
 
 void setup_rate(MusicState& music) {
   music.rate = kRateTable[music.rate_index];
@@ -12,4 +12,4 @@ void setup_rate(MusicState& music) {
   music.pending_row_length = row_length_at(kSpeedTable[kDefaultSpeed], music.rate);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kyp {
+namespace demo {
 
 // The output rates that rate_index chooses from, and the numerator that
 // turns a MOD period into an 8.8 step at each of them (3,645,000 x 256 /
@@ -31,4 +31,4 @@ inline constexpr std::uint32_t kTickDuration = 350;
   return static_cast<std::uint16_t>(static_cast<std::uint32_t>(duration) * rate / 10000u);
 }
 
-}  // namespace kyp
+}  // namespace demo

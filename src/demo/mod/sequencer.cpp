@@ -21,7 +21,7 @@
 #include "mod/music.h"
 #include "mod/playback_rate.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -50,7 +50,7 @@ Cell decode_cell(std::span<const std::uint8_t> bytes) {
 
 // The row's 16 bytes: from PatternStore, or zeros for a pattern it does
 // not hold.
-std::array<std::uint8_t, kRowSize> fetch_row(const SongState& song, emu::Platform& platform,
+std::array<std::uint8_t, kRowSize> fetch_row(const SongState& song, machine::Platform& platform,
                                              const MemoryPlan& memory) {
   std::array<std::uint8_t, kRowSize> row{};
   if (song.pattern < kPatternCapacity) {
@@ -107,7 +107,7 @@ void decode_cell_into(MusicState& music, ChannelState& channel, const Cell& cell
 
 // Decodes the four cells of the current row. A position jump makes the
 // first row of the new position take the place of this one.
-void decode_row(MusicState& music, emu::Platform& platform, const MemoryPlan& memory) {
+void decode_row(MusicState& music, machine::Platform& platform, const MemoryPlan& memory) {
   int jumps = 0;
   bool jumped = true;
   while (jumped) {
@@ -127,7 +127,7 @@ void decode_row(MusicState& music, emu::Platform& platform, const MemoryPlan& me
 
 }  // namespace
 
-void read_row(MusicState& music, emu::Platform& platform, const MemoryPlan& memory) {
+void read_row(MusicState& music, machine::Platform& platform, const MemoryPlan& memory) {
   if (music.pending_taken == 2) {
     music.pending_taken = 0;
     music.pending_row_length = 0;
@@ -136,7 +136,7 @@ void read_row(MusicState& music, emu::Platform& platform, const MemoryPlan& memo
   decode_row(music, platform, memory);
 }
 
-void advance_row(MusicState& music, emu::Platform& platform, const MemoryPlan& memory) {
+void advance_row(MusicState& music, machine::Platform& platform, const MemoryPlan& memory) {
   SongState& song = music.song;
   ++song.row;
   if (song.row >= kRowsPerPattern) {
@@ -148,4 +148,4 @@ void advance_row(MusicState& music, emu::Platform& platform, const MemoryPlan& m
   read_row(music, platform, memory);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -4,7 +4,7 @@
 
 #include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 // The Sound Blaster's DSP, driven through its ports at `base` (220h or 240h):
 // base + 06h reset, 0Ah data, 0Ch write status and command, 0Eh read status.
@@ -29,18 +29,18 @@ inline constexpr std::uint8_t kDspSpeakerOn = 0xD1;
 inline constexpr std::uint8_t kDspSpeakerOff = 0xD3;
 
 // Waits until the DSP can take a byte, then writes it to base + 0Ch.
-void dsp_write(emu::Platform& platform, std::uint16_t base, std::uint8_t value);
+void dsp_write(machine::Platform& platform, std::uint16_t base, std::uint8_t value);
 // Resets the DSP and waits for its answer: 0 when it answered, 1 when not.
-std::uint8_t dsp_reset(emu::Platform& platform, std::uint16_t base);
-void dsp_speaker_on(emu::Platform& platform, std::uint16_t base);
-void dsp_speaker_off(emu::Platform& platform, std::uint16_t base);
-void dsp_halt_dma(emu::Platform& platform, std::uint16_t base);
+std::uint8_t dsp_reset(machine::Platform& platform, std::uint16_t base);
+void dsp_speaker_on(machine::Platform& platform, std::uint16_t base);
+void dsp_speaker_off(machine::Platform& platform, std::uint16_t base);
+void dsp_halt_dma(machine::Platform& platform, std::uint16_t base);
 // The output rate becomes 1,000,000 / (256 - tc) samples a second.
-void dsp_set_time_constant(emu::Platform& platform, std::uint16_t base, std::uint8_t tc);
+void dsp_set_time_constant(machine::Platform& platform, std::uint16_t base, std::uint8_t tc);
 // Starts an 8-bit single-cycle output of `length` bytes (1 to 65,536) that
 // the DMA controller has been programmed for.
-void dsp_start_output(emu::Platform& platform, std::uint16_t base, std::uint32_t length);
+void dsp_start_output(machine::Platform& platform, std::uint16_t base, std::uint32_t length);
 // Acknowledges the DSP's interrupt.
-void dsp_acknowledge(emu::Platform& platform, std::uint16_t base);
+void dsp_acknowledge(machine::Platform& platform, std::uint16_t base);
 
-}  // namespace kyp
+}  // namespace demo

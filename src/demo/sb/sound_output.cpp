@@ -6,7 +6,7 @@
 #include "sb/dsp.h"
 #include "sb/transfer_chain.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -19,14 +19,14 @@ constexpr int kRetraceDelayReads = 1000;
 constexpr int kAwaitEndRetraces = 71;
 
 // The buffers are initialised data of the program: silence in every byte.
-void fill_with_silence(emu::Platform& platform, const MemoryArea& buffer) {
+void fill_with_silence(machine::Platform& platform, const MemoryArea& buffer) {
   const auto bytes = buffer.bytes(platform.memory());
   std::fill(bytes.begin(), bytes.end(), kSilence);
 }
 
 }  // namespace
 
-void wait_retraces(emu::Platform& platform, int count) {
+void wait_retraces(machine::Platform& platform, int count) {
   for (int i = 0; i < count; ++i) {
     platform.wait_retrace();
     platform.memory_read_delay(kRetraceDelayReads);
@@ -34,7 +34,7 @@ void wait_retraces(emu::Platform& platform, int count) {
 }
 
 std::uint16_t music_start(SoundState& sound, MusicState& music, const Settings& settings,
-                          emu::Platform& platform, const MemoryPlan& memory) {
+                          machine::Platform& platform, const MemoryPlan& memory) {
   sound.port = settings.port;
   sound.irq = settings.irq;
   sound.platform = &platform;
@@ -57,7 +57,7 @@ std::uint16_t music_start(SoundState& sound, MusicState& music, const Settings& 
   return 0;
 }
 
-void music_stop(SoundState& sound, emu::Platform& platform) {
+void music_stop(SoundState& sound, machine::Platform& platform) {
   sound.stop_requested = 1;
   dsp_speaker_off(platform, sound.port);
   wait_retraces(platform, kStopRetraces);
@@ -65,11 +65,11 @@ void music_stop(SoundState& sound, emu::Platform& platform) {
 
 // Should the card never complete its last part, the program still must not
 // leave its handler in the vector: the vector is then restored here.
-void music_await_end(SoundState& sound, emu::Platform& platform) {
+void music_await_end(SoundState& sound, machine::Platform& platform) {
   for (int retraces = 0; sound.chain_installed != 0 && retraces < kAwaitEndRetraces; ++retraces) {
     wait_retraces(platform, 1);
   }
   if (sound.chain_installed != 0) restore_interrupt(sound);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,7 +3,7 @@
 #include "sb/dsp.h"
 #include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -27,7 +27,7 @@ Completion second_part_handler(int buffer) {
 // The steps every completion handler runs; the CPU has disabled interrupts
 // on entry and enables them again on return. `buffer` is 0 or 1.
 void complete_part(SoundState& sound, int buffer, bool second_part) {
-  emu::Platform& platform = *sound.platform;
+  machine::Platform& platform = *sound.platform;
   const BufferTransfer& own = sound.transfers[static_cast<std::size_t>(buffer)];
   const bool buffer_sent = second_part || own.split == 0;
   if (buffer_sent) sound.mix_state = static_cast<std::uint16_t>(kBufferFreeReport + buffer);
@@ -52,8 +52,8 @@ void handler_routine(void* context) {
 
 }  // namespace
 
-void place_completion_handlers(SoundState& sound, const MemoryPlan& memory, emu::Platform& platform) {
-  constexpr emu::Routine kRoutines[] = {
+void place_completion_handlers(SoundState& sound, const MemoryPlan& memory, machine::Platform& platform) {
+  constexpr machine::Routine kRoutines[] = {
       handler_routine<buffer1_first_done>, handler_routine<buffer1_second_done>,
       handler_routine<buffer2_first_done>, handler_routine<buffer2_second_done>};
   for (std::size_t i = 0; i < sound.handler_addresses.size(); ++i) {
@@ -64,7 +64,7 @@ void place_completion_handlers(SoundState& sound, const MemoryPlan& memory, emu:
 }
 
 void program_transfer(SoundState& sound, const TransferPart& part, Completion handler) {
-  emu::Platform& platform = *sound.platform;
+  machine::Platform& platform = *sound.platform;
   const std::uint32_t count = part.length - 1;
   platform.out(kDmaSingleMaskPort, kDmaMaskChannel1);
   platform.out(kDmaFlipFlopPort, 0x00);
@@ -88,7 +88,7 @@ void start_playback(SoundState& sound) {
 }
 
 void install_completion_handler(SoundState& sound, Completion handler) {
-  emu::Platform& platform = *sound.platform;
+  machine::Platform& platform = *sound.platform;
   platform.disable_interrupts();
   sound.replaced_vector = platform.read_vector(vector_number(sound));
   platform.write_vector(vector_number(sound), sound.handler_addresses[static_cast<std::size_t>(handler)]);
@@ -97,7 +97,7 @@ void install_completion_handler(SoundState& sound, Completion handler) {
 }
 
 void restore_interrupt(SoundState& sound) {
-  emu::Platform& platform = *sound.platform;
+  machine::Platform& platform = *sound.platform;
   platform.disable_interrupts();
   platform.write_vector(vector_number(sound), sound.saved_vector);
   platform.out(kPicMaskPort, static_cast<std::uint8_t>(platform.in(kPicMaskPort) | irq_bit(sound)));
@@ -110,4 +110,4 @@ void buffer1_second_done(SoundState& sound) { complete_part(sound, 0, true); }
 void buffer2_first_done(SoundState& sound) { complete_part(sound, 1, false); }
 void buffer2_second_done(SoundState& sound) { complete_part(sound, 1, true); }
 
-}  // namespace kyp
+}  // namespace demo

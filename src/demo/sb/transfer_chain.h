@@ -5,7 +5,7 @@
 #include "common/memory_plan.h"
 #include "common/sound_state.h"
 
-namespace kyp {
+namespace demo {
 
 // The four completion handlers, one for each buffer and part.
 enum class Completion : std::uint8_t { buffer1_first, buffer1_second, buffer2_first, buffer2_second };
@@ -27,7 +27,7 @@ inline constexpr std::uint8_t kPicEndOfInterrupt = 0x20;
 inline constexpr std::uint8_t kFirstIrqVector = 0x08;
 
 // Puts the handlers' code at its addresses in the program's code segment.
-void place_completion_handlers(SoundState& sound, const MemoryPlan& memory, emu::Platform& platform);
+void place_completion_handlers(SoundState& sound, const MemoryPlan& memory, machine::Platform& platform);
 
 // Programs DMA channel 1 for `part`, puts `handler` in the vector and starts
 // the card's output of the part.
@@ -42,4 +42,4 @@ void buffer1_second_done(SoundState& sound);
 void buffer2_first_done(SoundState& sound);
 void buffer2_second_done(SoundState& sound);
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
-#include "devices/memory_map.h"
-#include "devices/vga.h"
+#include "services/platform.h"
 #include "text/fixed_text.h"
 #include "text/makers.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -52,7 +51,7 @@ const std::string_view kEscapeReply = "\r\nOh, SURE, just press the ESC key!$";
 namespace {
 
 std::span<std::uint8_t> screen(Program& program) {
-  return program.platform.memory().span(emu::memory_map::kGraphicsMemory, kPictureShownBytes);
+  return program.platform.memory().span(machine::memory_map::kGraphicsMemory, kPictureShownBytes);
 }
 
 // The last step of every path. When sound is on, the card's handler may still
@@ -107,7 +106,7 @@ void cycle_closing_colours(Program& program) {
 
 void run_closing(Program& program, DemoParts& parts, ClosingEntry entry) {
   if (entry == ClosingEntry::picture) show_picture_until_key(program, parts);
-  program.platform.set_display_mode(emu::Vga::kTextMode);
+  program.platform.set_display_mode(machine::Platform::kTextMode);
   program.platform.print_text(kCreditsText);
   count_keys(program, parts, kCreditsKeys);
   program.platform.print_text(kFirstReply);
@@ -116,4 +115,4 @@ void run_closing(Program& program, DemoParts& parts, ClosingEntry entry) {
   end_program(program, parts);
 }
 
-}  // namespace kyp
+}  // namespace demo

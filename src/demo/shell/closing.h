@@ -5,7 +5,7 @@
 #include "shell/demo_parts.h"
 #include "shell/program.h"
 
-namespace kyp {
+namespace demo {
 
 // Where the closing sequence begins: with the picture, after the frame loop,
 // or with the return to text mode, after a failed music start.
@@ -40,4 +40,4 @@ extern const std::string_view kFirstReply;
 extern const std::string_view kSecondReply;
 extern const std::string_view kEscapeReply;
 
-}  // namespace kyp
+}  // namespace demo

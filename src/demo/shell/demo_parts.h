@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kyp {
+namespace demo {
 
 // The calls that the shell makes into the other subsystems. The running demo
 // uses `Subsystems`; a test can put a recorder in its place to see the order
@@ -35,4 +35,4 @@ class DemoParts {
 inline constexpr std::uint16_t kMusicStarted = 0;
 inline constexpr std::uint16_t kMusicFailed = 0xFFFF;
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include "shell/closing.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -31,4 +31,4 @@ void run_frame_loop(Program& program, DemoParts& parts) {
   run_closing(program, parts, ClosingEntry::picture);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,7 +3,7 @@
 #include "shell/demo_parts.h"
 #include "shell/program.h"
 
-namespace kyp {
+namespace demo {
 
 inline constexpr std::uint16_t kFirstSpawnCountdown = 2;
 inline constexpr std::uint16_t kSpawnInterval = 3;
@@ -12,4 +12,4 @@ inline constexpr std::uint16_t kSpawnInterval = 3;
 // then the closing sequence.
 [[noreturn]] void run_frame_loop(Program& program, DemoParts& parts);
 
-}  // namespace kyp
+}  // namespace demo

@@ -12,7 +12,7 @@
 #include "snow/snow.h"
 #include "text/text.h"
 
-namespace kyp {
+namespace demo {
 
 // The frame loop's own state.
 struct FrameLoopState {
@@ -29,9 +29,9 @@ struct ClosingState {
 // Everything the demo holds, each subsystem's state in its own struct, so
 // that a run starts from a fresh Program.
 struct Program {
-  explicit Program(emu::Platform& platform_services) : platform(platform_services) {}
+  explicit Program(machine::Platform& platform_services) : platform(platform_services) {}
 
-  emu::Platform& platform;
+  machine::Platform& platform;
   MemoryPlan memory;
   Settings settings;
   FrameLoopState frame_loop;
@@ -44,4 +44,4 @@ struct Program {
   SoundState sound;
 };
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -13,27 +13,27 @@ constexpr std::string_view kPortQuestion = "\r\nAnd the base address? (2:220h/4:
 constexpr std::string_view kShadingQuestion = "\r\nDo you want shading on? (Y/N) $";
 
 // Reads keys, unechoed, until one of `accepted` comes; returns its character.
-char wait_for_one_of(emu::Platform& platform, std::string_view accepted) {
+char wait_for_one_of(machine::Platform& platform, std::string_view accepted) {
   for (;;) {
     const auto character = static_cast<char>(platform.wait_key() & 0xFF);
     if (character != '\0' && accepted.find(character) != std::string_view::npos) return character;
   }
 }
 
-bool ask_yes_no(emu::Platform& platform, std::string_view question) {
+bool ask_yes_no(machine::Platform& platform, std::string_view question) {
   platform.print_text(question);
   const char answer = wait_for_one_of(platform, "YyNn");
   return answer == 'Y' || answer == 'y';
 }
 
-std::uint8_t ask_digit(emu::Platform& platform, std::string_view question, std::string_view digits) {
+std::uint8_t ask_digit(machine::Platform& platform, std::string_view question, std::string_view digits) {
   platform.print_text(question);
   return static_cast<std::uint8_t>(wait_for_one_of(platform, digits) - '0');
 }
 
 }  // namespace
 
-void run_setup_dialogue(emu::Platform& platform, Settings& settings) {
+void run_setup_dialogue(machine::Platform& platform, Settings& settings) {
   settings.sound_on = 0;
   if (ask_yes_no(platform, kSoundQuestion)) {
     settings.sound_on = 1;
@@ -44,4 +44,4 @@ void run_setup_dialogue(emu::Platform& platform, Settings& settings) {
   settings.shading_on = ask_yes_no(platform, kShadingQuestion) ? 1 : 0;
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,9 +3,9 @@
 #include "common/settings.h"
 #include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 // Asks the four setup questions on the text console and fills `settings`.
-void run_setup_dialogue(emu::Platform& platform, Settings& settings);
+void run_setup_dialogue(machine::Platform& platform, Settings& settings);
 
-}  // namespace kyp
+}  // namespace demo

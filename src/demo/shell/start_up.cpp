@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
-#include "devices/memory_map.h"
-#include "devices/vga.h"
-#include "services/host.h"
+#include "services/platform.h"
 #include "shell/closing.h"
 #include "shell/frame_loop.h"
 #include "shell/setup_dialogue.h"
 #include "shell/subsystems.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -19,13 +17,14 @@ constexpr std::string_view kMusicFailure =
     "\r\nEither the MOD wasn't found or the soundblaster isn't responding.\r\n Hit any key to abort. $";
 
 void lay_out_work_areas(Program& program) {
-  program.memory = lay_out_memory(emu::memory_map::kProgramSegment, emu::memory_map::kConventionalMemoryEnd);
+  program.memory =
+      lay_out_memory(machine::memory_map::kProgramSegment, machine::memory_map::kConventionalMemoryEnd);
   auto logo_frame = program.platform.memory().span(program.memory.logo_frame.address, kLogoFrameUsed);
   std::fill(logo_frame.begin(), logo_frame.end(), std::uint8_t{0});
 }
 
 [[noreturn]] void report_music_failure(Program& program, DemoParts& parts) {
-  program.platform.set_display_mode(emu::Vga::kTextMode);
+  program.platform.set_display_mode(machine::Platform::kTextMode);
   program.platform.print_text(kMusicFailure);
   program.platform.wait_key();
   run_closing(program, parts, ClosingEntry::text);
@@ -47,7 +46,7 @@ void start_up(Program& program, DemoParts& parts) {
   program.music.rate_index = kStartRateIndex;
   run_setup_dialogue(program.platform, program.settings);
   give_logo_its_starting_values(program.logo, program.settings.shading_on);
-  program.platform.set_display_mode(emu::Vga::kGraphicsMode);
+  program.platform.set_display_mode(machine::Platform::kGraphicsMode);
   parts.load_picture();
   program.text.text_base_colour = kTextBaseColour;
   parts.text_init();
@@ -58,14 +57,14 @@ void start_up(Program& program, DemoParts& parts) {
   run_frame_loop(program, parts);
 }
 
-int run_demo(emu::Platform& platform) {
+int run_demo(machine::Platform& platform) {
   Program program(platform);
   Subsystems parts(program);
   try {
     start_up(program, parts);
-  } catch (const emu::ProgramExit& exit) {
+  } catch (const machine::ProgramExit& exit) {
     return exit.code;
   }
 }
 
-}  // namespace kyp
+}  // namespace demo

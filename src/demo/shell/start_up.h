@@ -3,7 +3,7 @@
 #include "shell/demo_parts.h"
 #include "shell/program.h"
 
-namespace kyp {
+namespace demo {
 
 inline constexpr std::uint16_t kStartRateIndex = 1;
 inline constexpr std::uint8_t kPitchStep = 5;
@@ -22,6 +22,6 @@ void give_logo_its_starting_values(LogoState& logo, std::uint8_t shading_on);
 [[noreturn]] void start_up(Program& program, DemoParts& parts);
 
 // Runs the demo from a fresh state on the given platform; returns the exit code.
-int run_demo(emu::Platform& platform);
+int run_demo(machine::Platform& platform);
 
-}  // namespace kyp
+}  // namespace demo

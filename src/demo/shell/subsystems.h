@@ -3,7 +3,7 @@
 #include "shell/demo_parts.h"
 #include "shell/program.h"
 
-namespace kyp {
+namespace demo {
 
 // The real subsystems, each called with its own state.
 class Subsystems final : public DemoParts {
@@ -26,4 +26,4 @@ class Subsystems final : public DemoParts {
   Program& program_;
 };
 
-}  // namespace kyp
+}  // namespace demo

@@ -5,7 +5,7 @@
 
 #include "snow/snow.h"
 
-namespace kyp {
+namespace demo {
 
 // The index of a flake's pixel in the Screen and in LogoFrame, y x 320 + x.
 // Since x is not wrapped, a column beyond an edge lands on the neighbouring
@@ -23,4 +23,4 @@ namespace kyp {
   return index - static_cast<std::size_t>(kSnowWidth);
 }
 
-}  // namespace kyp
+}  // namespace demo

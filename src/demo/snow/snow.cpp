@@ -2,7 +2,7 @@
 
 #include "snow/pixel_index.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -113,4 +113,4 @@ void snow_update(SnowState& snow, SnowPicture picture) {
   }
 }
 
-}  // namespace kyp
+}  // namespace demo

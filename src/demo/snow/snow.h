@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace kyp {
+namespace demo {
 
 // The picture is 320 x 200, rows of 320 bytes; the Screen and LogoFrame
 // share this layout, so one pixel index serves both.
@@ -65,4 +65,4 @@ void snow_update(SnowState& snow, SnowPicture picture);
 // Runs a ground sweep step when one is due, then starts up to two flakes.
 void snow_spawn(SnowState& snow, std::span<std::uint8_t, kSnowPixels> screen);
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,7 +3,7 @@
 #include "snow/snow.h"
 #include "snow/spawn_sequences.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -55,4 +55,4 @@ void snow_spawn(SnowState& snow, std::span<std::uint8_t, kSnowPixels> screen) {
   }
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace kyp {
+namespace demo {
 
 // Layers given to new flakes, in this order, round and round (15 and 8 come
 // twice).
@@ -32,4 +32,4 @@ inline constexpr std::array<std::uint16_t, 320> kColumnSequence = {
     155, 265, 42,  32,  226, 208, 168, 257, 216, 58,  174, 67,  66,  1,   16,  180, 267, 305, 176, 203,
 };
 
-}  // namespace kyp
+}  // namespace demo

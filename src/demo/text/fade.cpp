@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "devices/memory_map.h"
+#include "services/platform.h"
 #include "text/text.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -18,8 +18,8 @@ void copy_colour(Palette& to, int to_offset, const Palette& from, int from_offse
               to.begin() + static_cast<std::ptrdiff_t>(target));
 }
 
-std::span<std::uint8_t> screen_text_area(emu::Platform& platform) {
-  return platform.memory().span(emu::memory_map::kGraphicsMemory + kTextAreaOnScreen, kTextAreaBytes);
+std::span<std::uint8_t> screen_text_area(machine::Platform& platform) {
+  return platform.memory().span(machine::memory_map::kGraphicsMemory + kTextAreaOnScreen, kTextAreaBytes);
 }
 
 // The buffer and the screen are separate areas; saying so lets the compiler
@@ -53,12 +53,12 @@ void build_fade_palettes(TextState& text) {
   text.current_palette = text.outgoing_palette;
 }
 
-void encode_line_change(const TextState& text, emu::Platform& platform, const MemoryPlan& memory) {
+void encode_line_change(const TextState& text, machine::Platform& platform, const MemoryPlan& memory) {
   code_pixel_pairs(text_line_buffer(platform, memory).data(), screen_text_area(platform).data(),
                    text.text_base_colour);
 }
 
-void fade_step(TextState& text, emu::Platform& platform) {
+void fade_step(TextState& text, machine::Platform& platform) {
   --text.fade_steps_left;
   // One unit toward the incoming palette, written without branches so that
   // the compiler can step many bytes at once.
@@ -70,19 +70,19 @@ void fade_step(TextState& text, emu::Platform& platform) {
   send_text_colours(text, platform);
 }
 
-void send_text_colours(const TextState& text, emu::Platform& platform) {
+void send_text_colours(const TextState& text, machine::Platform& platform) {
   const std::size_t first = 3u * text.text_base_colour;
   platform.write_dac_entries(text.text_base_colour, std::span(text.current_palette).subspan(first));
 }
 
-void copy_line_to_screen(emu::Platform& platform, const MemoryPlan& memory) {
+void copy_line_to_screen(machine::Platform& platform, const MemoryPlan& memory) {
   const auto buffer = text_line_buffer(platform, memory);
   std::copy(buffer.begin(), buffer.end(), screen_text_area(platform).begin());
 }
 
 // The buffer still holds the line that has just faded in, in plain colours;
 // once it is on the screen the next line is drawn and coded over it.
-void change_line(TextState& text, emu::Platform& platform, const MemoryPlan& memory) {
+void change_line(TextState& text, machine::Platform& platform, const MemoryPlan& memory) {
   text.period_counter = kLinePeriod;
   text.fade_steps_left = kFadeSteps;
   send_text_colours(text, platform);
@@ -93,4 +93,4 @@ void change_line(TextState& text, emu::Platform& platform, const MemoryPlan& mem
   encode_line_change(text, platform, memory);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace kyp {
+namespace demo {
 
 // Text put together while the program is compiled, in a fixed array of at
 // most N characters, for the messages and lines that are made from the
@@ -31,4 +31,4 @@ class FixedText {
 
 constexpr char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-}  // namespace kyp
+}  // namespace demo

@@ -3,10 +3,10 @@
 #include "text/line_table.h"
 #include "text/text.h"
 
-namespace kyp {
+namespace demo {
 
-void draw_glyph(const TextState& text, emu::Platform& platform, const MemoryPlan& memory, std::uint8_t glyph,
-                std::uint16_t pen) {
+void draw_glyph(const TextState& text, machine::Platform& platform, const MemoryPlan& memory,
+                std::uint8_t glyph, std::uint16_t pen) {
   const FontHeader& font = text.font;
   const std::uint32_t first = std::uint32_t{glyph} * font.glyph_size;
   if (first + font.glyph_size > memory.glyph_store.size) return;
@@ -29,7 +29,7 @@ void draw_glyph(const TextState& text, emu::Platform& platform, const MemoryPlan
 
 // Characters whose pen has gone past the end of the line's row are not
 // drawn: a line too wide for the text area is cut at its right edge.
-void draw_text_line(const TextState& text, emu::Platform& platform, const MemoryPlan& memory,
+void draw_text_line(const TextState& text, machine::Platform& platform, const MemoryPlan& memory,
                     std::string_view line, std::uint16_t pen) {
   const std::uint32_t row_end = (std::uint32_t{pen} / kTextColumns + 1) * kTextColumns;
   std::uint32_t at = pen;
@@ -46,11 +46,11 @@ void draw_text_line(const TextState& text, emu::Platform& platform, const Memory
   }
 }
 
-void render_next_line(TextState& text, emu::Platform& platform, const MemoryPlan& memory) {
+void render_next_line(TextState& text, machine::Platform& platform, const MemoryPlan& memory) {
   const auto buffer = text_line_buffer(platform, memory);
   std::fill(buffer.begin(), buffer.end(), text.text_base_colour);
   draw_text_line(text, platform, memory, kLineTable[text.line_cursor], 0);
   text.line_cursor = static_cast<std::uint16_t>((text.line_cursor + 1) % kLineCount);
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -2,7 +2,7 @@
 
 #include "text/makers.h"
 
-namespace kyp {
+namespace demo {
 
 namespace {
 
@@ -76,4 +76,4 @@ constexpr std::array<std::string_view, kLineCount> table_of(const std::array<Cen
 
 const std::array<std::string_view, kLineCount> kLineTable = table_of(kOwnLines);
 
-}  // namespace kyp
+}  // namespace demo

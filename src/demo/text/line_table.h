@@ -7,7 +7,7 @@
 
 #include "text/fixed_text.h"
 
-namespace kyp {
+namespace demo {
 
 // The byte that moves the pen by half a glyph and draws nothing.
 inline constexpr char kHalfSpace = '\x01';
@@ -56,4 +56,4 @@ class CentredLine {
 // and 48 show the same line, and so do 46 and 49.
 extern const std::array<std::string_view, kLineCount> kLineTable;
 
-}  // namespace kyp
+}  // namespace demo

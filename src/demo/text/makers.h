@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace kyp {
+namespace demo {
 
 // Who made the demo: the one table from which both the text lines and the
 // credits screen name the makers, so that the two always agree. A text line
@@ -22,4 +22,4 @@ inline constexpr std::array<Maker, 4> kMakers = {{
     {"Pixelmoose", "font", "colours"},
 }};
 
-}  // namespace kyp
+}  // namespace demo

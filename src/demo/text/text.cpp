@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-namespace kyp {
+namespace demo {
 
-std::span<std::uint8_t> text_line_buffer(emu::Platform& platform, const MemoryPlan& memory) {
+std::span<std::uint8_t> text_line_buffer(machine::Platform& platform, const MemoryPlan& memory) {
   return platform.memory().span(memory.text_line_buffer.address, kTextAreaBytes);
 }
 
-void text_init(TextState& text, emu::Platform& platform, const MemoryPlan& memory) {
+void text_init(TextState& text, machine::Platform& platform, const MemoryPlan& memory) {
   load_font_and_palette(platform, memory, text.font, text.base_palette);
   text.current_palette = text.base_palette;
   text.incoming_palette = text.base_palette;
@@ -19,7 +19,7 @@ void text_init(TextState& text, emu::Platform& platform, const MemoryPlan& memor
   build_fade_palettes(text);
 }
 
-void text_tick(TextState& text, emu::Platform& platform, const MemoryPlan& memory) {
+void text_tick(TextState& text, machine::Platform& platform, const MemoryPlan& memory) {
   if (--text.period_counter == 0) {
     change_line(text, platform, memory);
   } else if (text.fade_steps_left != 0) {
@@ -27,4 +27,4 @@ void text_tick(TextState& text, emu::Platform& platform, const MemoryPlan& memor
   }
 }
 
-}  // namespace kyp
+}  // namespace demo

@@ -8,7 +8,7 @@
 #include "common/memory_plan.h"
 #include "services/platform.h"
 
-namespace kyp {
+namespace demo {
 
 // The text area: the bottom 20 rows of the screen, laid out in the text
 // line buffer as on the screen.
@@ -37,33 +37,33 @@ struct TextState {
 };
 
 // Loads the font and the demo palette, shows the palette and prepares the fade.
-void text_init(TextState& text, emu::Platform& platform, const MemoryPlan& memory);
+void text_init(TextState& text, machine::Platform& platform, const MemoryPlan& memory);
 // Called right after the retrace wait: changes the line every 70th call,
 // the first time at the third, and moves the fade one step otherwise.
-void text_tick(TextState& text, emu::Platform& platform, const MemoryPlan& memory);
+void text_tick(TextState& text, machine::Platform& platform, const MemoryPlan& memory);
 
 // The 6,400 bytes of the text line buffer that hold the line being prepared.
-[[nodiscard]] std::span<std::uint8_t> text_line_buffer(emu::Platform& platform, const MemoryPlan& memory);
+[[nodiscard]] std::span<std::uint8_t> text_line_buffer(machine::Platform& platform, const MemoryPlan& memory);
 
 // Drawing into the text line buffer. A pen is a byte index into it (row x 320
 // + column). Glyph cells are opaque. A cell that would reach past the 20 rows
 // or the 320 columns is cut off there, so that nothing is written outside
 // the text area whatever the font's sizes.
-void draw_glyph(const TextState& text, emu::Platform& platform, const MemoryPlan& memory, std::uint8_t glyph,
-                std::uint16_t pen);
+void draw_glyph(const TextState& text, machine::Platform& platform, const MemoryPlan& memory,
+                std::uint8_t glyph, std::uint16_t pen);
 // Draws a line up to its byte 0 (or its end): a half space moves the pen by
 // half a glyph, a character the font has is drawn, any other byte is skipped.
-void draw_text_line(const TextState& text, emu::Platform& platform, const MemoryPlan& memory,
+void draw_text_line(const TextState& text, machine::Platform& platform, const MemoryPlan& memory,
                     std::string_view line, std::uint16_t pen);
 // Clears the buffer to the background and draws the next line of the table.
-void render_next_line(TextState& text, emu::Platform& platform, const MemoryPlan& memory);
+void render_next_line(TextState& text, machine::Platform& platform, const MemoryPlan& memory);
 
 // The cross-fade.
-void change_line(TextState& text, emu::Platform& platform, const MemoryPlan& memory);
+void change_line(TextState& text, machine::Platform& platform, const MemoryPlan& memory);
 void build_fade_palettes(TextState& text);
-void encode_line_change(const TextState& text, emu::Platform& platform, const MemoryPlan& memory);
-void fade_step(TextState& text, emu::Platform& platform);
-void send_text_colours(const TextState& text, emu::Platform& platform);
-void copy_line_to_screen(emu::Platform& platform, const MemoryPlan& memory);
+void encode_line_change(const TextState& text, machine::Platform& platform, const MemoryPlan& memory);
+void fade_step(TextState& text, machine::Platform& platform);
+void send_text_colours(const TextState& text, machine::Platform& platform);
+void copy_line_to_screen(machine::Platform& platform, const MemoryPlan& memory);
 
-}  // namespace kyp
+}  // namespace demo

@@ -10,13 +10,13 @@ constexpr std::uint8_t kSilence = 128;
 
 }  // namespace
 
-std::int64_t AudioTimeline::sample_at(emu::EmuTime t) const {
-  const emu::EmuTime since = t - start_;
+std::int64_t AudioTimeline::sample_at(machine::EmuTime t) const {
+  const machine::EmuTime since = t - start_;
   // Rounded towards the earlier sample, before the start too.
   return since >= 0 ? since / period_ : -((-since + period_ - 1) / period_);
 }
 
-void AudioTimeline::add(emu::EmuTime first_sample, emu::EmuTime period,
+void AudioTimeline::add(machine::EmuTime first_sample, machine::EmuTime period,
                         std::span<const std::uint8_t> samples) {
   if (period <= 0 || samples.empty()) return;
   if (period_ == 0) period_ = period;
@@ -31,7 +31,7 @@ void AudioTimeline::add(emu::EmuTime first_sample, emu::EmuTime period,
   }
 }
 
-std::vector<std::uint8_t> AudioTimeline::samples(emu::EmuTime end) const {
+std::vector<std::uint8_t> AudioTimeline::samples(machine::EmuTime end) const {
   std::vector<std::uint8_t> all = samples_;
   if (period_ != 0) all.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, sample_at(end))), kSilence);
   return all;

@@ -16,25 +16,25 @@ namespace hosts {
 class AudioTimeline {
  public:
   // The capture begins at emulated time `start`.
-  explicit AudioTimeline(emu::EmuTime start) : start_(start) {}
+  explicit AudioTimeline(machine::EmuTime start) : start_(start) {}
 
   // A block of samples that the card plays from `first_sample` on, one each
   // `period`. A block with another period than the first is taken at the
   // first one's, sample by sample, each at the place its time falls on.
-  void add(emu::EmuTime first_sample, emu::EmuTime period, std::span<const std::uint8_t> samples);
+  void add(machine::EmuTime first_sample, machine::EmuTime period, std::span<const std::uint8_t> samples);
 
   // Whether the card has played nothing at all.
   [[nodiscard]] bool empty() const { return period_ == 0; }
-  [[nodiscard]] emu::EmuTime period() const { return period_; }
+  [[nodiscard]] machine::EmuTime period() const { return period_; }
   // The samples from the capture's start up to emulated time `end`, silence
   // where the card played nothing.
-  [[nodiscard]] std::vector<std::uint8_t> samples(emu::EmuTime end) const;
+  [[nodiscard]] std::vector<std::uint8_t> samples(machine::EmuTime end) const;
 
  private:
-  [[nodiscard]] std::int64_t sample_at(emu::EmuTime t) const;
+  [[nodiscard]] std::int64_t sample_at(machine::EmuTime t) const;
 
-  emu::EmuTime start_;
-  emu::EmuTime period_ = 0;
+  machine::EmuTime start_;
+  machine::EmuTime period_ = 0;
   std::vector<std::uint8_t> samples_;
 };
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture/video_recorder.h"
-#include "shared/pending_file.h"
+#include "output/pending_file.h"
 #include "shared/same_picture.h"
 
 namespace hosts {
@@ -98,7 +98,7 @@ class GifRecorder::Impl {
     return true;
   }
 
-  bool finish_into(CommitBatch& batch, std::string& error) {
+  bool finish_into(files::CommitBatch& batch, std::string& error) {
     if (finish_file(error)) {
       batch.add(std::move(file_));
       return true;
@@ -312,7 +312,7 @@ class GifRecorder::Impl {
   }
 
   std::filesystem::path target_;
-  PendingFile file_;
+  files::PendingFile file_;
   std::FILE* out_ = nullptr;
   int write_error_ = 0;
   GifFileType* gif_ = nullptr;
@@ -321,7 +321,7 @@ class GifRecorder::Impl {
   int width_ = 0;
   int height_ = 0;
   DisplayFrame last_frame_;
-  RgbImage rendered_;
+  files::RgbImage rendered_;
   std::vector<ColourKey> canvas_;
   std::vector<ColourKey> next_;
   std::vector<std::int16_t> lookup_;
@@ -348,11 +348,11 @@ bool GifRecorder::add_retrace(const DisplayFrame& frame, std::string& error) {
 }
 
 bool GifRecorder::finish(std::string& error) {
-  CommitBatch batch;
+  files::CommitBatch batch;
   return finish_into(batch, error) && batch.commit(error);
 }
 
-bool GifRecorder::finish_into(CommitBatch& batch, std::string& error) {
+bool GifRecorder::finish_into(files::CommitBatch& batch, std::string& error) {
   return impl_->finish_into(batch, error);
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "output/pending_file.h"
 #include "shared/display_frame.h"
-#include "shared/pending_file.h"
 
 namespace hosts {
 
@@ -41,7 +41,7 @@ class GifRecorder {
   [[nodiscard]] bool add_retrace(const DisplayFrame& frame, std::string& error);
   [[nodiscard]] bool finish(std::string& error);
   // The same, the name given later with the rest of `batch`.
-  [[nodiscard]] bool finish_into(CommitBatch& batch, std::string& error);
+  [[nodiscard]] bool finish_into(files::CommitBatch& batch, std::string& error);
 
  private:
   explicit GifRecorder(std::unique_ptr<Impl> impl);

@@ -38,7 +38,7 @@ std::uint8_t blend(std::uint8_t a, std::uint8_t b, unsigned share) {
 
 }  // namespace
 
-void MonitorScaler::prepare(const RgbImage& display) {
+void MonitorScaler::prepare(const files::RgbImage& display) {
   if (x_.source == display.width && y_.source == display.height) return;
   x_.source = display.width;
   y_.source = display.height;
@@ -50,7 +50,7 @@ void MonitorScaler::prepare(const RgbImage& display) {
   chroma_columns_ = widening(x_.chroma);
 }
 
-void MonitorScaler::to_planes(const RgbImage& display, bool yuv) {
+void MonitorScaler::to_planes(const files::RgbImage& display, bool yuv) {
   const auto count = static_cast<std::size_t>(display.width * display.height);
   for (auto& plane : planes_) plane.resize(count);
   const std::uint8_t* in = display.pixels.data();
@@ -126,7 +126,7 @@ void MonitorScaler::widen_rows(const std::vector<std::uint8_t>& source, const Wi
   }
 }
 
-void MonitorScaler::to_rgb(const RgbImage& display, RgbImage& out) {
+void MonitorScaler::to_rgb(const files::RgbImage& display, files::RgbImage& out) {
   prepare(display);
   to_planes(display, false);
   out.width = kMonitorWidth;
@@ -138,7 +138,7 @@ void MonitorScaler::to_rgb(const RgbImage& display, RgbImage& out) {
   }
 }
 
-void MonitorScaler::to_yuv420(const RgbImage& display, const std::array<std::uint8_t*, 3>& planes,
+void MonitorScaler::to_yuv420(const files::RgbImage& display, const std::array<std::uint8_t*, 3>& planes,
                               const std::array<int, 3>& strides) {
   prepare(display);
   to_planes(display, true);
@@ -147,7 +147,7 @@ void MonitorScaler::to_yuv420(const RgbImage& display, const std::array<std::uin
   scale_plane(planes_[2], chroma_columns_, y_.chroma, planes[2], strides[2], 1);
 }
 
-void monitor_picture(const RgbImage& display, RgbImage& out) {
+void monitor_picture(const files::RgbImage& display, files::RgbImage& out) {
   MonitorScaler scaler;
   scaler.to_rgb(display, out);
 }

@@ -29,11 +29,11 @@ class MonitorScaler {
   MonitorScaler() = default;
 
   // The monitor picture as RGB.
-  void to_rgb(const RgbImage& display, RgbImage& out);
+  void to_rgb(const files::RgbImage& display, files::RgbImage& out);
   // The monitor picture as the three planes of 4:2:0 video, BT.709, limited
   // range: Y at 1280x960, Cb and Cr at 640x480, their samples taken level
   // with the left one of each pair of Y samples and midway between the rows.
-  void to_yuv420(const RgbImage& display, const std::array<std::uint8_t*, 3>& planes,
+  void to_yuv420(const files::RgbImage& display, const std::array<std::uint8_t*, 3>& planes,
                  const std::array<int, 3>& strides);
 
   using Tap = SharpTap;
@@ -58,8 +58,8 @@ class MonitorScaler {
   };
 
   static Widening widening(const std::vector<Tap>& columns);
-  void prepare(const RgbImage& display);
-  void to_planes(const RgbImage& display, bool yuv);
+  void prepare(const files::RgbImage& display);
+  void to_planes(const files::RgbImage& display, bool yuv);
   void scale_plane(const std::vector<std::uint8_t>& source, const Widening& columns,
                    const std::vector<Tap>& rows, std::uint8_t* out, int stride, int step);
   void widen_rows(const std::vector<std::uint8_t>& source, const Widening& columns);
@@ -73,6 +73,6 @@ class MonitorScaler {
 };
 
 // The monitor picture of `display` at 1280x960 as an RGB image.
-void monitor_picture(const RgbImage& display, RgbImage& out);
+void monitor_picture(const files::RgbImage& display, files::RgbImage& out);
 
 }  // namespace hosts

@@ -7,7 +7,7 @@ namespace hosts {
 class VideoRecorder::Impl {};
 
 std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& path,
-                                                   emu::EmuTime /*first_frame*/, std::string& error,
+                                                   machine::EmuTime /*first_frame*/, std::string& error,
                                                    const VideoEncoding& /*encoding*/) {
   error =
       "cannot write " + path.string() + ": this build has no video (it was built without FFmpeg's libraries)";
@@ -18,10 +18,11 @@ VideoRecorder::VideoRecorder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 VideoRecorder::~VideoRecorder() = default;
 
 bool VideoRecorder::add_frame(const DisplayFrame& /*display*/, std::string& /*error*/) { return false; }
-void VideoRecorder::add_audio(emu::EmuTime /*first_sample*/, emu::EmuTime /*period*/,
+void VideoRecorder::add_audio(machine::EmuTime /*first_sample*/, machine::EmuTime /*period*/,
                               std::span<const std::uint8_t> /*samples*/) {}
-bool VideoRecorder::finish(emu::EmuTime /*end*/, std::string& /*error*/) { return false; }
-bool VideoRecorder::finish_into(emu::EmuTime /*end*/, CommitBatch& /*batch*/, std::string& /*error*/) {
+bool VideoRecorder::finish(machine::EmuTime /*end*/, std::string& /*error*/) { return false; }
+bool VideoRecorder::finish_into(machine::EmuTime /*end*/, files::CommitBatch& /*batch*/,
+                                std::string& /*error*/) {
   return false;
 }
 std::uint64_t VideoRecorder::frames() const { return 0; }

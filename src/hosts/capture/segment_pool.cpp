@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "shared/stop_signal.h"
+#include "output/stop_signal.h"
 
 namespace hosts {
 
@@ -38,7 +38,7 @@ std::unique_ptr<VideoSegment> SegmentPool::empty_segment() {
 bool SegmentPool::submit(std::unique_ptr<VideoSegment> segment, std::string& error) {
   std::unique_lock lock(mutex_);
   while (!changed_.wait_for(lock, kStopLook, [this] { return waiting_.size() < most_waiting_ || failed_; })) {
-    if (stop_signal().load() != 0) fail("stopped by a signal");
+    if (files::stop_signal().load() != 0) fail("stopped by a signal");
   }
   if (failed_) {
     error = error_;
@@ -55,7 +55,7 @@ bool SegmentPool::finish(std::string& error) {
     std::unique_lock lock(mutex_);
     // A signal that asks the program to stop ends the wait within a look.
     while (!changed_.wait_for(lock, kStopLook, [this] { return waiting_.empty() || failed_; })) {
-      if (stop_signal().load() != 0) fail("stopped by a signal");
+      if (files::stop_signal().load() != 0) fail("stopped by a signal");
     }
     failed = failed_;
     if (failed) error = error_;

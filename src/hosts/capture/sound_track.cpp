@@ -6,7 +6,7 @@ extern "C" {
 
 #include <algorithm>
 
-#include "shared/stop_signal.h"
+#include "output/stop_signal.h"
 
 namespace hosts {
 
@@ -109,7 +109,7 @@ bool encode_sound_track(const std::vector<std::uint8_t>& card, std::uint32_t rat
   std::vector<float> out;
   // Every block of the card's samples, then nothing, to drain the filter.
   for (std::size_t at = 0;; at += kCardBlock) {
-    if (stop_signal().load() != 0) {
+    if (files::stop_signal().load() != 0) {
       error = "stopped by a signal";
       return false;
     }

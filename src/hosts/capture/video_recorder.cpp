@@ -17,8 +17,8 @@ extern "C" {
 #include "capture/sound_track.h"
 #include "capture/video_segment.h"
 #include "devices/audio_sink.h"
-#include "shared/pending_file.h"
-#include "shared/stop_signal.h"
+#include "output/pending_file.h"
+#include "output/stop_signal.h"
 
 namespace hosts {
 
@@ -72,7 +72,7 @@ ffmpeg::CodecContext open_audio_encoder(std::string& error) {
 
 class VideoRecorder::Impl {
  public:
-  Impl(std::filesystem::path target, emu::EmuTime first_frame, const VideoEncoding& encoding)
+  Impl(std::filesystem::path target, machine::EmuTime first_frame, const VideoEncoding& encoding)
       : target_(std::move(target)), encoding_(encoding), audio_(first_frame), first_frame_(first_frame) {}
 
   bool start(std::string& error) {
@@ -105,11 +105,12 @@ class VideoRecorder::Impl {
     return segments_->submit(std::move(filling_), error);
   }
 
-  void add_audio(emu::EmuTime first_sample, emu::EmuTime period, std::span<const std::uint8_t> samples) {
+  void add_audio(machine::EmuTime first_sample, machine::EmuTime period,
+                 std::span<const std::uint8_t> samples) {
     audio_.add(first_sample, period, samples);
   }
 
-  bool finish_into(emu::EmuTime end, CommitBatch& batch, std::string& error) {
+  bool finish_into(machine::EmuTime end, files::CommitBatch& batch, std::string& error) {
     if (finish_file(end, error)) {
       batch.add(std::move(file_));
       return true;
@@ -133,7 +134,7 @@ class VideoRecorder::Impl {
     return true;
   }
 
-  bool finish_file(emu::EmuTime end, std::string& error) {
+  bool finish_file(machine::EmuTime end, std::string& error) {
     if (filling_ && !segments_->submit(std::move(filling_), error)) return false;
     if (!segments_->finish(error)) return false;
     if (frames_ == 0) {
@@ -145,14 +146,14 @@ class VideoRecorder::Impl {
     return write_container(sound, error);
   }
 
-  bool encode_audio(emu::EmuTime end, std::vector<ffmpeg::Packet>& packets, std::string& error) {
+  bool encode_audio(machine::EmuTime end, std::vector<ffmpeg::Packet>& packets, std::string& error) {
     audio_codec_ = open_audio_encoder(error);
     if (!audio_codec_) return false;
     audio_stream_ = stream_parameters(*audio_codec_, error);
     if (!audio_stream_) return false;
-    const auto count = static_cast<std::size_t>(av_rescale(end - first_frame_, kAudioRate, emu::kSecond));
-    return encode_sound_track(audio_.samples(end), emu::sample_rate(audio_.period()), count, *audio_codec_,
-                              packets, error);
+    const auto count = static_cast<std::size_t>(av_rescale(end - first_frame_, kAudioRate, machine::kSecond));
+    return encode_sound_track(audio_.samples(end), machine::sample_rate(audio_.period()), count,
+                              *audio_codec_, packets, error);
   }
 
   static AVStream* add_stream(AVFormatContext& output, const AVCodecParameters& parameters, AVRational time) {
@@ -190,7 +191,7 @@ class VideoRecorder::Impl {
     bool have_video = spool_.take(*next_video);
     std::size_t next_sound = 0;
     while (result >= 0 && (have_video || next_sound < sound.size())) {
-      if (stop_signal().load() != 0) {
+      if (files::stop_signal().load() != 0) {
         error = "stopped by a signal";
         return false;
       }
@@ -219,21 +220,21 @@ class VideoRecorder::Impl {
 
   std::filesystem::path target_;
   VideoEncoding encoding_;
-  PendingFile file_;
+  files::PendingFile file_;
   ffmpeg::CodecParameters video_stream_;
   ffmpeg::CodecContext audio_codec_;
   ffmpeg::CodecParameters audio_stream_;
   ffmpeg::Packet packet_;
   PacketSpool spool_;
   AudioTimeline audio_;
-  emu::EmuTime first_frame_;
+  machine::EmuTime first_frame_;
   std::uint64_t frames_ = 0;
   std::unique_ptr<VideoSegment> filling_;
   std::unique_ptr<SegmentPool> segments_;  // last: its workers stop first
 };
 
 std::unique_ptr<VideoRecorder> VideoRecorder::open(const std::filesystem::path& path,
-                                                   emu::EmuTime first_frame, std::string& error,
+                                                   machine::EmuTime first_frame, std::string& error,
                                                    const VideoEncoding& encoding) {
   if (!is_video_file_name(path)) {
     error = "cannot write " + path.string() + ": a video file's name ends in .mp4, .mov or .mkv";
@@ -254,17 +255,17 @@ bool VideoRecorder::add_frame(const DisplayFrame& display, std::string& error) {
   return impl_->add_frame(display, error);
 }
 
-void VideoRecorder::add_audio(emu::EmuTime first_sample, emu::EmuTime period,
+void VideoRecorder::add_audio(machine::EmuTime first_sample, machine::EmuTime period,
                               std::span<const std::uint8_t> samples) {
   impl_->add_audio(first_sample, period, samples);
 }
 
-bool VideoRecorder::finish(emu::EmuTime end, std::string& error) {
-  CommitBatch batch;
+bool VideoRecorder::finish(machine::EmuTime end, std::string& error) {
+  files::CommitBatch batch;
   return finish_into(end, batch, error) && batch.commit(error);
 }
 
-bool VideoRecorder::finish_into(emu::EmuTime end, CommitBatch& batch, std::string& error) {
+bool VideoRecorder::finish_into(machine::EmuTime end, files::CommitBatch& batch, std::string& error) {
   return impl_->finish_into(end, batch, error);
 }
 

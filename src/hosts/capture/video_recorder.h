@@ -7,8 +7,8 @@
 #include <string>
 
 #include "devices/emu_time.h"
+#include "output/pending_file.h"
 #include "shared/display_frame.h"
-#include "shared/pending_file.h"
 
 namespace hosts {
 
@@ -40,7 +40,7 @@ class VideoRecorder {
 
   // Opens the recorder for `path`; `first_frame` is the emulated time at which
   // the first frame's retrace begins. On failure says why in `error`.
-  static std::unique_ptr<VideoRecorder> open(const std::filesystem::path& path, emu::EmuTime first_frame,
+  static std::unique_ptr<VideoRecorder> open(const std::filesystem::path& path, machine::EmuTime first_frame,
                                              std::string& error, const VideoEncoding& encoding = {});
   ~VideoRecorder();
   VideoRecorder(const VideoRecorder&) = delete;
@@ -50,12 +50,13 @@ class VideoRecorder {
   [[nodiscard]] bool add_frame(const DisplayFrame& display, std::string& error);
   // A block of 8-bit unsigned mono samples that the card plays from emulated
   // time `first_sample` on, one each `period`.
-  void add_audio(emu::EmuTime first_sample, emu::EmuTime period, std::span<const std::uint8_t> samples);
+  void add_audio(machine::EmuTime first_sample, machine::EmuTime period,
+                 std::span<const std::uint8_t> samples);
   // Writes the file; `end` is the emulated time at which the frame after the
   // last one begins, where the sound ends too.
-  [[nodiscard]] bool finish(emu::EmuTime end, std::string& error);
+  [[nodiscard]] bool finish(machine::EmuTime end, std::string& error);
   // The same, the name given later with the rest of `batch`.
-  [[nodiscard]] bool finish_into(emu::EmuTime end, CommitBatch& batch, std::string& error);
+  [[nodiscard]] bool finish_into(machine::EmuTime end, files::CommitBatch& batch, std::string& error);
   [[nodiscard]] std::uint64_t frames() const;
 
  private:

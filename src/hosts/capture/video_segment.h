@@ -49,8 +49,8 @@ class SegmentEncoder {
   const AVCodecParameters& stream_;
   int segment_frames_;
   MonitorScaler scaler_;
-  RgbImage display_;
-  RgbImage last_display_;
+  files::RgbImage display_;
+  files::RgbImage last_display_;
   bool have_picture_ = false;
   ffmpeg::Frame picture_;
   ffmpeg::Packet packet_;

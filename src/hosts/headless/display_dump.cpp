@@ -49,11 +49,11 @@ bool DisplayDump::append(const DisplayFrame& frame) {
 }
 
 bool DisplayDump::finish(std::string& error) {
-  CommitBatch batch;
+  files::CommitBatch batch;
   return finish_into(batch, error) && batch.commit(error);
 }
 
-bool DisplayDump::finish_into(CommitBatch& batch, std::string& error) {
+bool DisplayDump::finish_into(files::CommitBatch& batch, std::string& error) {
   if (file_ != nullptr && std::fclose(file_) != 0) note_failure();
   file_ = nullptr;
   if (!failure_.empty()) {

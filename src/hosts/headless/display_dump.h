@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "output/pending_file.h"
 #include "shared/display_frame.h"
-#include "shared/pending_file.h"
 
 namespace hosts {
 
@@ -38,7 +38,7 @@ class DisplayDump {
   // be written.
   [[nodiscard]] bool finish(std::string& error);
   // The same, the name given later with the rest of `batch`.
-  [[nodiscard]] bool finish_into(CommitBatch& batch, std::string& error);
+  [[nodiscard]] bool finish_into(files::CommitBatch& batch, std::string& error);
   // Leaves no file.
   void abandon();
 
@@ -48,7 +48,7 @@ class DisplayDump {
   void note_failure();
 
   std::filesystem::path path_;
-  PendingFile pending_;
+  files::PendingFile pending_;
   std::FILE* file_ = nullptr;
   std::string failure_;
 };

@@ -16,11 +16,11 @@ namespace hosts {
 // keys come from a script, and the run stops at a retrace limit. As the
 // machine's AudioSink it hands every block the sound card played to its
 // audio observers (a WAV file, a video's sound track).
-class HeadlessHost final : public emu::Host, public emu::AudioSink {
+class HeadlessHost final : public machine::Host, public machine::AudioSink {
  public:
-  using RetraceObserver = std::function<void(std::uint64_t retrace, emu::Pc& pc)>;
+  using RetraceObserver = std::function<void(std::uint64_t retrace, machine::Pc& pc)>;
   using ConsoleSink = std::function<void(std::string_view text)>;
-  using AudioObserver = std::function<void(const emu::AudioBlock& block)>;
+  using AudioObserver = std::function<void(const machine::AudioBlock& block)>;
 
   HeadlessHost(KeyScript script, std::uint64_t frame_limit);
 
@@ -34,10 +34,10 @@ class HeadlessHost final : public emu::Host, public emu::AudioSink {
   // stopping the run at once.
   void hold_until_retrace(std::uint64_t retrace) { hold_until_ = retrace; }
 
-  emu::EmuTime wait_until(emu::EmuTime now, emu::EmuTime target) override;
-  void keep_pace(emu::EmuTime now) override;
-  void retrace_began(std::uint64_t number, emu::Pc& pc) override;
-  void feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) override;
+  machine::EmuTime wait_until(machine::EmuTime now, machine::EmuTime target) override;
+  void keep_pace(machine::EmuTime now) override;
+  void retrace_began(std::uint64_t number, machine::Pc& pc) override;
+  void feed_keys(machine::BiosKeyboard& keyboard, bool program_asks) override;
   [[nodiscard]] bool keys_exhausted() const override;
   // A signal number written here (by a signal handler) stops the run at the
   // next service point.
@@ -46,7 +46,7 @@ class HeadlessHost final : public emu::Host, public emu::AudioSink {
     return stop_signal_ != nullptr && stop_signal_->load() != 0;
   }
   void console_output(std::string_view text) override;
-  void play(const emu::AudioBlock& block) override;
+  void play(const machine::AudioBlock& block) override;
 
  private:
   const std::atomic<int>* stop_signal_ = nullptr;

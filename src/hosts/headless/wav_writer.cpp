@@ -36,9 +36,9 @@ void WavWriter::note_failure(int error_number) {
              (error_number != 0 ? std::strerror(error_number) : sf_strerror(file_));
 }
 
-bool WavWriter::append(const emu::AudioBlock& block) {
+bool WavWriter::append(const machine::AudioBlock& block) {
   if (file_ == nullptr || failed_) return false;
-  const std::uint32_t rate = emu::sample_rate(block.period);
+  const std::uint32_t rate = machine::sample_rate(block.period);
   if (samples_ == 0 && rate != rate_) {
     // Nothing written yet: the file starts again with the card's rate.
     sf_close(file_);
@@ -56,11 +56,11 @@ bool WavWriter::append(const emu::AudioBlock& block) {
 }
 
 bool WavWriter::finish(std::string& error) {
-  CommitBatch batch;
+  files::CommitBatch batch;
   return finish_into(batch, error) && batch.commit(error);
 }
 
-bool WavWriter::finish_into(CommitBatch& batch, std::string& error) {
+bool WavWriter::finish_into(files::CommitBatch& batch, std::string& error) {
   if (file_ != nullptr) {
     errno = 0;
     // libsndfile writes the header's sizes as it closes.

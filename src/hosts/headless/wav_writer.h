@@ -5,7 +5,7 @@
 #include <string>
 
 #include "devices/audio_sink.h"
-#include "shared/pending_file.h"
+#include "output/pending_file.h"
 
 struct sf_private_tag;
 
@@ -27,12 +27,12 @@ class WavWriter {
   // Starts the file; false with a reason when it cannot.
   [[nodiscard]] bool open(const std::filesystem::path& path, std::string& error);
   // False once a write has failed.
-  bool append(const emu::AudioBlock& block);
+  bool append(const machine::AudioBlock& block);
   // Completes the file's header and gives the file its name; false with the
   // reason when the file could not be written.
   [[nodiscard]] bool finish(std::string& error);
   // The same, the name given later with the rest of `batch`.
-  [[nodiscard]] bool finish_into(CommitBatch& batch, std::string& error);
+  [[nodiscard]] bool finish_into(files::CommitBatch& batch, std::string& error);
   // Leaves no file.
   void abandon();
 
@@ -44,7 +44,7 @@ class WavWriter {
   void note_failure(int error_number);
 
   std::filesystem::path path_;
-  PendingFile pending_;
+  files::PendingFile pending_;
   sf_private_tag* file_ = nullptr;
   std::uint32_t rate_ = kRateWithoutSamples;
   std::uint64_t samples_ = 0;

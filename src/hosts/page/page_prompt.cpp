@@ -10,9 +10,9 @@ namespace hosts {
 namespace {
 
 // The characters of the cursor's row, without their colour bytes.
-std::array<char, emu::Vga::kTextColumns> cursor_row_text(const DisplayFrame& frame) {
-  std::array<char, emu::Vga::kTextColumns> row{};
-  const std::size_t start = std::size_t{frame.cursor_row} * emu::Vga::kTextColumns * 2;
+std::array<char, machine::Vga::kTextColumns> cursor_row_text(const DisplayFrame& frame) {
+  std::array<char, machine::Vga::kTextColumns> row{};
+  const std::size_t start = std::size_t{frame.cursor_row} * machine::Vga::kTextColumns * 2;
   for (std::size_t column = 0; column < row.size(); ++column) {
     const auto character = static_cast<char>(frame.screen[start + 2 * column]);
     row[column] = std::isprint(static_cast<unsigned char>(character)) != 0 ? character : ' ';

@@ -23,9 +23,9 @@ constexpr unsigned kPausedSleepMs = 50;
 WebHost::WebHost(BrowserClock& clock)
     : clock_(clock), origin_ms_(clock.now_ms()), last_yield_ms_(origin_ms_) {}
 
-emu::EmuTime WebHost::emulated_now() const {
+machine::EmuTime WebHost::emulated_now() const {
   const double now_ms = paused_ ? paused_at_ms_ : clock_.now_ms();
-  return static_cast<emu::EmuTime>((now_ms - origin_ms_) * kNanosecondsPerMs);
+  return static_cast<machine::EmuTime>((now_ms - origin_ms_) * kNanosecondsPerMs);
 }
 
 void WebHost::set_paused(bool paused) {
@@ -45,7 +45,7 @@ void WebHost::sleep_while_paused() {
   }
 }
 
-void WebHost::sleep_until(emu::EmuTime t) {
+void WebHost::sleep_until(machine::EmuTime t) {
   const double ms = static_cast<double>(t - emulated_now()) / kNanosecondsPerMs;
   // Browser timers fire in whole milliseconds, never early.
   clock_.sleep_ms(ms > 0 ? static_cast<unsigned>(std::ceil(ms)) : 0U);
@@ -58,8 +58,8 @@ const DisplayFrame* WebHost::frame_if_newer(std::uint64_t seen) const {
   return latest_.retrace > seen ? &latest_ : nullptr;
 }
 
-emu::EmuTime WebHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
-  const emu::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
+machine::EmuTime WebHost::wait_until(machine::EmuTime now, machine::EmuTime target) {
+  const machine::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
   // The wait goes on to its end even when a timer fires a little before it,
   // so that the program's next steps fall at the emulated times of a replay;
   // a key typed meanwhile is taken at the next retrace.
@@ -70,7 +70,7 @@ emu::EmuTime WebHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
   return std::clamp(emulated_now(), now, target);
 }
 
-void WebHost::keep_pace(emu::EmuTime now) {
+void WebHost::keep_pace(machine::EmuTime now) {
   sleep_while_paused();
   if (!pacer_.look_due(now)) return;
   // A hidden tab runs its timers once a second: its lag is dropped.
@@ -80,9 +80,9 @@ void WebHost::keep_pace(emu::EmuTime now) {
   if (clock_.now_ms() - last_yield_ms_ > kLongestBusyMs) sleep_until(0);
 }
 
-void WebHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
+void WebHost::retrace_began(std::uint64_t number, machine::Pc& pc) {
   stats_.retraces = number;
-  graphics_mode_ = pc.vga.mode() == emu::Vga::kGraphicsMode;
+  graphics_mode_ = pc.vga.mode() == machine::Vga::kGraphicsMode;
   capture_display(pc, latest_);
   latest_.retrace = number;
   prompt_.read(latest_, asked_);
@@ -90,13 +90,13 @@ void WebHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
   keys_.retrace_began(number);
 }
 
-void WebHost::program_ended(emu::Pc& pc) {
+void WebHost::program_ended(machine::Pc& pc) {
   capture_display(pc, latest_);
   latest_.retrace = ++stats_.retraces;
   prompt_.read(latest_, false);
 }
 
-void WebHost::feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) {
+void WebHost::feed_keys(machine::BiosKeyboard& keyboard, bool program_asks) {
   if (program_asks && graphics_mode_) count_graphics_poll();
   asked_ = asked_ || program_asks;
   keys_.type_due(keyboard);

@@ -17,7 +17,7 @@ namespace hosts {
 // every wait. Emulated time follows the page's clock; keys come in from the
 // page's key handler between the PC's steps, and the page takes the newest
 // picture at each of its own refreshes.
-class WebHost final : public emu::Host {
+class WebHost final : public machine::Host {
  public:
   // How the run kept pace, for measuring it.
   struct Stats {
@@ -45,19 +45,19 @@ class WebHost final : public emu::Host {
   void set_paused(bool paused);
   [[nodiscard]] bool paused() const { return paused_; }
   // The program has ended: the screen as it stands is the last picture.
-  void program_ended(emu::Pc& pc);
+  void program_ended(machine::Pc& pc);
 
-  emu::EmuTime wait_until(emu::EmuTime now, emu::EmuTime target) override;
-  void keep_pace(emu::EmuTime now) override;
-  void retrace_began(std::uint64_t number, emu::Pc& pc) override;
-  void feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) override;
+  machine::EmuTime wait_until(machine::EmuTime now, machine::EmuTime target) override;
+  void keep_pace(machine::EmuTime now) override;
+  void retrace_began(std::uint64_t number, machine::Pc& pc) override;
+  void feed_keys(machine::BiosKeyboard& keyboard, bool program_asks) override;
   [[nodiscard]] bool keys_exhausted() const override { return false; }
   [[nodiscard]] bool quit_requested() const override { return false; }
   void console_output(std::string_view /*text*/) override {}
 
  private:
-  [[nodiscard]] emu::EmuTime emulated_now() const;
-  void sleep_until(emu::EmuTime t);
+  [[nodiscard]] machine::EmuTime emulated_now() const;
+  void sleep_until(machine::EmuTime t);
   void count_graphics_poll();
   void sleep_while_paused();
 

@@ -4,16 +4,16 @@
 #include <charconv>
 #include <optional>
 
+#include "services/pc_key_map.h"
 #include "services/pc_keys.h"
-#include "shared/pc_key_map.h"
 
 namespace hosts::web_keys {
 
 namespace {
 
-using pc_key_map::FixedKey;
-using pc_key_map::KeypadKey;
-using pc_key_map::Modifiers;
+using machine::pc_key_map::FixedKey;
+using machine::pc_key_map::KeypadKey;
+using machine::pc_key_map::Modifiers;
 
 struct FixedCode {
   std::string_view code;
@@ -85,7 +85,7 @@ std::optional<Result> fixed_or_keypad(std::string_view key, std::string_view cod
     if (fixed.code != code) continue;
     const bool enter = fixed.key == FixedKey::enter || fixed.key == FixedKey::keypad_enter;
     if (enter && m.alt) return Result{Action::fullscreen, 0};
-    return Result{Action::demo, pc_key_map::fixed_key(fixed.key, m)};
+    return Result{Action::demo, machine::pc_key_map::fixed_key(fixed.key, m)};
   }
   for (const KeypadCode& pad : kKeypadCodes) {
     if (pad.code != code) continue;
@@ -93,7 +93,7 @@ std::optional<Result> fixed_or_keypad(std::string_view key, std::string_view cod
     // character had it on (or Shift with it off).
     const bool types = key.size() == 1;
     m.num_lock = types != m.shift;
-    return to_demo(pc_key_map::keypad_key(pad.key, m));
+    return to_demo(machine::pc_key_map::keypad_key(pad.key, m));
   }
   return std::nullopt;
 }
@@ -102,11 +102,13 @@ std::optional<Result> fixed_or_keypad(std::string_view key, std::string_view cod
 // chosen the case by Shift and Caps Lock.
 Result character(char c, Modifiers m) {
   if (c >= 'A' && c <= 'Z') {
-    return to_demo(pc_key_map::letter(static_cast<char>(c - 'A' + 'a'), {true, m.ctrl, m.alt, false, false}));
+    return to_demo(
+        machine::pc_key_map::letter(static_cast<char>(c - 'A' + 'a'), {true, m.ctrl, m.alt, false, false}));
   }
-  if (c >= 'a' && c <= 'z') return to_demo(pc_key_map::letter(c, {false, m.ctrl, m.alt, false, false}));
+  if (c >= 'a' && c <= 'z')
+    return to_demo(machine::pc_key_map::letter(c, {false, m.ctrl, m.alt, false, false}));
   if (m.ctrl || m.alt) return {};
-  return to_demo(emu::pc_keys::from_character(c));
+  return to_demo(machine::pc_keys::from_character(c));
 }
 
 // With Ctrl or Alt some layouts type another character or none; the letter
@@ -115,7 +117,7 @@ Result letter_by_place(std::string_view code, Modifiers m) {
   if (code.size() != 4 || code.substr(0, 3) != "Key") return {};
   const char upper = code[3];
   if (upper < 'A' || upper > 'Z') return {};
-  return to_demo(pc_key_map::letter(static_cast<char>(upper - 'A' + 'a'), m));
+  return to_demo(machine::pc_key_map::letter(static_cast<char>(upper - 'A' + 'a'), m));
 }
 
 }  // namespace
@@ -125,7 +127,7 @@ Result for_key_event(std::string_view key, std::string_view code, std::uint8_t m
   const Modifiers m = modifiers_of(modifiers);
   if (const int n = function_key_number(code)) {
     if (n == 11) return {};  // the browser's own full screen
-    return {Action::demo, pc_key_map::function_key(n, m)};
+    return {Action::demo, machine::pc_key_map::function_key(n, m)};
   }
   if (const auto result = fixed_or_keypad(key, code, m)) return *result;
   const bool printable = key.size() == 1 && key[0] > ' ' && key[0] < 0x7F;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::uint8_t kOpaque = 0xFF;
 
-void to_rgba(const RgbImage& rgb, std::vector<std::uint8_t>& rgba) {
+void to_rgba(const files::RgbImage& rgb, std::vector<std::uint8_t>& rgba) {
   const std::size_t pixels = rgb.pixels.size() / 3;
   rgba.resize(pixels * 4);
   for (std::size_t i = 0; i < pixels; ++i) {

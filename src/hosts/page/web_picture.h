@@ -24,7 +24,7 @@ class WebPicture {
  private:
   DisplayFrame frame_;
   bool has_frame_ = false;
-  RgbImage rgb_;
+  files::RgbImage rgb_;
   std::vector<std::uint8_t> rgba_;
 };
 

@@ -4,8 +4,8 @@
 
 namespace hosts {
 
-void WebSound::play(const emu::AudioBlock& block) {
-  rate_ = emu::sample_rate(block.period);
+void WebSound::play(const machine::AudioBlock& block) {
+  rate_ = machine::sample_rate(block.period);
   for (const std::uint8_t sample : block.samples) {
     if (count_ == kCapacity) {
       first_ = (first_ + 1) % kCapacity;

@@ -14,12 +14,12 @@ namespace hosts {
 // at each of its refreshes; when it does not (a hidden tab draws nothing),
 // the oldest are dropped, so that what the page plays is never older than
 // the ring holds.
-class WebSound final : public emu::AudioSink {
+class WebSound final : public machine::AudioSink {
  public:
   // 1.6 s at the card's 10,000 samples a second.
   static constexpr std::size_t kCapacity = 16'384;
 
-  void play(const emu::AudioBlock& block) override;
+  void play(const machine::AudioBlock& block) override;
 
   // Moves the waiting samples, oldest first, into `out` (as many as fit);
   // returns how many.

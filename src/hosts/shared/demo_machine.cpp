@@ -8,16 +8,16 @@
 
 namespace hosts {
 
-DemoMachine::DemoMachine(emu::Host& host, emu::FileLookup lookup, emu::SoundCardSetup sound_card)
+DemoMachine::DemoMachine(machine::Host& host, machine::FileLookup lookup, machine::SoundCardSetup sound_card)
     : pc_(host, std::move(lookup), sound_card), platform_(pc_) {}
 
 int DemoMachine::run() {
-  emu::show_command_at_prompt(pc_.vga, "kypsnow");
-  return kyp::run_demo(platform_);
+  machine::show_command_at_prompt(pc_.vga, "kypsnow");
+  return demo::run_demo(platform_);
 }
 
 std::optional<std::string> DemoMachine::data_file_report(int exit_code) const {
-  return pc_.files.data_file_report(exit_code == kyp::kFileErrorExitCode);
+  return pc_.files.data_file_report(exit_code == demo::kFileErrorExitCode);
 }
 
 }  // namespace hosts

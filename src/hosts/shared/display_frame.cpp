@@ -19,13 +19,13 @@ constexpr int kCursorLastLine = 14;
 constexpr std::uint64_t kCursorBlinkFrames = 16;  // on 16 frames, off 16
 constexpr std::uint64_t kTextBlinkFrames = 32;
 
-void put_dac_colour(const emu::DacTable& dac, std::uint8_t index, std::uint8_t* out) {
+void put_dac_colour(const machine::DacTable& dac, std::uint8_t index, std::uint8_t* out) {
   for (int c = 0; c < 3; ++c) out[c] = dac_to_8bit(dac[3u * index + static_cast<unsigned>(c)]);
 }
 
 // The 256 colours are turned to 8 bits once, not once per pixel: videos
 // render every retrace.
-void render_graphics(const DisplayFrame& frame, RgbImage& image) {
+void render_graphics(const DisplayFrame& frame, files::RgbImage& image) {
   // Four bytes a colour, so that each pixel is one four-byte store whose
   // fourth byte the next pixel overwrites (the window renders every retrace).
   std::array<std::array<std::uint8_t, 4>, 256> colours{};
@@ -38,19 +38,19 @@ void render_graphics(const DisplayFrame& frame, RgbImage& image) {
   std::memcpy(out, colours[frame.screen[kLast]].data(), 3);
 }
 
-void render_cell(const DisplayFrame& frame, int column, int row, RgbImage& image) {
-  const std::size_t cell = 2u * static_cast<std::size_t>(row * emu::Vga::kTextColumns + column);
+void render_cell(const DisplayFrame& frame, int column, int row, files::RgbImage& image) {
+  const std::size_t cell = 2u * static_cast<std::size_t>(row * machine::Vga::kTextColumns + column);
   const std::uint8_t character = frame.screen[cell];
   const std::uint8_t attribute = frame.screen[cell + 1];
   const bool blink_off = (frame.retrace / kTextBlinkFrames) % 2 == 1;
   const bool hidden = (attribute & 0x80) != 0 && blink_off;
   const bool cursor_here = column == frame.cursor_column && row == frame.cursor_row &&
                            (frame.retrace / kCursorBlinkFrames) % 2 == 0;
-  const std::uint8_t fg = emu::kTextAttributeMap[attribute & 0x0F];
-  const std::uint8_t bg = emu::kTextAttributeMap[(attribute >> 4) & 0x07];
+  const std::uint8_t fg = machine::kTextAttributeMap[attribute & 0x0F];
+  const std::uint8_t bg = machine::kTextAttributeMap[(attribute >> 4) & 0x07];
   const bool line_graphics = character >= 0xC0 && character <= 0xDF;
   for (int y = 0; y < kCellHeight; ++y) {
-    std::uint16_t dots = emu::fonts::kVga8x16[character * kCellHeight + static_cast<std::size_t>(y)];
+    std::uint16_t dots = machine::fonts::kVga8x16[character * kCellHeight + static_cast<std::size_t>(y)];
     dots = static_cast<std::uint16_t>((dots << 1) | (line_graphics ? (dots & 1) : 0));
     if (hidden) dots = 0;
     if (cursor_here && y >= kCursorFirstLine && y <= kCursorLastLine) dots = 0x1FF;
@@ -66,29 +66,30 @@ void render_cell(const DisplayFrame& frame, int column, int row, RgbImage& image
 
 std::size_t DisplayFrame::screen_bytes() const { return is_text() ? kTextBytes : kGraphicsBytes; }
 
-void capture_display(const emu::Pc& pc, DisplayFrame& frame) {
+void capture_display(const machine::Pc& pc, DisplayFrame& frame) {
   frame.retrace = pc.retraces_begun();
   frame.mode = pc.vga.mode();
   frame.cursor_column = static_cast<std::uint8_t>(pc.vga.cursor_column());
   frame.cursor_row = static_cast<std::uint8_t>(pc.vga.cursor_row());
   const std::uint32_t base =
-      frame.is_text() ? emu::memory_map::kTextMemory : emu::memory_map::kGraphicsMemory;
+      frame.is_text() ? machine::memory_map::kTextMemory : machine::memory_map::kGraphicsMemory;
   const auto source = pc.memory.span(base, static_cast<std::uint32_t>(frame.screen_bytes()));
   std::copy(source.begin(), source.end(), frame.screen.begin());
   frame.dac = pc.vga.dac();
 }
 
-void render_display(const DisplayFrame& frame, RgbImage& image) {
+void render_display(const DisplayFrame& frame, files::RgbImage& image) {
   const bool text = frame.is_text();
-  image.width = text ? emu::Vga::kTextColumns * kCellWidth : emu::Vga::kGraphicsWidth;
-  image.height = text ? emu::Vga::kTextRows * kCellHeight : emu::Vga::kGraphicsHeight;
+  image.width = text ? machine::Vga::kTextColumns * kCellWidth : machine::Vga::kGraphicsWidth;
+  image.height = text ? machine::Vga::kTextRows * kCellHeight : machine::Vga::kGraphicsHeight;
   image.pixels.resize(static_cast<std::size_t>(image.width * image.height * 3));
   if (!text) {
     render_graphics(frame, image);
     return;
   }
-  for (int row = 0; row < emu::Vga::kTextRows; ++row) {
-    for (int column = 0; column < emu::Vga::kTextColumns; ++column) render_cell(frame, column, row, image);
+  for (int row = 0; row < machine::Vga::kTextRows; ++row) {
+    for (int column = 0; column < machine::Vga::kTextColumns; ++column)
+      render_cell(frame, column, row, image);
   }
 }
 

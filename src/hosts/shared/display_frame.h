@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "devices/vga_palettes.h"
+#include "png/rgb_image.h"
 
-namespace emu {
+namespace machine {
 class Pc;
 }
 
@@ -24,26 +25,19 @@ struct DisplayFrame {
   std::uint8_t cursor_column = 0;
   std::uint8_t cursor_row = 0;
   std::array<std::uint8_t, kGraphicsBytes> screen{};
-  emu::DacTable dac{};
+  machine::DacTable dac{};
 
   [[nodiscard]] std::size_t screen_bytes() const;
   [[nodiscard]] bool is_text() const { return mode != 0x13; }
 };
 
-void capture_display(const emu::Pc& pc, DisplayFrame& frame);
-
-// An 8-bit RGB picture, rows top to bottom.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;  // width * height * 3
-};
+void capture_display(const machine::Pc& pc, DisplayFrame& frame);
 
 // The picture the monitor shows: 320x200 in mode 13h; 720x400 in text mode,
 // from 9x16 character cells (the ninth column repeats the eighth for the
 // line-drawing characters C0h-DFh), with the cursor and blinking characters
 // in the phase of the frame's retrace count.
-void render_display(const DisplayFrame& frame, RgbImage& image);
+void render_display(const DisplayFrame& frame, files::RgbImage& image);
 
 // A DAC value of 0-63 as an 8-bit intensity.
 [[nodiscard]] constexpr std::uint8_t dac_to_8bit(std::uint8_t value) {

@@ -20,15 +20,15 @@ constexpr std::array<std::string_view, 9> kNames = {"space", "enter", "esc",  "t
                                                     "up",    "down",  "left", "right"};
 
 struct CardName {
-  emu::SoundCardKind card;
+  machine::SoundCardKind card;
   std::string_view name;
 };
 
 constexpr std::array<CardName, 4> kCardNames = {{
-    {emu::SoundCardKind::present, "present"},
-    {emu::SoundCardKind::absent, "absent"},
-    {emu::SoundCardKind::zeros, "zeros"},
-    {emu::SoundCardKind::slow, "slow"},
+    {machine::SoundCardKind::present, "present"},
+    {machine::SoundCardKind::absent, "absent"},
+    {machine::SoundCardKind::zeros, "zeros"},
+    {machine::SoundCardKind::slow, "slow"},
 }};
 
 // The token as an error message quotes it: bytes that are not printable as
@@ -64,7 +64,7 @@ std::optional<std::uint16_t> code_of(std::string_view name) {
     if (failure == std::errc() && end == digits.data() + digits.size()) return code;
     return std::nullopt;
   }
-  return emu::pc_keys::from_name(name);
+  return machine::pc_keys::from_name(name);
 }
 
 std::optional<ScriptKey> parse_key(std::string_view token, std::string& error) {
@@ -202,12 +202,12 @@ std::string key_name(std::uint16_t code) {
   // A blank would split the token; the # key would read as a comment at the
   // start of a line.
   const bool printable = character > ' ' && character < 0x7F && character != '#';
-  if (printable && emu::pc_keys::from_character(character) == code) return std::string(1, character);
+  if (printable && machine::pc_keys::from_character(character) == code) return std::string(1, character);
   for (const std::string_view name : kNames) {
-    if (emu::pc_keys::from_name(name) == code) return std::string(name);
+    if (machine::pc_keys::from_name(name) == code) return std::string(name);
   }
   for (int n = 1; n <= 12; ++n) {
-    if (emu::pc_keys::function_key(n) == code) {
+    if (machine::pc_keys::function_key(n) == code) {
       std::string name = "f";
       name += std::to_string(n);
       return name;
@@ -218,14 +218,14 @@ std::string key_name(std::uint16_t code) {
   return hex;
 }
 
-std::string_view card_name(emu::SoundCardKind card) {
+std::string_view card_name(machine::SoundCardKind card) {
   for (const CardName& entry : kCardNames) {
     if (entry.card == card) return entry.name;
   }
   return "present";
 }
 
-std::optional<emu::SoundCardKind> card_from_name(std::string_view name) {
+std::optional<machine::SoundCardKind> card_from_name(std::string_view name) {
   for (const CardName& entry : kCardNames) {
     if (entry.name == name) return entry.card;
   }

@@ -26,7 +26,7 @@ struct ScriptKey {
 // command line's own --card and --frames take precedence.
 struct KeyScript {
   std::vector<ScriptKey> keys;
-  std::optional<emu::SoundCardKind> card;
+  std::optional<machine::SoundCardKind> card;
   std::optional<std::uint64_t> frames;
 
   friend bool operator==(const KeyScript&, const KeyScript&) = default;
@@ -59,7 +59,7 @@ struct KeyScriptError {
 // gives exactly this code, otherwise 0x and its code in four hex digits.
 [[nodiscard]] std::string key_name(std::uint16_t code);
 
-[[nodiscard]] std::string_view card_name(emu::SoundCardKind card);
-[[nodiscard]] std::optional<emu::SoundCardKind> card_from_name(std::string_view name);
+[[nodiscard]] std::string_view card_name(machine::SoundCardKind card);
+[[nodiscard]] std::optional<machine::SoundCardKind> card_from_name(std::string_view name);
 
 }  // namespace hosts

@@ -16,7 +16,7 @@ void RetraceKeys::retrace_began(std::uint64_t number) {
   due_ = count_;
 }
 
-void RetraceKeys::type_due(emu::BiosKeyboard& keyboard) {
+void RetraceKeys::type_due(machine::BiosKeyboard& keyboard) {
   for (; due_ > 0; --due_, --count_) {
     const std::uint16_t code = waiting_[first_];
     first_ = (first_ + 1) % kCapacity;

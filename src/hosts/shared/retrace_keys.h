@@ -6,9 +6,9 @@
 
 #include "shared/key_script.h"
 
-namespace emu {
+namespace machine {
 class BiosKeyboard;
-}  // namespace emu
+}  // namespace machine
 
 namespace hosts {
 
@@ -30,7 +30,7 @@ class RetraceKeys {
   void retrace_began(std::uint64_t number);
   // Types the keys that are due; a full BIOS buffer drops a key as the BIOS
   // does, and it is logged all the same, since a replay drops it too.
-  void type_due(emu::BiosKeyboard& keyboard);
+  void type_due(machine::BiosKeyboard& keyboard);
 
   // Every key typed so far, with its retrace.
   [[nodiscard]] const std::vector<ScriptKey>& log() const { return log_; }

@@ -15,7 +15,7 @@ std::uint32_t pack(const std::uint8_t* rgb) {
 
 using Colours = std::array<std::uint32_t, 256>;
 
-Colours colours_of(const emu::DacTable& dac) {
+Colours colours_of(const machine::DacTable& dac) {
   Colours colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
     const std::uint8_t rgb[3] = {dac_to_8bit(dac[3 * i]), dac_to_8bit(dac[3 * i + 1]),
@@ -33,7 +33,7 @@ struct Recoloured {
   unsigned last = 0;
 };
 
-Recoloured recoloured(const emu::DacTable& now, const emu::DacTable& before) {
+Recoloured recoloured(const machine::DacTable& now, const machine::DacTable& before) {
   Recoloured changed;
   for (unsigned i = 0; i < changed.colour.size(); ++i) {
     if (std::memcmp(&now[3 * i], &before[3 * i], 3) == 0) continue;
@@ -44,7 +44,7 @@ Recoloured recoloured(const emu::DacTable& now, const emu::DacTable& before) {
   return changed;
 }
 
-constexpr auto kRowPixels = static_cast<std::size_t>(emu::Vga::kGraphicsWidth);
+constexpr auto kRowPixels = static_cast<std::size_t>(machine::Vga::kGraphicsWidth);
 using RowFlags = std::array<std::uint8_t, kRowPixels>;
 
 // Per pixel of a row: whether its colour number differs from before, and
@@ -76,7 +76,7 @@ bool any_flag(const std::uint8_t* flags) {
 }
 
 static_assert(ChangedAreas::kCellWidth % sizeof(std::uint64_t) == 0);
-static_assert(emu::Vga::kGraphicsWidth % ChangedAreas::kCellWidth == 0);
+static_assert(machine::Vga::kGraphicsWidth % ChangedAreas::kCellWidth == 0);
 
 // Whether the cell at `x` shows other colours than before.
 bool cell_changed(const std::uint8_t* now, std::size_t x, const RowFlags& moved,
@@ -124,7 +124,7 @@ bool ChangedAreas::whole_picture_anew(int width, int height) {
 }
 
 // Takes `display` as the picture, whole.
-void ChangedAreas::take_whole(const RgbImage& display) {
+void ChangedAreas::take_whole(const files::RgbImage& display) {
   picture_.width = display.width;
   picture_.height = display.height;
   picture_.pixels.resize(static_cast<std::size_t>(display.width) * static_cast<std::size_t>(display.height));
@@ -134,13 +134,13 @@ void ChangedAreas::take_whole(const RgbImage& display) {
 // Takes the 256-colour screen as the picture, whole.
 void ChangedAreas::take_whole(const DisplayFrame& frame) {
   const Colours colours = colours_of(frame.dac);
-  picture_.width = emu::Vga::kGraphicsWidth;
-  picture_.height = emu::Vga::kGraphicsHeight;
+  picture_.width = machine::Vga::kGraphicsWidth;
+  picture_.height = machine::Vga::kGraphicsHeight;
   picture_.pixels.resize(DisplayFrame::kGraphicsBytes);
   for (std::size_t i = 0; i < picture_.pixels.size(); ++i) picture_.pixels[i] = colours[frame.screen[i]];
 }
 
-const std::vector<PixelRect>& ChangedAreas::compare(const RgbImage& display) {
+const std::vector<PixelRect>& ChangedAreas::compare(const files::RgbImage& display) {
   const bool graphics_before = last_is_graphics_;
   last_is_graphics_ = false;
   if (whole_picture_anew(display.width, display.height) || graphics_before) {
@@ -161,8 +161,8 @@ const std::vector<PixelRect>& ChangedAreas::compare(const DisplayFrame& frame) {
   }
   const bool graphics_before = last_is_graphics_;
   last_is_graphics_ = true;
-  if (whole_picture_anew(emu::Vga::kGraphicsWidth, emu::Vga::kGraphicsHeight) || !graphics_before) {
-    if (areas_.empty()) areas_.push_back({0, 0, emu::Vga::kGraphicsWidth, emu::Vga::kGraphicsHeight});
+  if (whole_picture_anew(machine::Vga::kGraphicsWidth, machine::Vga::kGraphicsHeight) || !graphics_before) {
+    if (areas_.empty()) areas_.push_back({0, 0, machine::Vga::kGraphicsWidth, machine::Vga::kGraphicsHeight});
     take_whole(frame);
     last_screen_ = frame.screen;
     last_dac_ = frame.dac;
@@ -182,10 +182,10 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
   RowFlags moved{};
   RowFlags maybe_recoloured{};
   const Colours colours = colours_of(frame.dac);
-  constexpr auto kWidth = static_cast<std::size_t>(emu::Vga::kGraphicsWidth);
+  constexpr auto kWidth = static_cast<std::size_t>(machine::Vga::kGraphicsWidth);
   constexpr auto kCells = kWidth / kCellWidth;
   spans_.clear();
-  for (std::size_t y = 0; y < static_cast<std::size_t>(emu::Vga::kGraphicsHeight); ++y) {
+  for (std::size_t y = 0; y < static_cast<std::size_t>(machine::Vga::kGraphicsHeight); ++y) {
     const std::uint8_t* now = &frame.screen[y * kWidth];
     std::uint8_t* before = &last_screen_[y * kWidth];
     if (!palette_changed && std::memcmp(now, before, kWidth) == 0) continue;
@@ -209,7 +209,7 @@ void ChangedAreas::mark_changed_graphics_cells(const DisplayFrame& frame) {
 // Marks the cells whose pixels differ and brings those cells of last_ and
 // of the picture up to date; a whole row is compared first, as most rows of
 // a frame are unchanged or changed in a few cells only.
-void ChangedAreas::mark_changed_cells(const RgbImage& display) {
+void ChangedAreas::mark_changed_cells(const files::RgbImage& display) {
   const auto row_bytes = static_cast<std::size_t>(3 * display.width);
   const auto cells = static_cast<std::size_t>(cells_per_row());
   spans_.clear();

@@ -58,7 +58,7 @@ class ChangedAreas {
   // the whole picture after forget(), when the size changed or when the last
   // call was given a frame of the 256-colour mode. `display` is then
   // remembered for the next call.
-  const std::vector<PixelRect>& compare(const RgbImage& display);
+  const std::vector<PixelRect>& compare(const files::RgbImage& display);
   // The same for the display as it stood at a retrace. In the 256-colour
   // mode the screen bytes and the palette are compared, which is a third of
   // the bytes, and only the changed cells are turned into colours; a text
@@ -78,12 +78,12 @@ class ChangedAreas {
     int end = 0;
   };
 
-  void mark_changed_cells(const RgbImage& display);
+  void mark_changed_cells(const files::RgbImage& display);
   void mark_changed_graphics_cells(const DisplayFrame& frame);
   void add_span(int y, int x, int end);
   void join_spans_into_areas();
   void close_areas_ending_above(int y);
-  void take_whole(const RgbImage& display);
+  void take_whole(const files::RgbImage& display);
   void take_whole(const DisplayFrame& frame);
   [[nodiscard]] int cells_per_row() const { return (picture_.width + kCellWidth - 1) / kCellWidth; }
 
@@ -92,10 +92,10 @@ class ChangedAreas {
   // What picture_ was drawn from: the last display given as colours (last_),
   // or in the 256-colour mode the screen bytes and the palette.
   bool last_is_graphics_ = false;
-  RgbImage last_;
+  files::RgbImage last_;
   std::array<std::uint8_t, DisplayFrame::kGraphicsBytes> last_screen_{};
-  emu::DacTable last_dac_{};
-  RgbImage text_;  // a text screen's colours, before they are compared
+  machine::DacTable last_dac_{};
+  files::RgbImage text_;  // a text screen's colours, before they are compared
 
   std::vector<Span> spans_;  // rows top to bottom, each row's from the left
   std::vector<PixelRect> areas_;

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "shared/pending_file.h"
+#include "output/pending_file.h"
 
 namespace hosts {
 
@@ -10,7 +10,7 @@ bool write_key_script(const std::filesystem::path& path, const KeyScript& script
                       std::string& error) {
   const std::string text = format_key_script(script, comment);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  return write_whole_file(path, std::span(bytes, text.size()), error);
+  return files::write_whole_file(path, std::span(bytes, text.size()), error);
 }
 
 }  // namespace hosts

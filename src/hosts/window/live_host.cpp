@@ -12,18 +12,18 @@ namespace hosts {
 namespace {
 
 // One refresh of the display.
-constexpr auto kLateBy =
-    std::chrono::nanoseconds(emu::vga_timing::kDotsPerFrame * emu::kSecond / emu::vga_timing::kDotClockHz);
+constexpr auto kLateBy = std::chrono::nanoseconds(machine::vga_timing::kDotsPerFrame * machine::kSecond /
+                                                  machine::vga_timing::kDotClockHz);
 
 }  // namespace
 
 LiveHost::LiveHost() : origin_(Clock::now()) {}
 
-LiveHost::Clock::time_point LiveHost::host_time_of(emu::EmuTime t) const {
+LiveHost::Clock::time_point LiveHost::host_time_of(machine::EmuTime t) const {
   return origin_ + std::chrono::nanoseconds(t);
 }
 
-emu::EmuTime LiveHost::emulated_now() const {
+machine::EmuTime LiveHost::emulated_now() const {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - origin_).count();
 }
 
@@ -56,8 +56,8 @@ bool LiveHost::take_frame_if_newer(std::uint64_t seen, DisplayFrame& out) const 
   return true;
 }
 
-emu::EmuTime LiveHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
-  const emu::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
+machine::EmuTime LiveHost::wait_until(machine::EmuTime now, machine::EmuTime target) {
+  const machine::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
   std::unique_lock lock(mutex_);
   // Only a quit ends a wait early: a wait that ended at another moment of
   // the clock would put the program's next steps at other emulated times
@@ -67,7 +67,7 @@ emu::EmuTime LiveHost::wait_until(emu::EmuTime now, emu::EmuTime target) {
   return std::clamp(emulated_now(), now, target);
 }
 
-void LiveHost::keep_pace(emu::EmuTime now) {
+void LiveHost::keep_pace(machine::EmuTime now) {
   if (!pacer_.look_due(now)) return;
   const PaceStep step = RealTimePacer::step_for(now, emulated_now());
   if (step.hold_back) {
@@ -77,12 +77,12 @@ void LiveHost::keep_pace(emu::EmuTime now) {
   origin_ += std::chrono::nanoseconds(step.lag_dropped);
 }
 
-void LiveHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
+void LiveHost::retrace_began(std::uint64_t number, machine::Pc& pc) {
   stats_.retraces = number;
   const Clock::time_point now = Clock::now();
   if (number == 1) stats_.first_retrace_time = now;
-  if (now - host_time_of(emu::vga_timing::retrace_start(number)) > kLateBy) ++stats_.late_retraces;
-  graphics_mode_ = pc.vga.mode() == emu::Vga::kGraphicsMode;
+  if (now - host_time_of(machine::vga_timing::retrace_start(number)) > kLateBy) ++stats_.late_retraces;
+  graphics_mode_ = pc.vga.mode() == machine::Vga::kGraphicsMode;
   look_at_card(pc);
   const bool shown = shown_retraces_.show_next();
   {
@@ -95,13 +95,13 @@ void LiveHost::retrace_began(std::uint64_t number, emu::Pc& pc) {
 
 // The program resets the card before its frame loop when it plays sound;
 // once the loop runs it never does after a no to the sound.
-void LiveHost::look_at_card(const emu::Pc& pc) {
+void LiveHost::look_at_card(const machine::Pc& pc) {
   if (card_looked_at_ || stats_.graphics_polls == 0) return;
   card_looked_at_ = true;
   if (!pc.sound_blaster.ever_reset() && sound_unused_) sound_unused_();
 }
 
-void LiveHost::show_final_picture(emu::Pc& pc) {
+void LiveHost::show_final_picture(machine::Pc& pc) {
   {
     const std::lock_guard lock(mutex_);
     capture_display(pc, latest_);
@@ -110,7 +110,7 @@ void LiveHost::show_final_picture(emu::Pc& pc) {
   if (frame_ready_) frame_ready_();
 }
 
-void LiveHost::feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) {
+void LiveHost::feed_keys(machine::BiosKeyboard& keyboard, bool program_asks) {
   if (program_asks && graphics_mode_) count_graphics_poll();
   const std::lock_guard lock(mutex_);
   keys_.type_due(keyboard);

@@ -19,7 +19,7 @@ namespace hosts {
 // The host of a run in a window. Emulated time follows the steady clock; the
 // window thread hands in keys and a quit request and takes out the latest
 // picture. Everything else is called on the thread that runs the emulated PC.
-class LiveHost final : public emu::Host {
+class LiveHost final : public machine::Host {
  public:
   using Clock = std::chrono::steady_clock;
   using FrameReady = std::function<void()>;
@@ -62,7 +62,7 @@ class LiveHost final : public emu::Host {
 
   // After the program has ended: the display as it stands, with what was
   // drawn or printed since the last retrace, as the picture of the next one.
-  void show_final_picture(emu::Pc& pc);
+  void show_final_picture(machine::Pc& pc);
 
   // Every key the machine has taken so far, with its retrace; any thread.
   [[nodiscard]] std::vector<ScriptKey> key_log() const;
@@ -71,20 +71,20 @@ class LiveHost final : public emu::Host {
   [[nodiscard]] Stats stats() const { return stats_; }
   // The host time at which emulated time `t` was (or is to be) reached; on
   // the emulated PC's thread, or after it has stopped.
-  [[nodiscard]] Clock::time_point host_time_of(emu::EmuTime t) const;
+  [[nodiscard]] Clock::time_point host_time_of(machine::EmuTime t) const;
 
-  emu::EmuTime wait_until(emu::EmuTime now, emu::EmuTime target) override;
-  void keep_pace(emu::EmuTime now) override;
-  void retrace_began(std::uint64_t number, emu::Pc& pc) override;
-  void feed_keys(emu::BiosKeyboard& keyboard, bool program_asks) override;
+  machine::EmuTime wait_until(machine::EmuTime now, machine::EmuTime target) override;
+  void keep_pace(machine::EmuTime now) override;
+  void retrace_began(std::uint64_t number, machine::Pc& pc) override;
+  void feed_keys(machine::BiosKeyboard& keyboard, bool program_asks) override;
   [[nodiscard]] bool keys_exhausted() const override { return false; }
   [[nodiscard]] bool quit_requested() const override { return quit_.load(std::memory_order_relaxed); }
   void console_output(std::string_view /*text*/) override {}
 
  private:
-  [[nodiscard]] emu::EmuTime emulated_now() const;
+  [[nodiscard]] machine::EmuTime emulated_now() const;
   void count_graphics_poll();
-  void look_at_card(const emu::Pc& pc);
+  void look_at_card(const machine::Pc& pc);
 
   // Emulated time 0 on the host clock; only the emulated PC's thread moves it.
   Clock::time_point origin_;

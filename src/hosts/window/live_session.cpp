@@ -54,7 +54,7 @@ constexpr std::uint64_t kBlinkStep = 8;
 // The emulated PC's thread: all of the machine lives and ends on it.
 class DemoThread {
  public:
-  DemoThread(LiveHost& host, WindowWakeup& waker, emu::SoundCardSetup sound_card)
+  DemoThread(LiveHost& host, WindowWakeup& waker, machine::SoundCardSetup sound_card)
       : host_(host), sound_card_(sound_card), thread_(&DemoThread::run, this, std::ref(waker)) {}
   DemoThread(const DemoThread&) = delete;
   DemoThread& operator=(const DemoThread&) = delete;
@@ -74,13 +74,13 @@ class DemoThread {
   void run(WindowWakeup& waker) {
     pthread_setname_np(pthread_self(), "kypsnow-demo");
     try {
-      DemoMachine machine(host_, emu::default_file_lookup(), sound_card_);
+      DemoMachine machine(host_, machine::default_file_lookup(), sound_card_);
       exit_code_ = machine.run();
-      emu::show_prompt_after_program(machine.pc().vga);
+      machine::show_prompt_after_program(machine.pc().vga);
       host_.show_final_picture(machine.pc());
       if (const auto report = machine.data_file_report(exit_code_))
         std::fprintf(stderr, "kypsnow: %s\n", report->c_str());
-    } catch (const emu::RunStopped&) {
+    } catch (const machine::RunStopped&) {
       // Stopped from the window side, which decides the exit code.
     } catch (const std::exception& failure) {
       std::fprintf(stderr, "kypsnow: %s\n", failure.what());
@@ -91,7 +91,7 @@ class DemoThread {
   }
 
   LiveHost& host_;
-  emu::SoundCardSetup sound_card_;
+  machine::SoundCardSetup sound_card_;
   int exit_code_ = 0;
   std::atomic<bool> finished_{false};
   std::thread thread_;
@@ -176,7 +176,7 @@ class EventLoop {
     if (frame_.retrace == 0) return;
     if (!held_from_) held_from_ = frame_.retrace;
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(held).count();
-    const std::uint64_t retrace = *held_from_ + emu::vga_timing::frame_at(nanoseconds);
+    const std::uint64_t retrace = *held_from_ + machine::vga_timing::frame_at(nanoseconds);
     if (retrace / kBlinkStep == frame_.retrace / kBlinkStep) return;
     frame_.retrace = retrace;
     static_cast<void>(window_.show(frame_));
@@ -318,7 +318,7 @@ void print_audio_stats(const SdlAudio& audio, const LiveHost& host) {
       static_cast<unsigned long long>(stats.short_answers), stats.dropped_settling_ms, -stats.max_correction,
       -stats.min_correction, -stats.last_correction, static_cast<unsigned long long>(stats.rate_changes));
   if (stats.first_sample >= 0) {
-    const auto ns = [&host](emu::EmuTime t) {
+    const auto ns = [&host](machine::EmuTime t) {
       const auto at = host.host_time_of(t).time_since_epoch();
       return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count());
     };
@@ -369,15 +369,15 @@ std::filesystem::path record_program() {
   return "kypsnow-record";
 }
 
-RangeRecorder::Setup recording_setup(emu::SoundCardKind card) {
-  return {pictures_folder(), record_program(), emu::find_data_file(emu::default_file_lookup()), card};
+RangeRecorder::Setup recording_setup(machine::SoundCardKind card) {
+  return {pictures_folder(), record_program(), machine::find_data_file(machine::default_file_lookup()), card};
 }
 
 // The session's keys as a script that replays it. A window closed before
 // the program ended also says where, so that the replay stops there too; a
 // program told to stop by a signal writes no file, as none of the programs
 // does.
-void save_key_log(const std::filesystem::path& path, const LiveHost& host, emu::SoundCardKind card,
+void save_key_log(const std::filesystem::path& path, const LiveHost& host, machine::SoundCardKind card,
                   Ending ending) {
   if (ending == Ending::signalled) {
     std::fputs("kypsnow: --save-keys: no key log written: the program was stopped by a signal\n", stderr);
@@ -417,8 +417,9 @@ int run_live_session(const std::atomic<int>& stop_signal, const LiveSessionOptio
   host.set_frame_ready([&waker] { waker.frame_ready(); });
   host.set_sound_unused([&waker] { waker.sound_unused(); });
   std::unique_ptr<SdlAudio> audio = open_audio();
-  const emu::SoundCardSetup sound_card = audio ? emu::SoundCardSetup{emu::SoundCardKind::present, audio.get()}
-                                               : emu::SoundCardSetup{emu::SoundCardKind::absent, nullptr};
+  const machine::SoundCardSetup sound_card =
+      audio ? machine::SoundCardSetup{machine::SoundCardKind::present, audio.get()}
+            : machine::SoundCardSetup{machine::SoundCardKind::absent, nullptr};
   // The machine starts while the window is being made: on some systems that
   // takes longer than the machine needs for its first picture.
   DemoThread demo(host, waker, sound_card);

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "shared/pending_file.h"
+#include "output/pending_file.h"
 #include "window/key_script_file.h"
 
 namespace hosts {
@@ -62,7 +62,7 @@ void RangeRecorder::program_ended(std::uint64_t last_retrace, const std::vector<
 void RangeRecorder::begin(std::uint64_t retrace, std::time_t now) {
   const std::filesystem::path stem = free_stem(setup_.folder, now);
   // A folder that cannot take the files is found out now, not at the end.
-  PendingFile probe;
+  files::PendingFile probe;
   std::string error;
   if (!probe.create(stem.string() + ".keys", error)) {
     say_("cannot record a video: " + error);

@@ -32,7 +32,7 @@ class RangeRecorder {
     std::filesystem::path record_program;
     // The data file that the session's DOS opens, when it found one.
     std::optional<std::filesystem::path> data_file;
-    emu::SoundCardKind card = emu::SoundCardKind::present;
+    machine::SoundCardKind card = machine::SoundCardKind::present;
   };
   // Each line for the user, without the program's name in front.
   using Say = std::function<void(const std::string& line)>;

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "capture/monitor_picture.h"
-#include "capture/png_writer.h"
+#include "png/png_writer.h"
 
 namespace hosts {
 
@@ -83,9 +83,9 @@ std::filesystem::path pictures_folder() {
 
 bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& folder, std::time_t when,
                      std::string& note) {
-  RgbImage exact;
+  files::RgbImage exact;
   render_display(frame, exact);
-  RgbImage monitor;
+  files::RgbImage monitor;
   monitor_picture(exact, monitor);
   std::tm local{};
   localtime_r(&when, &local);
@@ -95,8 +95,9 @@ bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& fol
   const std::string stem = free_stem(folder, stamp, size);
   const auto monitor_path = folder / (stem + ".png");
   const auto exact_path = folder / (stem + "-" + size + ".png");
-  const PngText texts[] = {retrace_text(frame.retrace)};
-  if (!write_png(monitor_path, monitor, note, texts) || !write_png(exact_path, exact, note, texts))
+  const files::PngText texts[] = {files::retrace_text(frame.retrace)};
+  if (!files::write_png(monitor_path, monitor, note, texts) ||
+      !files::write_png(exact_path, exact, note, texts))
     return false;
   note = "screenshot saved as " + monitor_path.string() + " and, in the display's own " + size + " pixels, " +
          exact_path.filename().string() + " (retrace " + std::to_string(frame.retrace) + ")";

@@ -152,13 +152,13 @@ SdlAudio::~SdlAudio() {
   if (resampler_ != nullptr) src_delete(resampler_);
 }
 
-void SdlAudio::play(const emu::AudioBlock& block) {
+void SdlAudio::play(const machine::AudioBlock& block) {
   if (block.samples.empty()) return;
-  emu::EmuTime none = -1;
+  machine::EmuTime none = -1;
   first_sample_.compare_exchange_strong(none, block.start, std::memory_order_relaxed);
   period_.store(block.period, std::memory_order_release);
   samples_ += block.samples.size();
-  last_sample_end_ = block.start + static_cast<emu::EmuTime>(block.samples.size()) * block.period;
+  last_sample_end_ = block.start + static_cast<machine::EmuTime>(block.samples.size()) * block.period;
   // A ring full to the brim means the device has stopped asking for seconds;
   // the newest samples are lost then, and the reader cuts back what is left.
   static_cast<void>(ring_.push(block.samples));
@@ -178,7 +178,7 @@ bool SdlAudio::make_resampler() {
   if (resampler_ != nullptr) src_delete(resampler_);
   resampler_period_ = ring_period_;
   base_ratio_ = static_cast<double>(device_format_.freq) * static_cast<double>(ring_period_) /
-                static_cast<double>(emu::kSecond);
+                static_cast<double>(machine::kSecond);
   int error = 0;
   resampler_ = src_new(SRC_SINC_FASTEST, 1, &error);
   return resampler_ != nullptr;
@@ -186,7 +186,7 @@ bool SdlAudio::make_resampler() {
 
 double SdlAudio::ring_ms(std::size_t samples) const {
   return static_cast<double>(samples) * static_cast<double>(ring_period_) /
-         static_cast<double>(emu::kMillisecond);
+         static_cast<double>(machine::kMillisecond);
 }
 
 double SdlAudio::waiting_ms() const { return ring_ms(ring_.size()); }
@@ -196,7 +196,7 @@ bool SdlAudio::settling() const { return Clock::now() - opened_ < kSettlingTime;
 void SdlAudio::drop_to(double ms) {
   // Rounded up, so that what is kept is never below `ms`.
   const auto keep = static_cast<std::size_t>(
-      std::ceil(ms * static_cast<double>(emu::kMillisecond) / static_cast<double>(ring_period_)));
+      std::ceil(ms * static_cast<double>(machine::kMillisecond) / static_cast<double>(ring_period_)));
   const std::size_t waiting = ring_.size();
   if (waiting > keep) ring_.pop(waiting - keep);
 }
@@ -317,7 +317,7 @@ PulseOutput::Filled SdlAudio::fill_card_samples(std::uint8_t* out, std::size_t s
     } else {
       end_request(made, samples);
     }
-    const double card_hz = static_cast<double>(emu::kSecond) / static_cast<double>(ring_period_);
+    const double card_hz = static_cast<double>(machine::kSecond) / static_cast<double>(ring_period_);
     const std::uint32_t rate = stream_rate(card_hz / pacer_.ratio_factor(), told_rate_);
     if (told_rate_ != 0 && rate != told_rate_) ++stats_.rate_changes;
     told_rate_ = rate;

@@ -41,7 +41,7 @@ namespace hosts {
 // its fixed-rate ones 60 to 200 ms, where libsamplerate's fastest sinc holds
 // 5. SDL's own audio stream holds back 512 input samples, 51 ms at the
 // card's 10,000 Hz, and lets them out in bursts.
-class SdlAudio final : public emu::AudioSink {
+class SdlAudio final : public machine::AudioSink {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -71,8 +71,8 @@ class SdlAudio final : public emu::AudioSink {
     // The emulated times of the first sample handed over (negative when
     // none) and of the end of the last, and how many there were: the card's
     // own clock, which a recording of the speaker is matched against.
-    emu::EmuTime first_sample = -1;
-    emu::EmuTime last_sample_end = -1;
+    machine::EmuTime first_sample = -1;
+    machine::EmuTime last_sample_end = -1;
     std::uint64_t samples = 0;
   };
 
@@ -85,7 +85,7 @@ class SdlAudio final : public emu::AudioSink {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   // Demo thread: hands the samples over.
-  void play(const emu::AudioBlock& block) override;
+  void play(const machine::AudioBlock& block) override;
 
   // Stops taking sound; then the figures are final.
   void stop();
@@ -127,20 +127,20 @@ class SdlAudio final : public emu::AudioSink {
   SDL_AudioSpec device_format_{};
   SampleRing ring_;
   // Written by the demo thread, read by SDL's.
-  std::atomic<emu::EmuTime> period_{0};
-  std::atomic<emu::EmuTime> first_sample_{-1};
+  std::atomic<machine::EmuTime> period_{0};
+  std::atomic<machine::EmuTime> first_sample_{-1};
   // The demo thread's own; read once it has stopped.
-  emu::EmuTime last_sample_end_ = -1;
+  machine::EmuTime last_sample_end_ = -1;
   std::uint64_t samples_ = 0;
 
   // The device's thread, and stats(), under the lock.
   mutable std::mutex fill_mutex_;
   // The period of the card's samples in the ring, as at this request.
-  emu::EmuTime ring_period_ = 0;
+  machine::EmuTime ring_period_ = 0;
   // The rate the PulseAudio stream was told last (0: none yet).
   std::uint32_t told_rate_ = 0;
   SRC_STATE* resampler_ = nullptr;
-  emu::EmuTime resampler_period_ = 0;
+  machine::EmuTime resampler_period_ = 0;
   double base_ratio_ = 1.0;
   bool playing_ = false;
   Clock::time_point opened_{};

@@ -2,15 +2,15 @@
 
 #include <array>
 
-#include "shared/pc_key_map.h"
+#include "services/pc_key_map.h"
 
 namespace hosts::sdl_keys {
 
 namespace {
 
-using pc_key_map::FixedKey;
-using pc_key_map::KeypadKey;
-using pc_key_map::Modifiers;
+using machine::pc_key_map::FixedKey;
+using machine::pc_key_map::KeypadKey;
+using machine::pc_key_map::Modifiers;
 
 Modifiers modifiers_of(const SDL_Keysym& key) {
   return {(key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_CTRL) != 0, (key.mod & KMOD_ALT) != 0,
@@ -66,10 +66,10 @@ constexpr std::array<KeypadSym, 15> kKeypadSyms = {{
 
 std::optional<std::uint16_t> fixed_or_keypad(SDL_Keycode sym, Modifiers m) {
   for (const FixedSym& key : kFixedSyms) {
-    if (key.sym == sym) return pc_key_map::fixed_key(key.key, m);
+    if (key.sym == sym) return machine::pc_key_map::fixed_key(key.key, m);
   }
   for (const KeypadSym& key : kKeypadSyms) {
-    if (key.sym == sym) return pc_key_map::keypad_key(key.key, m);
+    if (key.sym == sym) return machine::pc_key_map::keypad_key(key.key, m);
   }
   return std::nullopt;
 }
@@ -91,13 +91,13 @@ std::optional<std::uint16_t> pc_key_for(const SDL_Keysym& key) {
   if (toggles_fullscreen(key) || takes_screenshot(key) || records_video(key)) return std::nullopt;
   const Modifiers m = modifiers_of(key);
   const SDL_Keycode sym = key.sym;
-  if (sym >= SDLK_a && sym <= SDLK_z) return pc_key_map::letter(static_cast<char>(sym), m);
+  if (sym >= SDLK_a && sym <= SDLK_z) return machine::pc_key_map::letter(static_cast<char>(sym), m);
   if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-    return pc_key_map::function_key(static_cast<int>(sym - SDLK_F1) + 1, m);
+    return machine::pc_key_map::function_key(static_cast<int>(sym - SDLK_F1) + 1, m);
   }
-  if (sym == SDLK_F12) return pc_key_map::function_key(12, m);
+  if (sym == SDLK_F12) return machine::pc_key_map::function_key(12, m);
   if (sym > 0 && sym < 0x7F && sym != ' ') {
-    if (const auto code = pc_key_map::mark(static_cast<char>(sym), m)) return code;
+    if (const auto code = machine::pc_key_map::mark(static_cast<char>(sym), m)) return code;
   }
   return fixed_or_keypad(sym, m);
 }

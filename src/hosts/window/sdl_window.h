@@ -63,8 +63,8 @@ class SdlWindow {
   int prescaled_height_ = 0;
   DisplayFrame frame_;
   bool has_frame_ = false;
-  RgbImage rendered_;
-  RgbImage shown_;
+  files::RgbImage rendered_;
+  files::RgbImage shown_;
 };
 
 }  // namespace hosts

@@ -11,8 +11,8 @@ namespace hosts {
 // is left over is kept below a refresh, so that a display faster than the
 // VGA builds up no store of skipped pictures.
 bool ShownRetraces::show_next() {
-  using emu::vga_timing::kDotClockHz;
-  using emu::vga_timing::kDotsPerFrame;
+  using machine::vga_timing::kDotClockHz;
+  using machine::vga_timing::kDotsPerFrame;
   if (credit_ < 0) {
     credit_ = 0;
     return true;

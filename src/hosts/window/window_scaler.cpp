@@ -190,7 +190,7 @@ bool WindowScaler::output_size_kept(int width, int height) {
   return false;
 }
 
-const std::vector<PixelRect>& WindowScaler::update(const RgbImage& display, int width, int height,
+const std::vector<PixelRect>& WindowScaler::update(const files::RgbImage& display, int width, int height,
                                                    std::uint32_t* out, int pitch) {
   drawn_.clear();
   if (display.width <= 0 || display.height <= 0 || width <= 0 || height <= 0) return drawn_;
@@ -206,7 +206,8 @@ const std::vector<PixelRect>& WindowScaler::update(const DisplayFrame& frame, in
   return draw_changes(changes_.compare(frame), width, height, out, pitch);
 }
 
-void WindowScaler::scale(const RgbImage& display, int width, int height, std::uint32_t* out, int pitch) {
+void WindowScaler::scale(const files::RgbImage& display, int width, int height, std::uint32_t* out,
+                         int pitch) {
   changes_.forget();
   update(display, width, height, out, pitch);
 }

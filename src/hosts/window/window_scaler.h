@@ -32,13 +32,13 @@ class WindowScaler {
  public:
   // Draws all of `display` at `width` x `height` into `out`, whose rows lie
   // `pitch` pixels apart.
-  void scale(const RgbImage& display, int width, int height, std::uint32_t* out, int pitch);
+  void scale(const files::RgbImage& display, int width, int height, std::uint32_t* out, int pitch);
   // Draws into `out`, which must hold what the last call drew there, only
   // what differs in `display` from the last call's display; returns the
   // rectangles of `out` drawn: none when nothing changed, all of it when a
   // size changed.
-  const std::vector<PixelRect>& update(const RgbImage& display, int width, int height, std::uint32_t* out,
-                                       int pitch);
+  const std::vector<PixelRect>& update(const files::RgbImage& display, int width, int height,
+                                       std::uint32_t* out, int pitch);
   // The same for the display as it stood at a retrace (see ChangedAreas).
   const std::vector<PixelRect>& update(const DisplayFrame& frame, int width, int height, std::uint32_t* out,
                                        int pitch);

@@ -5,7 +5,7 @@
 
 #include "devices/emu_time.h"
 
-namespace emu {
+namespace machine {
 
 // Samples that the sound card has just played: 8-bit unsigned mono, 80h
 // being silence, the first one begun at `start`, one every `period`.
@@ -32,4 +32,4 @@ class AudioSink {
   virtual void play(const AudioBlock& block) = 0;
 };
 
-}  // namespace emu
+}  // namespace machine

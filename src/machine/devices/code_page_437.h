@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace emu {
+namespace machine {
 
 // The Unicode character that each of the 256 codes of the PC's character set
 // (code page 437) shows on the screen, control codes included.
@@ -30,4 +30,4 @@ inline constexpr std::array<std::uint16_t, 256> kCodePage437 = {
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-}  // namespace emu
+}  // namespace machine

@@ -5,7 +5,7 @@
 
 #include "devices/memory_map.h"
 
-namespace emu {
+namespace machine {
 
 Cpu::Cpu(PhysicalMemory& memory, InterruptController& pic) : memory_(memory), pic_(pic) {}
 
@@ -61,4 +61,4 @@ void Cpu::deliver_pending() {
   }
 }
 
-}  // namespace emu
+}  // namespace machine

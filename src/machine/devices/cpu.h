@@ -7,7 +7,7 @@
 #include "devices/physical_memory.h"
 #include "devices/routine.h"
 
-namespace emu {
+namespace machine {
 
 // The part of the CPU that the demo sees: the interrupt flag, the interrupt
 // vector table in low memory, and the taking of hardware interrupts. An
@@ -53,4 +53,4 @@ class Cpu {
   std::size_t routine_count_ = 0;
 };
 
-}  // namespace emu
+}  // namespace machine

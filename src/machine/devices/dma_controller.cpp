@@ -1,6 +1,6 @@
 #include "devices/dma_controller.h"
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -129,4 +129,4 @@ void DmaController::write_port(std::uint16_t port, std::uint8_t value, EmuTime /
   }
 }
 
-}  // namespace emu
+}  // namespace machine

@@ -7,7 +7,7 @@
 #include "devices/physical_memory.h"
 #include "devices/port_bus.h"
 
-namespace emu {
+namespace machine {
 
 // The first 8237 DMA controller: channels 0-3, byte transfers, with the page
 // registers at 81h-83h and 87h that give bits 19-16 of each channel's
@@ -81,4 +81,4 @@ class DmaController : public PortDevice {
   std::uint8_t terminal_counts_ = 0;
 };
 
-}  // namespace emu
+}  // namespace machine

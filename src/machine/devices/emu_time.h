@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace emu {
+namespace machine {
 
 // Emulated time in nanoseconds since the machine was switched on. It moves
 // only by the fixed costs of port accesses and service calls and by waits, so
@@ -22,4 +22,4 @@ inline constexpr EmuTime kServiceCallCost = 5 * kMicrosecond;
 // One memory read of a busy-delay loop.
 inline constexpr EmuTime kMemoryReadCost = 100;
 
-}  // namespace emu
+}  // namespace machine

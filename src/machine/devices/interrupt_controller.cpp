@@ -1,6 +1,6 @@
 #include "devices/interrupt_controller.h"
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -61,4 +61,4 @@ void InterruptController::end_of_interrupt(std::uint8_t command) {
   }
 }
 
-}  // namespace emu
+}  // namespace machine

@@ -5,7 +5,7 @@
 
 #include "devices/port_bus.h"
 
-namespace emu {
+namespace machine {
 
 // The master 8259 programmable interrupt controller as the BIOS leaves it:
 // IRQ 0-7 on vectors 08h-0Fh, edge triggered, fully nested priority (IRQ 0
@@ -47,4 +47,4 @@ class InterruptController : public PortDevice {
   bool read_in_service_ = false;
 };
 
-}  // namespace emu
+}  // namespace machine

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Where things sit in the emulated PC's first megabyte.
-namespace emu::memory_map {
+namespace machine::memory_map {
 
 inline constexpr std::uint32_t kVectorTable = 0x00000;  // 256 far pointers
 inline constexpr std::uint32_t kBiosDataArea = 0x00400;
@@ -28,4 +28,4 @@ inline constexpr std::uint32_t kTextMemorySize = 0x8000;
 
 inline constexpr std::uint16_t kBiosSegment = 0xF000;
 
-}  // namespace emu::memory_map
+}  // namespace machine::memory_map

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -49,4 +49,4 @@ void PhysicalMemory::write16(std::uint32_t address, std::uint16_t value) {
   bytes_[address + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-}  // namespace emu
+}  // namespace machine

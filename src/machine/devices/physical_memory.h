@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace emu {
+namespace machine {
 
 // A real-mode address, segment:offset, as stored in the interrupt vector
 // table (offset in the low word, segment in the high word).
@@ -38,4 +38,4 @@ class PhysicalMemory {
   std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace emu
+}  // namespace machine

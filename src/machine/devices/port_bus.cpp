@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace emu {
+namespace machine {
 
 PortBus::PortBus() { owner_.fill(kNoDevice); }
 
@@ -48,4 +48,4 @@ void PortBus::write_string(std::uint16_t port, std::span<const std::uint8_t> val
   if (device != nullptr) device->write_port_string(port, values, now, step);
 }
 
-}  // namespace emu
+}  // namespace machine

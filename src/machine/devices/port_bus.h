@@ -6,7 +6,7 @@
 
 #include "devices/emu_time.h"
 
-namespace emu {
+namespace machine {
 
 // A device that answers byte reads and writes on some of the 64 Ki I/O ports.
 // `now` is the emulated time of the access.
@@ -51,4 +51,4 @@ class PortBus {
   std::array<std::uint8_t, 0x10000> owner_{};
 };
 
-}  // namespace emu
+}  // namespace machine

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace emu {
+namespace machine {
 
 // Code that an interrupt vector can point at: a C++ function standing in for
 // a routine at a real-mode address, called with its context.
 using Routine = void (*)(void* context);
 
-}  // namespace emu
+}  // namespace machine

@@ -2,7 +2,7 @@
 
 #include "devices/emu_time.h"
 
-namespace emu {
+namespace machine {
 
 // A device that acts at times of its own, such as a sound card that finishes
 // a transfer. The machine runs its event once emulated time has reached it.
@@ -20,4 +20,4 @@ class ScheduledDevice {
   virtual void catch_up(EmuTime /*now*/) {}
 };
 
-}  // namespace emu
+}  // namespace machine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -179,4 +179,4 @@ void SoundBlaster::flush_block() {
   block_size_ = 0;
 }
 
-}  // namespace emu
+}  // namespace machine

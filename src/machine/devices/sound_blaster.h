@@ -9,7 +9,7 @@
 #include "devices/port_bus.h"
 #include "devices/scheduled_device.h"
 
-namespace emu {
+namespace machine {
 
 // What sits behind the sound card's ports.
 enum class SoundCardKind {
@@ -141,4 +141,4 @@ class ZeroPorts final : public PortDevice {
   void write_port(std::uint16_t /*port*/, std::uint8_t /*value*/, EmuTime /*now*/) override {}
 };
 
-}  // namespace emu
+}  // namespace machine

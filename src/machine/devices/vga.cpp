@@ -7,7 +7,7 @@
 #include "devices/memory_map.h"
 #include "devices/vga_timing.h"
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -186,4 +186,4 @@ void Vga::write_port_string(std::uint16_t port, std::span<const std::uint8_t> va
   write_component_ = component;
 }
 
-}  // namespace emu
+}  // namespace machine

@@ -7,7 +7,7 @@
 #include "devices/port_bus.h"
 #include "devices/vga_palettes.h"
 
-namespace emu {
+namespace machine {
 
 // The VGA card and its video BIOS: the two modes the demo uses, the 256
 // colour registers (DAC) behind ports 3C7h-3C9h, the input status port 3DAh,
@@ -70,4 +70,4 @@ class Vga : public PortDevice {
   int read_component_ = 0;
 };
 
-}  // namespace emu
+}  // namespace machine

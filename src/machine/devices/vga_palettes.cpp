@@ -1,6 +1,6 @@
 #include "devices/vga_palettes.h"
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -56,4 +56,4 @@ DacTable default_graphics_dac() {
   return dac;  // 248-255 stay black
 }
 
-}  // namespace emu
+}  // namespace machine

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace emu {
+namespace machine {
 
 using DacTable = std::array<std::uint8_t, 768>;
 
@@ -17,4 +17,4 @@ using DacTable = std::array<std::uint8_t, 768>;
 inline constexpr std::array<std::uint8_t, 16> kTextAttributeMap = {
     0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-}  // namespace emu
+}  // namespace machine

@@ -1,6 +1,6 @@
 #include "devices/vga_timing.h"
 
-namespace emu::vga_timing {
+namespace machine::vga_timing {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool display_disabled(EmuTime t) {
   return vertical_blank || column >= kDisplayedDots;
 }
 
-}  // namespace emu::vga_timing
+}  // namespace machine::vga_timing

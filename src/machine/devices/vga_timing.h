@@ -13,7 +13,7 @@
 // the cheapest loop that the demo runs between two checks (a port read and a
 // key poll), so every loop that waits for the retrace runs exactly once per
 // frame, however little work it does.
-namespace emu::vga_timing {
+namespace machine::vga_timing {
 
 inline constexpr std::int64_t kDotClockHz = 25'175'000;
 inline constexpr std::int64_t kDotsPerLine = 800;
@@ -38,4 +38,4 @@ inline constexpr EmuTime kRetraceIndication = 4 * kMicrosecond;
 // Bit 0 of port 3DAh: the beam is in a horizontal or vertical blank.
 [[nodiscard]] bool display_disabled(EmuTime t);
 
-}  // namespace emu::vga_timing
+}  // namespace machine::vga_timing

@@ -2,7 +2,7 @@
 
 #include "devices/memory_map.h"
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::optional<std::uint16_t> BiosKeyboard::take_standard() {
   return code;
 }
 
-}  // namespace emu
+}  // namespace machine

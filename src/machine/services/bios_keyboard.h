@@ -5,7 +5,7 @@
 
 #include "devices/physical_memory.h"
 
-namespace emu {
+namespace machine {
 
 // The BIOS keyboard buffer in the BIOS data area: sixteen words in a ring
 // (one always left free, so fifteen keys wait at most), each a key code with
@@ -42,4 +42,4 @@ class BiosKeyboard {
   PhysicalMemory& memory_;
 };
 
-}  // namespace emu
+}  // namespace machine

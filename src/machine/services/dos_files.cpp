@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -178,4 +178,4 @@ int DosFiles::open_count() const {
   return static_cast<int>(std::count_if(files_.begin(), files_.end(), [](auto* f) { return f != nullptr; }));
 }
 
-}  // namespace emu
+}  // namespace machine

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace emu {
+namespace machine {
 
 // Where the emulated DOS finds the files that a program opens by name alone:
 // a given file for the data file's name, if one was named; otherwise the
@@ -82,4 +82,4 @@ class DosFiles {
   std::array<std::FILE*, 15> files_{};
 };
 
-}  // namespace emu
+}  // namespace machine

@@ -1,6 +1,6 @@
 #include "services/dos_prompt.h"
 
-namespace emu {
+namespace machine {
 
 namespace {
 
@@ -25,4 +25,4 @@ void show_prompt_after_program(Vga& vga) {
   type(vga, kPrompt);
 }
 
-}  // namespace emu
+}  // namespace machine

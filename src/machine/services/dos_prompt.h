@@ -4,7 +4,7 @@
 
 #include "devices/vga.h"
 
-namespace emu {
+namespace machine {
 
 // What the screen shows when DOS starts a program typed at its prompt: the
 // prompt, the command, and the cursor at the start of the next line.
@@ -14,4 +14,4 @@ void show_command_at_prompt(Vga& vga, std::string_view command);
 // lines, then the prompt on a line of its own with the cursor behind it.
 void show_prompt_after_program(Vga& vga);
 
-}  // namespace emu
+}  // namespace machine

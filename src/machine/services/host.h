@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "devices/emu_time.h"
+#include "services/platform.h"
 
-namespace emu {
+namespace machine {
 
 class BiosKeyboard;
 class Pc;
@@ -18,11 +19,6 @@ struct RunStopped {
     keys_exhausted,  // the program waits for a key that the key script will never give
   };
   Reason reason;
-};
-
-// The program called DOS's exit with this code.
-struct ProgramExit {
-  int code;
 };
 
 // What the emulated PC needs from the program that hosts it: the pace of
@@ -60,4 +56,4 @@ class Host {
   virtual void console_output(std::string_view text) = 0;
 };
 
-}  // namespace emu
+}  // namespace machine

@@ -7,7 +7,7 @@
 #include "devices/memory_map.h"
 #include "devices/vga_timing.h"
 
-namespace emu {
+namespace machine {
 
 Pc::Pc(Host& host, FileLookup lookup, SoundCardSetup sound_card)
     : cpu(memory, pic),
@@ -187,4 +187,4 @@ void Pc::catch_up_before_waiting(EmuTime step) {
   for (std::size_t i = 0; i < device_count_; ++i) devices_[i]->catch_up(step - 1);
 }
 
-}  // namespace emu
+}  // namespace machine

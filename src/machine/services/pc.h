@@ -17,7 +17,7 @@
 #include "services/dos_files.h"
 #include "services/host.h"
 
-namespace emu {
+namespace machine {
 
 // The sound card that the host gives the machine, and where its output goes.
 // No audio output on the host: no card.
@@ -110,4 +110,4 @@ class Pc {
   ZeroPorts zero_ports_;
 };
 
-}  // namespace emu
+}  // namespace machine

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-namespace emu::pc_keys {
+namespace machine::pc_keys {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::optional<std::uint16_t> from_name(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace emu::pc_keys
+}  // namespace machine::pc_keys

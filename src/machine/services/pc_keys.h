@@ -7,7 +7,7 @@
 // Key codes as the BIOS stores them: the keyboard's scan code in the high
 // byte, the character in the low byte (0 for function keys, E0h for the grey
 // keys of an enhanced keyboard), for a US layout.
-namespace emu::pc_keys {
+namespace machine::pc_keys {
 
 inline constexpr std::uint16_t kEnter = 0x1C0D;
 inline constexpr std::uint16_t kEscape = 0x011B;
@@ -35,4 +35,4 @@ inline constexpr std::uint16_t kKeypadEnter = 0xE00D;
 // enter, esc, tab, backspace, f1-f12, up, down, left, right.
 [[nodiscard]] std::optional<std::uint16_t> from_name(std::string_view name);
 
-}  // namespace emu::pc_keys
+}  // namespace machine::pc_keys

@@ -1,8 +1,11 @@
 #include "services/platform.h"
 
+#include "devices/vga.h"
 #include "services/pc.h"
 
-namespace emu {
+namespace machine {
+
+static_assert(Platform::kTextMode == Vga::kTextMode && Platform::kGraphicsMode == Vga::kGraphicsMode);
 
 namespace {
 
@@ -118,4 +121,4 @@ void Platform::enable_interrupts() {
 
 void Platform::memory_read_delay(int count) { pc_.spend(count * kMemoryReadCost); }
 
-}  // namespace emu
+}  // namespace machine

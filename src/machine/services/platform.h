@@ -5,12 +5,19 @@
 #include <span>
 #include <string_view>
 
+#include "devices/memory_map.h"
 #include "devices/physical_memory.h"
 #include "devices/routine.h"
 
-namespace emu {
+namespace machine {
 
 class Pc;
+
+// Thrown by Platform::exit_program: the program called DOS's exit with this
+// code, and whoever started it catches it.
+struct ProgramExit {
+  int code;
+};
 
 // The DOS, BIOS and VGA services that the demo takes from the PC, and its
 // direct access to ports, interrupts and memory. The demo reaches the machine
@@ -19,7 +26,11 @@ class Platform {
  public:
   explicit Platform(Pc& pc);
 
-  // INT 10h AH=00h with mode 13h or 03h.
+  // The display modes of set_display_mode: 80x25 text and 320x200 in 256 colours.
+  static constexpr std::uint8_t kTextMode = 0x03;
+  static constexpr std::uint8_t kGraphicsMode = 0x13;
+
+  // INT 10h AH=00h with kGraphicsMode or kTextMode.
   void set_display_mode(std::uint8_t mode);
   // INT 10h AX=1012h: all 256 colours from a palette of 6-bit values.
   void load_dac_block(std::span<const std::uint8_t, 768> palette);
@@ -74,4 +85,4 @@ class Platform {
   PhysicalMemory& memory_;
 };
 
-}  // namespace emu
+}  // namespace machine

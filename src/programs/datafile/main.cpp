@@ -6,13 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "datafile/build_error.h"
-#include "datafile/data_file.h"
-#include "datafile/inspect.h"
-#include "datafile/numbers.h"
-#include "datafile/picture/picture_png.h"
-#include "shared/number_option.h"
-#include "shared/output_target.h"
+#include "blocks/data_file.h"
+#include "format/build_error.h"
+#include "format/file_bytes.h"
+#include "format/numbers.h"
+#include "inspect/inspect.h"
+#include "options/number_option.h"
+#include "output/output_target.h"
+#include "picture/picture_png.h"
 
 #ifndef KYPSNOW_VERSION
 #define KYPSNOW_VERSION "unknown"
@@ -51,14 +52,14 @@ constexpr const char* kUsage =
 constexpr std::uint64_t kMostPictureSteps = 9999;
 
 int build(const std::string& data_dir, const std::string& out) {
-  const hosts::OutputCheck check = hosts::check_outputs({{"--out", out}});
+  const files::OutputCheck check = files::check_outputs({{"--out", out}});
   if (check.exit_code != 0) {
     std::fprintf(stderr, "kypsnow-datafile: %s\n", check.error.c_str());
     return check.exit_code;
   }
   try {
-    kypdat::write_file(out, kypdat::assemble_data_file(kypdat::build_blocks(data_dir)));
-  } catch (const kypdat::BuildError& error) {
+    content::write_file(out, content::assemble_data_file(content::build_blocks(data_dir)));
+  } catch (const content::BuildError& error) {
     std::fprintf(stderr, "kypsnow-datafile: %s\n", error.what());
     return kExitFailed;
   }
@@ -74,8 +75,8 @@ struct PictureOutput {
 
 int inspect(const std::string& path, const PictureOutput& picture, int step) {
   if (picture.wanted) {
-    const hosts::OutputCheck check =
-        hosts::check_outputs({{"--picture-png", picture.path}}, {{"the same file as --inspect", path}});
+    const files::OutputCheck check =
+        files::check_outputs({{"--picture-png", picture.path}}, {{"the same file as --inspect", path}});
     if (check.exit_code != 0) {
       std::fprintf(stderr, "kypsnow-datafile: %s\n", check.error.c_str());
       return check.exit_code;
@@ -85,32 +86,32 @@ int inspect(const std::string& path, const PictureOutput& picture, int step) {
   std::uint64_t size = 0;
   try {
     // One byte more than a data file can hold tells a longer file.
-    bytes = kypdat::read_file(path, kypdat::kDataFileMostBytes + 1);
-    size = kypdat::file_size(path);
-  } catch (const kypdat::BuildError& error) {
+    bytes = content::read_file(path, content::kDataFileMostBytes + 1);
+    size = content::file_size(path);
+  } catch (const content::BuildError& error) {
     std::fprintf(stderr, "kypsnow-datafile: %s\n", error.what());
     return kExitFailed;
   }
-  if (bytes.size() > kypdat::kDataFileMostBytes) bytes.resize(kypdat::kDataFileMostBytes);
+  if (bytes.size() > content::kDataFileMostBytes) bytes.resize(content::kDataFileMostBytes);
   if (picture.wanted) {
     std::string error;
-    if (!kypdat::write_picture_png(bytes, step, picture.path, error)) {
+    if (!content::write_picture_png(bytes, step, picture.path, error)) {
       std::fprintf(stderr, "kypsnow-datafile: %s\n", error.c_str());
       return kExitFailed;
     }
   }
-  kypdat::Inspection inspection = kypdat::inspect_data_file(bytes);
-  if (size > kypdat::kDataFileMostBytes) {
-    inspection.problems.push_back("the file is " + kypdat::with_commas(size) + " bytes long, more than the " +
-                                  kypdat::with_commas(kypdat::kDataFileMostBytes) +
-                                  " a data file can hold: only those were read");
+  content::Inspection inspection = content::inspect_data_file(bytes);
+  if (size > content::kDataFileMostBytes) {
+    inspection.problems.push_back(
+        "the file is " + content::with_commas(size) + " bytes long, more than the " +
+        content::with_commas(content::kDataFileMostBytes) + " a data file can hold: only those were read");
   }
   std::printf("%s: %s\n", path.c_str(), inspection.report.c_str());
   if (inspection.problems.empty()) {
     std::printf("no problems found\n");
     return 0;
   }
-  std::printf("%s:\n", kypdat::count_of(inspection.problems.size(), "problem", "problems").c_str());
+  std::printf("%s:\n", content::count_of(inspection.problems.size(), "problem", "problems").c_str());
   for (const std::string& problem : inspection.problems) std::printf("- %s\n", problem.c_str());
   return kExitFailed;
 }
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     value = args[++i];
   }
   std::string error;
-  const auto step = hosts::parse_whole_number("--picture-step", picture.step, 0, kMostPictureSteps, error);
+  const auto step = programs::parse_whole_number("--picture-step", picture.step, 0, kMostPictureSteps, error);
   if (!step) {
     std::fprintf(stderr, "kypsnow-datafile: %s\n%s", error.c_str(), kUsage);
     return kExitBadUsage;

@@ -175,7 +175,7 @@ void write_table(std::FILE* out, const char* name, const Font& font) {
   std::fprintf(out, "const std::array<std::uint8_t, kGlyphCount * %d> %s = {\n", font.height, name);
   for (int code = 0; code < 256; ++code) {
     std::fputs("   ", out);
-    for (const std::uint8_t row : glyph_for(font, emu::kCodePage437[static_cast<std::size_t>(code)])) {
+    for (const std::uint8_t row : glyph_for(font, machine::kCodePage437[static_cast<std::size_t>(code)])) {
       std::fprintf(out, " 0x%02X,", row);
     }
     std::fputc('\n', out);
@@ -202,9 +202,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fputs("// Made at build time by font_embed from Debian's console fonts.\n", out);
-  std::fputs("#include \"devices/bios_fonts.h\"\n\nnamespace emu::fonts {\n\n", out);
+  std::fputs("#include \"devices/bios_fonts.h\"\n\nnamespace machine::fonts {\n\n", out);
   write_table(out, "kVga8x16", *tall);
   write_table(out, "kVga8x8", *small);
-  std::fputs("}  // namespace emu::fonts\n", out);
+  std::fputs("}  // namespace machine::fonts\n", out);
   return std::fclose(out) == 0 ? 0 : 1;
 }

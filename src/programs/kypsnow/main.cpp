@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "output/output_target.h"
+#include "output/pending_file.h"
+#include "output/stop_signal.h"
 #include "services/dos_files.h"
-#include "shared/output_target.h"
-#include "shared/pending_file.h"
-#include "shared/stop_signal.h"
 #include "window/live_session.h"
 #include "window/x_error_filter.h"
 
@@ -120,7 +120,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
 // the name is checked at once, as every program checks its outputs, and a
 // file is tried in its folder.
 bool can_write(const std::filesystem::path& path) {
-  hosts::PendingFile probe;
+  files::PendingFile probe;
   std::string error;
   if (probe.create(path, error)) return true;
   std::fprintf(stderr, "kypsnow: --save-keys: %s\n", error.c_str());
@@ -137,7 +137,7 @@ bool stats_wanted() {
 int main(int argc, char** argv) {
   const auto process_start = std::chrono::steady_clock::now();
   const auto options = parse_options(argc, argv);
-  const std::string usage = std::string(kUsage) + emu::data_file_search_text() + ".\n";
+  const std::string usage = std::string(kUsage) + machine::data_file_search_text() + ".\n";
   if (!options || options->help) {
     std::fputs(usage.c_str(), options ? stdout : stderr);
     return options ? 0 : kExitBadOption;
@@ -146,16 +146,16 @@ int main(int argc, char** argv) {
     std::puts("kypsnow " KYPSNOW_VERSION);
     return 0;
   }
-  if (!options->save_keys.empty() && !can_write(options->save_keys)) return hosts::kExitOutputRefused;
+  if (!options->save_keys.empty() && !can_write(options->save_keys)) return files::kExitOutputRefused;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  hosts::install_stop_handlers();
+  files::install_stop_handlers();
   hosts::filter_late_wakeup_errors();
   if (!has_display()) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
     return kExitNoDisplay;
   }
   const int status =
-      hosts::run_live_session(hosts::stop_signal(), {process_start, stats_wanted(), options->save_keys});
+      hosts::run_live_session(files::stop_signal(), {process_start, stats_wanted(), options->save_keys});
   SDL_Quit();
   return status;
 }

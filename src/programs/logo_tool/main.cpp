@@ -13,8 +13,8 @@
 
 #include "logo/logo_model.h"
 #include "logo/model_check.h"
-#include "shared/output_target.h"
-#include "shared/pending_file.h"
+#include "output/output_target.h"
+#include "output/pending_file.h"
 
 namespace {
 
@@ -24,17 +24,17 @@ constexpr int kExitUsage = 2;
 // The vertices in model order as "v x y z", then the faces in model order as
 // "f" lines of 1-based vertex numbers in the model's corner order, each after
 // "usemtl colourN" with N its fixed colour.
-bool write_obj(const kyp::LogoModel& model, const std::string& path, std::string& error) {
+bool write_obj(const demo::LogoModel& model, const std::string& path, std::string& error) {
   std::ostringstream out;
   out << "# kypsnow logo: " << model.vertices.size() << " vertices, " << model.faces.size() << " faces\n";
-  for (const kyp::Vec3& v : model.vertices) out << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
+  for (const demo::Vec3& v : model.vertices) out << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
   for (std::size_t f = 0; f < model.faces.size(); ++f) {
     out << "usemtl colour" << int{model.fixed_colours[f]} << "\nf";
     for (std::size_t i = 0; i < model.face_sizes[f]; ++i) out << ' ' << model.faces[f][i] + 1;
     out << '\n';
   }
   const std::string text = out.str();
-  return hosts::write_whole_file(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+  return files::write_whole_file(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
                                  error);
 }
 
@@ -63,16 +63,16 @@ int main(int argc, char** argv) {
     usage(stderr);
     return kExitUsage;
   }
-  const kyp::LogoModel& model = kyp::logo_model();
+  const demo::LogoModel& model = demo::logo_model();
   if (!obj_path.empty()) {
-    const hosts::OutputCheck check = hosts::check_outputs({{"--obj", obj_path}});
+    const files::OutputCheck check = files::check_outputs({{"--obj", obj_path}});
     std::string error = check.error;
     if (check.exit_code != 0 || !write_obj(model, obj_path, error)) {
       std::fprintf(stderr, "kypsnow-logo: %s\n", error.c_str());
       return check.exit_code != 0 ? check.exit_code : kExitBroken;
     }
   }
-  if (const auto problem = kyp::check_logo_model(model, kyp::logo_letters())) {
+  if (const auto problem = demo::check_logo_model(model, demo::logo_letters())) {
     std::fprintf(stderr, "kypsnow-logo: %s\n", problem->c_str());
     return kExitBroken;
   }

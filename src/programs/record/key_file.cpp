@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-namespace record {
+namespace programs::record {
 
 namespace {
 
@@ -61,4 +61,4 @@ std::optional<hosts::KeyScript> read_key_file(const std::filesystem::path& path,
   return script;
 }
 
-}  // namespace record
+}  // namespace programs::record

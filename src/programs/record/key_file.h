@@ -6,7 +6,7 @@
 
 #include "shared/key_script.h"
 
-namespace record {
+namespace programs::record {
 
 // The largest key file read: some hundred thousand keys, far more than any
 // run types, and little enough that a wrong file (a video, a device) named
@@ -19,4 +19,4 @@ inline constexpr std::size_t kLargestKeyFile = 16u << 20;
 [[nodiscard]] std::optional<hosts::KeyScript> read_key_file(const std::filesystem::path& path,
                                                             std::string& error);
 
-}  // namespace record
+}  // namespace programs::record

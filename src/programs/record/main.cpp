@@ -9,22 +9,22 @@
 
 #include "assets/font_and_palette.h"
 #include "capture/gif_recorder.h"
-#include "capture/png_writer.h"
 #include "capture/video_recorder.h"
 #include "devices/code_page_437.h"
 #include "devices/vga_timing.h"
 #include "headless/display_dump.h"
 #include "headless/headless_host.h"
 #include "headless/wav_writer.h"
+#include "output/output_target.h"
+#include "output/pending_file.h"
+#include "output/stop_signal.h"
+#include "png/png_writer.h"
 #include "record/key_file.h"
 #include "record/progress_line.h"
 #include "record/record_options.h"
 #include "services/pc.h"
 #include "shared/demo_machine.h"
 #include "shared/display_frame.h"
-#include "shared/output_target.h"
-#include "shared/pending_file.h"
-#include "shared/stop_signal.h"
 
 #ifndef KYPSNOW_VERSION
 #define KYPSNOW_VERSION "unknown"
@@ -47,7 +47,7 @@ std::string console_utf8(std::string_view text) {
       out.push_back(c);
       continue;
     }
-    const std::uint16_t u = emu::kCodePage437[code];
+    const std::uint16_t u = machine::kCodePage437[code];
     if (u < 0x800) {
       out.push_back(static_cast<char>(0xC0 | (u >> 6)));
     } else {
@@ -74,8 +74,8 @@ std::vector<std::uint64_t> distinct(std::vector<std::uint64_t> retraces) {
 
 // Every file the run writes, as the options name them. The PNG files are
 // known by name only once their folder is there.
-std::vector<hosts::NamedFile> run_outputs(const record::Options& options) {
-  std::vector<hosts::NamedFile> outputs;
+std::vector<files::NamedFile> run_outputs(const programs::record::Options& options) {
+  std::vector<files::NamedFile> outputs;
   if (!options.dump_file.empty()) outputs.push_back({"--dump", options.dump_file});
   if (!options.wav_file.empty()) outputs.push_back({"--wav", options.wav_file});
   if (!options.video_file.empty()) outputs.push_back({"--video", options.video_file});
@@ -89,24 +89,24 @@ std::vector<hosts::NamedFile> run_outputs(const record::Options& options) {
 }
 
 // Whether one of the outputs goes where the console's text would.
-bool writes_standard_output(const std::vector<hosts::NamedFile>& outputs) {
-  return std::any_of(outputs.begin(), outputs.end(), [](const hosts::NamedFile& output) {
+bool writes_standard_output(const std::vector<files::NamedFile>& outputs) {
+  return std::any_of(outputs.begin(), outputs.end(), [](const files::NamedFile& output) {
     std::string ignored;
-    const auto target = hosts::find_output(output.path, ignored);
-    return target && hosts::is_standard_output(*target);
+    const auto target = files::find_output(output.path, ignored);
+    return target && files::is_standard_output(*target);
   });
 }
 
 struct Recorder {
-  const record::Options& options;
-  record::ProgressLine& progress;
+  const programs::record::Options& options;
+  programs::record::ProgressLine& progress;
   hosts::DisplayDump dump;
   hosts::WavWriter wav;
   std::unique_ptr<hosts::VideoRecorder> video;
   std::unique_ptr<hosts::GifRecorder> gif;
   std::uint64_t last_recorded = 0;
   hosts::DisplayFrame frame;
-  hosts::RgbImage image;
+  files::RgbImage image;
   std::string error;
 
   // Opens the output files before the run, so that a bad path fails at once.
@@ -114,8 +114,8 @@ struct Recorder {
     if (!options.dump_file.empty() && !dump.open(options.dump_file, error)) return false;
     if (!options.wav_file.empty() && !wav.open(options.wav_file, error)) return false;
     if (!options.video_file.empty()) {
-      video =
-          hosts::VideoRecorder::open(options.video_file, emu::vga_timing::retrace_start(options.from), error);
+      video = hosts::VideoRecorder::open(options.video_file, machine::vga_timing::retrace_start(options.from),
+                                         error);
       if (!video) return false;
     }
     if (!options.gif_file.empty()) {
@@ -125,7 +125,7 @@ struct Recorder {
     return true;
   }
 
-  void on_retrace(std::uint64_t retrace, emu::Pc& pc) {
+  void on_retrace(std::uint64_t retrace, machine::Pc& pc) {
     progress.retrace_began(retrace);
     const bool png = std::find(options.png_at.begin(), options.png_at.end(), retrace) != options.png_at.end();
     const bool in_range = options.records_range() && options.in_range(retrace);
@@ -137,7 +137,7 @@ struct Recorder {
     if (in_range) record_range(retrace);
   }
 
-  void on_audio(const emu::AudioBlock& block) {
+  void on_audio(const machine::AudioBlock& block) {
     if (wav.is_open()) static_cast<void>(wav.append(block));
     if (video) video->add_audio(block.start, block.period, block.samples);
   }
@@ -145,8 +145,8 @@ struct Recorder {
   void write_png(std::uint64_t retrace) {
     hosts::render_display(frame, image);
     std::string failure;
-    const hosts::PngText texts[] = {hosts::retrace_text(retrace)};
-    if (!hosts::write_png(options.out_dir / png_name(retrace), image, failure, texts)) keep_error(failure);
+    const files::PngText texts[] = {files::retrace_text(retrace)};
+    if (!files::write_png(options.out_dir / png_name(retrace), image, failure, texts)) keep_error(failure);
   }
 
   void record_range(std::uint64_t retrace) {
@@ -167,8 +167,8 @@ struct Recorder {
       video.reset();
       gif.reset();
     }
-    const emu::EmuTime end = emu::vga_timing::retrace_start(last_recorded + 1);
-    hosts::CommitBatch whole;
+    const machine::EmuTime end = machine::vga_timing::retrace_start(last_recorded + 1);
+    files::CommitBatch whole;
     if (video && !video->finish_into(end, whole, failure)) keep_error(failure);
     if (gif && !gif->finish_into(whole, failure)) keep_error(failure);
     if (wav.is_open() && !wav.finish_into(whole, failure)) keep_error(failure);
@@ -191,14 +191,14 @@ struct Recorder {
   }
 };
 
-int stopped_by_signal(record::ProgressLine& progress, Recorder& recorder, std::uint64_t retrace) {
+int stopped_by_signal(programs::record::ProgressLine& progress, Recorder& recorder, std::uint64_t retrace) {
   progress.erase();
   recorder.abandon();
   std::fprintf(stderr,
                "kypsnow-record: stopped by a signal at retrace %llu: no file that was not yet whole is "
                "written\n",
                static_cast<unsigned long long>(retrace));
-  return kSignalExitBase + hosts::stop_signal().load();
+  return kSignalExitBase + files::stop_signal().load();
 }
 
 // The --png-at retraces the run never reached, in one line; empty if none.
@@ -219,36 +219,36 @@ std::string unreached_pictures(const std::vector<std::uint64_t>& png_at, std::ui
 
 // Checks every output before the run and makes the PNG files' folder; 0, or
 // the exit code after telling why.
-int prepare_outputs(const record::Options& options, const emu::Pc& pc) {
-  std::vector<hosts::GuardedInput> inputs;
-  if (const auto data_file = pc.files.find(emu::DosFiles::kDataFileName))
+int prepare_outputs(const programs::record::Options& options, const machine::Pc& pc) {
+  std::vector<files::GuardedInput> inputs;
+  if (const auto data_file = pc.files.find(machine::DosFiles::kDataFileName))
     inputs.push_back({"the data file in use", *data_file});
-  const hosts::OutputCheck check = hosts::check_outputs(run_outputs(options), inputs);
+  const files::OutputCheck check = files::check_outputs(run_outputs(options), inputs);
   std::string error = check.error;
   int exit_code = check.exit_code;
-  if (exit_code == 0 && !options.png_at.empty() && !hosts::prepare_output_folder(options.out_dir, error))
+  if (exit_code == 0 && !options.png_at.empty() && !files::prepare_output_folder(options.out_dir, error))
     exit_code = kExitOutputFailed;
   if (exit_code != 0) std::fprintf(stderr, "kypsnow-record: %s\n", error.c_str());
   return exit_code;
 }
 
-int run(const record::Options& options) {
-  emu::FileLookup lookup = emu::default_file_lookup();
+int run(const programs::record::Options& options) {
+  machine::FileLookup lookup = machine::default_file_lookup();
   lookup.data_file_override = options.data_file;
   hosts::HeadlessHost host(options.keys, options.frame_limit);
-  host.set_stop_signal(&hosts::stop_signal());
+  host.set_stop_signal(&files::stop_signal());
   hosts::DemoMachine machine(host, lookup, {options.card, &host});
-  emu::Pc& pc = machine.pc();
+  machine::Pc& pc = machine.pc();
   if (const int refused = prepare_outputs(options, pc)) return refused;
 
-  record::ProgressLine progress(stderr, options.frame_limit, options.progress_lines);
+  programs::record::ProgressLine progress(stderr, options.frame_limit, options.progress_lines);
   Recorder recorder{options, progress, {}, {}, {}, {}, 0, {}, {}, {}};
   if (!recorder.open()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return kExitOutputFailed;
   }
   host.set_retrace_observer(
-      [&recorder](std::uint64_t retrace, emu::Pc& retraced) { recorder.on_retrace(retrace, retraced); });
+      [&recorder](std::uint64_t retrace, machine::Pc& retraced) { recorder.on_retrace(retrace, retraced); });
   // The console's text stays out of an output written to standard output.
   std::FILE* console = writes_standard_output(run_outputs(options)) ? stderr : stdout;
   host.set_console_sink([&progress, console](std::string_view text) {
@@ -261,15 +261,15 @@ int run(const record::Options& options) {
   if (options.to) last_capture = std::max(last_capture, *options.to);
   host.hold_until_retrace(options.frame_limit_given ? options.frame_limit : last_capture);
   if (!options.wav_file.empty() || recorder.video)
-    host.add_audio_observer([&recorder](const emu::AudioBlock& block) { recorder.on_audio(block); });
+    host.add_audio_observer([&recorder](const machine::AudioBlock& block) { recorder.on_audio(block); });
 
   int status = 0;
   try {
     status = machine.run();
-  } catch (const emu::RunStopped& stop) {
-    if (stop.reason == emu::RunStopped::Reason::host_quit)
+  } catch (const machine::RunStopped& stop) {
+    if (stop.reason == machine::RunStopped::Reason::host_quit)
       return stopped_by_signal(progress, recorder, pc.retraces_begun());
-    if (stop.reason == emu::RunStopped::Reason::keys_exhausted) {
+    if (stop.reason == machine::RunStopped::Reason::keys_exhausted) {
       progress.erase();
       std::fprintf(stderr,
                    "kypsnow-record: stopped at retrace %llu: the program waits for a key and the script has "
@@ -282,10 +282,10 @@ int run(const record::Options& options) {
   if (const auto report = machine.data_file_report(status))
     std::fprintf(stderr, "kypsnow-record: %s\n", report->c_str());
   // A signal after the run's end still stops the files' completion.
-  if (hosts::stop_signal().load() != 0) return stopped_by_signal(progress, recorder, pc.retraces_begun());
+  if (files::stop_signal().load() != 0) return stopped_by_signal(progress, recorder, pc.retraces_begun());
   recorder.finish(pc.retraces_begun());
   progress.erase();
-  if (hosts::stop_signal().load() != 0 && !recorder.error.empty())
+  if (files::stop_signal().load() != 0 && !recorder.error.empty())
     return stopped_by_signal(progress, recorder, pc.retraces_begun());
   const std::string unreached = unreached_pictures(options.png_at, pc.retraces_begun());
   if (!unreached.empty()) std::fprintf(stderr, "kypsnow-record: %s\n", unreached.c_str());
@@ -298,20 +298,20 @@ int run(const record::Options& options) {
 
 int main(int argc, char** argv) {
   std::string error;
-  auto options = record::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
+  auto options = programs::record::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::fprintf(stderr, "kypsnow-record: %s\n%s", error.c_str(), record::usage());
+    std::fprintf(stderr, "kypsnow-record: %s\n%s", error.c_str(), programs::record::usage());
     return kExitBadOption;
   }
   if (!options->keys_file.empty() && !options->help && !options->version) {
-    auto script = record::read_key_file(options->keys_file, error);
-    if (!script || !record::use_key_file(*options, std::move(*script), error)) {
+    auto script = programs::record::read_key_file(options->keys_file, error);
+    if (!script || !programs::record::use_key_file(*options, std::move(*script), error)) {
       std::fprintf(stderr, "kypsnow-record: %s\n", error.c_str());
       return kExitBadOption;
     }
   }
   if (options->help) {
-    std::fputs(record::usage(), stdout);
+    std::fputs(programs::record::usage(), stdout);
     return 0;
   }
   if (options->version) {
@@ -320,6 +320,6 @@ int main(int argc, char** argv) {
   }
   // Ctrl+C, a closed terminal or a closed pipe ends the run at its next step
   // instead of killing the process, so that no part of a file stays behind.
-  hosts::install_stop_handlers();
+  files::install_stop_handlers();
   return run(*options);
 }

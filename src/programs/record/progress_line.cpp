@@ -4,7 +4,7 @@
 
 #include "devices/vga_timing.h"
 
-namespace record {
+namespace programs::record {
 
 namespace {
 
@@ -19,8 +19,8 @@ constexpr std::uint64_t kRetracesPerLook = 16;
 }  // namespace
 
 std::string progress_text(std::uint64_t retrace, std::uint64_t last_retrace) {
-  const emu::EmuTime at = emu::vga_timing::retrace_start(retrace);
-  const auto centiseconds = static_cast<unsigned long long>(at / (emu::kSecond / 100));
+  const machine::EmuTime at = machine::vga_timing::retrace_start(retrace);
+  const auto centiseconds = static_cast<unsigned long long>(at / (machine::kSecond / 100));
   const unsigned long long share = last_retrace == 0 ? 0 : retrace * 100 / last_retrace;
   char text[96];
   std::snprintf(text, sizeof text, "retrace %llu of %llu, %llu:%02llu.%02llu, %llu %%",
@@ -60,4 +60,4 @@ void ProgressLine::erase() {
   shown_ = false;
 }
 
-}  // namespace record
+}  // namespace programs::record

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace record {
+namespace programs::record {
 
 // How far a run has come, as the progress line shows it: the retrace, the
 // emulated time and the share of the run's retraces, for example
@@ -36,4 +36,4 @@ class ProgressLine {
   std::chrono::steady_clock::time_point next_draw_;
 };
 
-}  // namespace record
+}  // namespace programs::record

@@ -4,16 +4,16 @@
 #include <string_view>
 
 #include "capture/video_recorder.h"
+#include "options/number_option.h"
 #include "services/dos_files.h"
-#include "shared/number_option.h"
 
-namespace record {
+namespace programs::record {
 
 namespace {
 
 // Retraces and counts of them, from 1 to what 64 bits hold.
 std::optional<std::uint64_t> parse_count(std::string_view option, std::string_view text, std::string& error) {
-  return hosts::parse_whole_number(option, text, 1, UINT64_MAX, error);
+  return programs::parse_whole_number(option, text, 1, UINT64_MAX, error);
 }
 
 std::optional<std::vector<std::uint64_t>> parse_list(std::string_view text, std::string& error) {
@@ -242,9 +242,9 @@ Exit status: the program's exit code when it exits; 0 when stopped by
 reached; 2 for a bad option or outputs that clash; 128 plus the signal's
 number when SIGINT, SIGTERM, SIGHUP or SIGPIPE stopped the run (only the PNG
 files made by then are written).
-)") + "\n" + emu::data_file_search_text() +
+)") + "\n" + machine::data_file_search_text() +
                                   ".\n";
   return text.c_str();
 }
 
-}  // namespace record
+}  // namespace programs::record

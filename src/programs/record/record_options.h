@@ -9,7 +9,7 @@
 #include "devices/sound_blaster.h"
 #include "shared/key_script.h"
 
-namespace record {
+namespace programs::record {
 
 // Ten minutes of the display's 70.086 refreshes a second.
 inline constexpr std::uint64_t kDefaultFrameLimit = 42'052;
@@ -25,7 +25,7 @@ struct Options {
   std::filesystem::path dump_file;
   std::filesystem::path data_file;
   std::filesystem::path wav_file;
-  emu::SoundCardKind card = emu::SoundCardKind::present;
+  machine::SoundCardKind card = machine::SoundCardKind::present;
   bool card_given = false;
   // A video and a GIF of the retraces from `from` to `to`, both counted from
   // 1; without --to, to the end of the run.
@@ -54,4 +54,4 @@ struct Options {
 
 [[nodiscard]] const char* usage();
 
-}  // namespace record
+}  // namespace programs::record

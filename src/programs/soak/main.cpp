@@ -28,16 +28,16 @@
 #include "common/memory_plan.h"
 #include "devices/memory_map.h"
 #include "headless/headless_host.h"
+#include "options/number_option.h"
 #include "services/dos_files.h"
 #include "services/pc.h"
 #include "services/platform.h"
-#include "shared/number_option.h"
 #include "shell/start_up.h"
 
 namespace {
 
-namespace map = emu::memory_map;
-namespace layout = kyp::data_file;
+namespace map = machine::memory_map;
+namespace layout = demo::data_file;
 
 constexpr std::uint64_t kDefaultPasses = 10'000'000;
 // The text's block of colours, which the fade rewrites.
@@ -53,8 +53,8 @@ constexpr std::uint64_t kSettlingRetraces = 3;
 // more than a millisecond is a starved card. The card hands its blocks of at
 // most 5 ms on at the machine's service points, which may lie a refresh
 // (14.3 ms) apart: two refreshes without a block is a card that stopped.
-constexpr emu::EmuTime kMaxAudioGap = emu::kMillisecond;
-constexpr emu::EmuTime kMaxAudioSilence = 29 * emu::kMillisecond;
+constexpr machine::EmuTime kMaxAudioGap = machine::kMillisecond;
+constexpr machine::EmuTime kMaxAudioSilence = 29 * machine::kMillisecond;
 
 constexpr const char* kUsage =
     "Usage: kypsnow-soak [--passes N] [--data FILE]\n"
@@ -89,7 +89,7 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
     }
     const std::string_view value = argv[++i];
     if (arg == "--passes") {
-      const auto passes = hosts::parse_whole_number(arg, value, 1, UINT64_MAX, error);
+      const auto passes = programs::parse_whole_number(arg, value, 1, UINT64_MAX, error);
       if (!passes) return std::nullopt;
       options.passes = *passes;
     } else if (value.empty()) {
@@ -112,9 +112,9 @@ std::vector<std::uint8_t> palette_block(const std::filesystem::path& path) {
 }
 
 // The memory the frame loop may write, sorted by address.
-std::vector<kyp::MemoryArea> written_areas() {
-  const auto plan = kyp::lay_out_memory(map::kProgramSegment, map::kConventionalMemoryEnd);
-  std::vector<kyp::MemoryArea> areas = {
+std::vector<demo::MemoryArea> written_areas() {
+  const auto plan = demo::lay_out_memory(map::kProgramSegment, map::kConventionalMemoryEnd);
+  std::vector<demo::MemoryArea> areas = {
       {kCardVector, 4},      {map::kKeyboardHead, map::kKeyboardBufferEnd - map::kKeyboardHead},
       plan.mix_buffer_1,     plan.mix_buffer_2,
       plan.render_buffer,    plan.logo_frame,
@@ -129,11 +129,11 @@ class Soak {
   Soak(std::uint64_t passes, std::vector<std::uint8_t> palette)
       : passes_(passes), palette_(std::move(palette)), areas_(written_areas()) {}
 
-  void on_retrace(emu::Pc& pc) {
-    if (pc.vga.mode() != emu::Vga::kGraphicsMode) return;
+  void on_retrace(machine::Pc& pc) {
+    if (pc.vga.mode() != machine::Vga::kGraphicsMode) return;
     ++graphics_retraces_;
     if (graphics_retraces_ < kSettlingRetraces) return;
-    const auto image = pc.memory.span(0, emu::PhysicalMemory::kSize);
+    const auto image = pc.memory.span(0, machine::PhysicalMemory::kSize);
     if (graphics_retraces_ == kSettlingRetraces) {
       baseline_.assign(image.begin(), image.end());
       started_ = std::chrono::steady_clock::now();
@@ -146,10 +146,11 @@ class Soak {
     check_audio_flows(pc.now());
   }
 
-  void on_audio(const emu::AudioBlock& block) {
-    const emu::EmuTime end = block.start + static_cast<emu::EmuTime>(block.samples.size()) * block.period;
+  void on_audio(const machine::AudioBlock& block) {
+    const machine::EmuTime end =
+        block.start + static_cast<machine::EmuTime>(block.samples.size()) * block.period;
     if (checked_ > 0 && last_audio_end_ > 0) {
-      const emu::EmuTime gap = block.start - last_audio_end_;
+      const machine::EmuTime gap = block.start - last_audio_end_;
       max_gap_ = std::max(max_gap_, gap);
       if (gap > kMaxAudioGap) fail("the card's output stopped for " + std::to_string(gap / 1000) + " us");
     }
@@ -159,7 +160,7 @@ class Soak {
 
   [[nodiscard]] std::uint64_t checked() const { return checked_; }
   [[nodiscard]] int max_flakes() const { return max_flakes_; }
-  [[nodiscard]] emu::EmuTime max_gap() const { return max_gap_; }
+  [[nodiscard]] machine::EmuTime max_gap() const { return max_gap_; }
   [[nodiscard]] std::uint64_t samples() const { return samples_; }
   [[nodiscard]] std::chrono::steady_clock::time_point started() const { return started_; }
   [[nodiscard]] bool done() const { return checked_ >= passes_; }
@@ -175,7 +176,7 @@ class Soak {
       check_same(image, from, area.address);
       from = area.end();
     }
-    check_same(image, from, emu::PhysicalMemory::kSize);
+    check_same(image, from, machine::PhysicalMemory::kSize);
   }
 
   void check_same(std::span<const std::uint8_t> image, std::uint32_t from, std::uint32_t to) const {
@@ -193,7 +194,7 @@ class Soak {
     if (flakes > kMaxFlakes) fail(std::to_string(flakes) + " falling flakes on the Screen");
   }
 
-  void check_dac(const emu::DacTable& dac) const {
+  void check_dac(const machine::DacTable& dac) const {
     const auto text_begin = dac.begin() + 3 * kTextFirstColour;
     const auto text_end = dac.begin() + 3 * (kTextLastColour + 1);
     if (!std::equal(dac.begin(), text_begin, palette_.begin()) ||
@@ -202,19 +203,19 @@ class Soak {
     }
   }
 
-  void check_audio_flows(emu::EmuTime now) const {
+  void check_audio_flows(machine::EmuTime now) const {
     if (now - last_audio_end_ > kMaxAudioSilence) fail("the card has played nothing for two refreshes");
   }
 
   std::uint64_t passes_;
   std::vector<std::uint8_t> palette_;
-  std::vector<kyp::MemoryArea> areas_;
+  std::vector<demo::MemoryArea> areas_;
   std::vector<std::uint8_t> baseline_;
   std::uint64_t graphics_retraces_ = 0;
   std::uint64_t checked_ = 0;
   int max_flakes_ = 0;
-  emu::EmuTime last_audio_end_ = 0;
-  emu::EmuTime max_gap_ = 0;
+  machine::EmuTime last_audio_end_ = 0;
+  machine::EmuTime max_gap_ = 0;
   std::uint64_t samples_ = 0;
   std::chrono::steady_clock::time_point started_;
 };
@@ -223,29 +224,29 @@ class Soak {
 struct SoakDone {};
 
 int run(const Options& options) {
-  emu::FileLookup lookup = emu::default_file_lookup();
+  machine::FileLookup lookup = machine::default_file_lookup();
   lookup.data_file_override = options.data_file;
   std::string error;
   // Sound on at IRQ 7 and 220h, shading on; no key ends the demo.
   const auto keys = hosts::parse_key_script("y 7 2 y", error);
-  hosts::HeadlessHost host(*keys, emu::kNever);
-  emu::Pc pc(host, lookup, {emu::SoundCardKind::present, &host});
-  emu::Platform platform(pc);
+  hosts::HeadlessHost host(*keys, machine::kNever);
+  machine::Pc pc(host, lookup, {machine::SoundCardKind::present, &host});
+  machine::Platform platform(pc);
 
-  const auto data_file = emu::find_data_file(lookup);
+  const auto data_file = machine::find_data_file(lookup);
   if (!data_file) {
-    std::fprintf(stderr, "kypsnow-soak: %s\n", emu::data_file_not_found(lookup).c_str());
+    std::fprintf(stderr, "kypsnow-soak: %s\n", machine::data_file_not_found(lookup).c_str());
     return 1;
   }
   Soak soak(options.passes, palette_block(*data_file));
-  host.add_audio_observer([&soak](const emu::AudioBlock& block) { soak.on_audio(block); });
-  host.set_retrace_observer([&soak](std::uint64_t, emu::Pc& machine) {
+  host.add_audio_observer([&soak](const machine::AudioBlock& block) { soak.on_audio(block); });
+  host.set_retrace_observer([&soak](std::uint64_t, machine::Pc& machine) {
     soak.on_retrace(machine);
     if (soak.done()) throw SoakDone{};
   });
 
   try {
-    const int status = kyp::run_demo(platform);
+    const int status = demo::run_demo(platform);
     std::fprintf(stderr, "kypsnow-soak: the demo ended with exit code %d after %llu passes\n", status,
                  static_cast<unsigned long long>(soak.checked()));
     return 1;
@@ -261,7 +262,7 @@ int run(const Options& options) {
       "falling "
       "flakes; %llu samples played, the longest gap between the card's blocks %lld us; every rule held\n",
       static_cast<unsigned long long>(soak.checked()), seconds, static_cast<double>(soak.checked()) / seconds,
-      static_cast<double>(pc.now()) / static_cast<double>(emu::kSecond) / 3600.0, soak.max_flakes(),
+      static_cast<double>(pc.now()) / static_cast<double>(machine::kSecond) / 3600.0, soak.max_flakes(),
       static_cast<unsigned long long>(soak.samples()), static_cast<long long>(soak.max_gap() / 1000));
   return 0;
 }
@@ -273,7 +274,7 @@ int main(int argc, char** argv) {
   const auto options = parse(argc, argv, error);
   if (!options || options->help) {
     if (!options) std::fprintf(stderr, "kypsnow-soak: %s\n", error.c_str());
-    const std::string usage = std::string(kUsage) + emu::data_file_search_text() + ".\n";
+    const std::string usage = std::string(kUsage) + machine::data_file_search_text() + ".\n";
     std::fputs(usage.c_str(), options ? stdout : stderr);
     return options ? 0 : 2;
   }

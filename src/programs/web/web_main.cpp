@@ -56,7 +56,7 @@ struct Run {
   PageClock clock;
   hosts::WebHost host{clock};
   hosts::WebSound sound;
-  emu::SoundCardKind card = emu::SoundCardKind::absent;
+  machine::SoundCardKind card = machine::SoundCardKind::absent;
 };
 
 std::unique_ptr<Run> current_run;
@@ -97,16 +97,16 @@ EMSCRIPTEN_KEEPALIVE int kypsnow_run(int with_sound) {
   picture_retrace = 0;
   int status = kExitFailure;
   try {
-    emu::FileLookup lookup;
+    machine::FileLookup lookup;
     lookup.folders.emplace_back(kDataFolder);
-    emu::SoundCardSetup card;
-    if (with_sound != 0) card = {emu::SoundCardKind::present, &run->sound};
+    machine::SoundCardSetup card;
+    if (with_sound != 0) card = {machine::SoundCardKind::present, &run->sound};
     run->card = card.kind;
     auto machine = std::make_unique<hosts::DemoMachine>(run->host, lookup, card);
     status = machine->run();
     // The page keeps showing what DOS shows then: the last reply under the
     // prompt.
-    emu::show_prompt_after_program(machine->pc().vga);
+    machine::show_prompt_after_program(machine->pc().vga);
     run->host.program_ended(machine->pc());
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "kypsnow: %s\n", failure.what());

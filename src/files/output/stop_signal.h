@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <csignal>
+
+namespace files {
+
+// The number of the signal (SIGINT, SIGTERM, SIGHUP or SIGPIPE) that asked
+// the process to stop, or 0. Written by the signal handler, so it is lock-free.
+[[nodiscard]] std::atomic<int>& stop_signal();
+
+// From now on SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (the
+// reader of a pipe gone) only set stop_signal(), so that the program can end
+// in good order at its next step, leaving nothing half written.
+void install_stop_handlers();
+
+// While one lives, the stop signals wait: one that comes meanwhile is
+// handled when it ends. For steps that must happen all together or not at
+// all, and take no time (renames).
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+}  // namespace files

@@ -1,0 +1,83 @@
+#include "png/png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "output/pending_file.h"
+
+namespace files {
+
+namespace {
+
+constexpr int kBitDepth = 8;
+constexpr std::size_t kBytesPerPixel = 3;
+
+// libpng's complaint, kept for the error message.
+struct Failure {
+  char message[200] = "";
+};
+
+[[noreturn]] void on_error(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<Failure*>(png_get_error_ptr(png));
+  std::snprintf(failure->message, sizeof failure->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+// Between setjmp and a longjmp from libpng only plain locals live, so that
+// no destructor is skipped.
+bool encode(std::FILE* file, const RgbImage& image, std::vector<png_text>& texts, Failure& failure) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+               kBitDepth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+  png_write_info(png, info);
+  const std::size_t stride = static_cast<std::size_t>(image.width) * kBytesPerPixel;
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * stride);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
+               std::span<const PngText> texts) {
+  // Whoever watches the folder (a viewer, a script waiting for a screenshot)
+  // sees the picture only once it is whole.
+  PendingFile file;
+  if (!file.create(path, error)) return false;
+  std::vector<png_text> chunks(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+    chunks[i].key = const_cast<char*>(texts[i].keyword.c_str());  // libpng only reads them
+    chunks[i].text = const_cast<char*>(texts[i].text.c_str());
+    chunks[i].text_length = texts[i].text.size();
+  }
+  std::FILE* out = std::fopen(file.temporary().c_str(), "wb");
+  Failure failure;
+  const bool encoded = out != nullptr && encode(out, image, chunks, failure);
+  const bool closed = out != nullptr && std::fclose(out) == 0;
+  if (!encoded || !closed) {
+    error = "cannot write " + path.string() + (failure.message[0] != '\0' ? ": " : "") + failure.message;
+    return false;
+  }
+  return file.commit(error);
+}
+
+PngText retrace_text(std::uint64_t retrace) { return {"Retrace", std::to_string(retrace)}; }
+
+}  // namespace files

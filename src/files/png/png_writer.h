@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "png/rgb_image.h"
+
+namespace files {
+
+// A PNG text chunk (tEXt): a keyword of Latin-1 letters and its text.
+struct PngText {
+  std::string keyword;
+  std::string text;
+};
+
+// Writes an 8-bit RGB PNG with the given text chunks before the picture;
+// returns false and says why in `error`.
+bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
+               std::span<const PngText> texts = {});
+
+// The text chunk that names the retrace a picture of the display shows, so
+// that kypsnow-record --png-at can be taken to that very frame.
+[[nodiscard]] PngText retrace_text(std::uint64_t retrace);
+
+}  // namespace files

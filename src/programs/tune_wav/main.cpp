@@ -1,0 +1,180 @@
+// kypsnow-tune-wav: plays the data file's tune into a WAV file, to hear the
+// arrangement while it is written. By default exactly as the demo plays it:
+// its own player at the card's 10,000 samples a second, the same bytes that
+// kypsnow-record --wav writes from the first row of music on. With
+// --openmpt, a second opinion: libopenmpt, a tracker player of its own, at
+// 44,100 Hz, which mixes in its own way (the module's tempo effects and
+// finetunes keep it to the demo's timing and pitch).
+//
+//   kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--openmpt]
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <libopenmpt/libopenmpt.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "blocks/mod_block.h"
+#include "devices/emu_time.h"
+#include "headless/wav_writer.h"
+#include "options/number_option.h"
+#include "output/output_target.h"
+#include "output/pending_file.h"
+#include "tune/demo_player.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--openmpt]\n"
+    "  plays the tune built from DIR (the source tree's data/ unless told) for N seconds (90,\n"
+    "  at most 3600):\n"
+    "  by default as the demo plays it, 10,000 Hz 8-bit, the bytes kypsnow-record --wav writes;\n"
+    "  with --openmpt as libopenmpt plays the module, 44,100 Hz 16-bit: a second opinion\n"
+    "  from a tracker player of its own, not what the demo plays\n";
+
+constexpr double kLeastSeconds = 0.1;
+constexpr double kMostSeconds = 3600;
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// A 16-bit mono WAV file of the samples, written whole or not at all.
+bool write_wav16(const std::string& path, const std::vector<std::int16_t>& samples, std::uint32_t rate,
+                 std::string& error) {
+  const auto data_size = static_cast<std::uint32_t>(samples.size() * 2);
+  std::vector<std::uint8_t> out;
+  out.reserve(44 + data_size);
+  put_text(out, "RIFF");
+  put32(out, 36 + data_size);
+  put_text(out, "WAVEfmt ");
+  put32(out, 16);
+  put16(out, 1);
+  put16(out, 1);
+  put32(out, rate);
+  put32(out, rate * 2);
+  put16(out, 2);
+  put16(out, 16);
+  put_text(out, "data");
+  put32(out, data_size);
+  for (const std::int16_t sample : samples) put16(out, static_cast<std::uint16_t>(sample));
+  return files::write_whole_file(path, out, error);
+}
+
+int second_opinion(const std::vector<std::uint8_t>& mod, const std::string& out, double seconds) {
+  constexpr std::int32_t kRate = 44'100;
+  openmpt::module player(mod);
+  player.set_repeat_count(-1);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * kRate));
+  std::size_t done = 0;
+  while (done < samples.size()) {
+    const auto got =
+        player.read(kRate, std::min<std::size_t>(4096, samples.size() - done), samples.data() + done);
+    if (got == 0) break;
+    done += got;
+  }
+  samples.resize(done);
+  std::string error;
+  if (!write_wav16(out, samples, kRate, error)) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %.1f s at %d Hz, a second opinion: libopenmpt %s's own player, not the demo's\n",
+              out.c_str(), static_cast<double>(done) / kRate, kRate,
+              openmpt::string::get("library_version").c_str());
+  std::printf("libopenmpt: the song lasts %.1f s before it starts again\n", player.get_duration_seconds());
+  return 0;
+}
+
+int as_the_demo(const std::vector<std::uint8_t>& mod, const std::string& out, double seconds) {
+  const auto count = static_cast<std::size_t>(seconds * 10'000);
+  auto playback = content::tune::play_as_the_demo(mod, count);
+  playback.samples.resize(count);
+  hosts::WavWriter wav;
+  std::string error;
+  if (!wav.open(out, error)) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
+    return 1;
+  }
+  // A failed write is told with its reason when the file is finished.
+  static_cast<void>(wav.append({playback.samples, 0, machine::kSecond / 10'000}));
+  if (!wav.finish(error)) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %.1f s at 10,000 Hz, as the demo plays it\n", out.c_str(),
+              static_cast<double>(count) / 10'000);
+  return 0;
+}
+
+struct Options {
+  std::string data_dir = KYPSNOW_DATA_DIR;
+  std::string out;
+  double seconds = 90;
+  bool openmpt = false;
+};
+
+// The options, or nothing after saying what is wrong with them: an unknown
+// option, one without its value or with a bad one, or no --out.
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  std::string error;
+  for (int i = 1; i < argc && error.empty(); ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--openmpt" || arg == "--ours") {
+      options.openmpt = arg == "--openmpt";  // --ours: the default, under the name it once needed
+      continue;
+    }
+    const bool known = arg == "--data" || arg == "--out" || arg == "--seconds";
+    if (!known || i + 1 == argc) {
+      error = "unknown or incomplete option '" + std::string(arg) + "'";
+      break;
+    }
+    const std::string_view value = argv[++i];
+    if (arg == "--seconds") {
+      const auto seconds = programs::parse_decimal(arg, value, kLeastSeconds, kMostSeconds, error);
+      if (seconds) options.seconds = *seconds;
+    } else if (value.empty()) {
+      error = std::string(arg) + " needs a name, not ''";
+    } else {
+      (arg == "--data" ? options.data_dir : options.out) = value;
+    }
+  }
+  if (error.empty() && options.out.empty()) error = "--out FILE.wav is needed";
+  if (error.empty()) return options;
+  std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse(argc, argv);
+  if (!options) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  // The output is looked at before the tune is played.
+  const files::OutputCheck check = files::check_outputs({{"--out", options->out}});
+  if (check.exit_code != 0) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", check.error.c_str());
+    return check.exit_code;
+  }
+  try {
+    const auto mod = content::build_mod_block(options->data_dir);
+    return options->openmpt ? second_opinion(mod, options->out, options->seconds)
+                            : as_the_demo(mod, options->out, options->seconds);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.what());
+    return 1;
+  }
+}
