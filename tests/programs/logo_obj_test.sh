@@ -25,6 +25,6 @@ set +e
 "$logo" --obj >/dev/null 2>"$work/err.txt"; rc=$?
 set -e
 [ "$rc" = 2 ] || fail "an incomplete option gave exit code $rc"
-grep -q '^usage: kypsnow-logo' "$work/err.txt" || fail "no usage"
+grep -qx "Try 'kypsnow-logo --help'." "$work/err.txt" || fail "no way to the usage"
 "$logo" --obj /nonexistent/dir/logo.obj >/dev/null 2>&1 && fail "an unwritable file counted as success"
 echo "logo OBJ test passed"

@@ -9,13 +9,13 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Bad options: a one-line reason, the usage, exit code 2.
+# Bad options: a one-line reason, the way to the usage, exit code 2.
 set +e
 "$record" --frames 0 >out.txt 2>err.txt; rc=$?
 set -e
 [ "$rc" = 2 ] || fail "bad option gave exit code $rc"
 head -n 1 err.txt | grep -q '^kypsnow-record: ' || fail "no one-line reason"
-grep -q '^Usage: kypsnow-record' err.txt || fail "no usage"
+grep -qx "Try 'kypsnow-record --help'." err.txt || fail "no way to the usage"
 
 # The questions go to stdout as the program printed them (the closing's text
 # follows them).

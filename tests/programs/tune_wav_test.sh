@@ -27,5 +27,5 @@ grep -q 'second opinion: libopenmpt' out.txt || fail "libopenmpt's rendering is 
 set +e
 "$tune_wav" --out x.wav --seconds zero >/dev/null 2>err.txt; rc=$?
 set -e
-[ "$rc" = 2 ] && grep -q '^usage: kypsnow-tune-wav' err.txt || fail "a bad option gave $rc without the usage"
+[ "$rc" = 2 ] && grep -qx "Try 'kypsnow-tune-wav --help'." err.txt || fail "a bad option gave $rc without the way to the usage"
 echo "tune-wav: the preview is the demo's sound"

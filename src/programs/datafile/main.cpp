@@ -2,6 +2,7 @@
 // code, or inspects any kypsnow.dat.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,13 @@
 #include "format/file_bytes.h"
 #include "format/numbers.h"
 #include "inspect/inspect.h"
+#include "options/exit_codes.h"
 #include "options/number_option.h"
+#include "options/option_reader.h"
+#include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "picture/picture_png.h"
 
-#ifndef KYPSNOW_VERSION
-#define KYPSNOW_VERSION "unknown"
-#endif
 // The data/ folder of the source tree the program was built from; none for
 // an installed program, whose build folder is gone.
 #ifndef KYPSNOW_DEFAULT_SOURCES
@@ -26,8 +27,9 @@
 
 namespace {
 
-constexpr int kExitFailed = 1;
-constexpr int kExitBadUsage = 2;
+using programs::kExitFailed;
+
+constexpr const char* kProgram = "kypsnow-datafile";
 
 constexpr const char* kUsage =
     "Usage: kypsnow-datafile [--data DIR] --out FILE\n"
@@ -43,11 +45,12 @@ constexpr const char* kUsage =
     "  --picture-png PNG   with --inspect: also write the closing picture as the\n"
     "                      demo shows it\n"
     "  --picture-step N    after N steps of its colour cycling (0 to 9999, default 0)\n"
-    "  --help              show this text\n"
+    "  -h, --help          show this text\n"
     "  --version           show the version\n"
     "\n"
     "Exit status: 0 when done; 1 when the build failed, a file cannot be read or\n"
-    "written, or the inspected file has problems; 2 for a bad option.\n";
+    "written, or the inspected file has problems; 2 for a bad option, a stray\n"
+    "operand or outputs that clash.\n";
 
 constexpr std::uint64_t kMostPictureSteps = 9999;
 
@@ -116,64 +119,80 @@ int inspect(const std::string& path, const PictureOutput& picture, int step) {
   return kExitFailed;
 }
 
-}  // namespace
+constexpr programs::OptionSpec kOptions[] = {
+    {"data", '\0', true},         {"out", '\0', true},  {"inspect", '\0', true},  {"picture-png", '\0', true},
+    {"picture-step", '\0', true}, {"help", 'h', false}, {"version", '\0', false},
+};
 
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+struct Request {
   std::string data_dir = KYPSNOW_DEFAULT_SOURCES;
   std::string out;
   std::string inspected;
   PictureOutput picture;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const bool has_value = i + 1 < args.size();
-    if (args[i] == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (args[i] == "--version") {
-      std::puts("kypsnow-datafile " KYPSNOW_VERSION);
-      return 0;
-    }
-    const bool known = args[i] == "--data" || args[i] == "--out" || args[i] == "--inspect" ||
-                       args[i] == "--picture-png" || args[i] == "--picture-step";
-    if (!has_value || !known) {
-      std::fprintf(stderr, "kypsnow-datafile: unknown or incomplete option \"%s\"\n%s",
-                   std::string(args[i]).c_str(), kUsage);
-      return kExitBadUsage;
-    }
-    if (args[i + 1].empty() && args[i] != "--picture-step") {
-      std::fprintf(stderr, "kypsnow-datafile: %s needs a file or folder name, not ''\n%s",
-                   std::string(args[i]).c_str(), kUsage);
-      return kExitBadUsage;
-    }
-    if (args[i] == "--picture-png") picture.wanted = true;
-    std::string& value = args[i] == "--data"           ? data_dir
-                         : args[i] == "--out"          ? out
-                         : args[i] == "--picture-png"  ? picture.path
-                         : args[i] == "--picture-step" ? picture.step
-                                                       : inspected;
-    value = args[++i];
+  bool help = false;
+  bool version = false;
+};
+
+// Takes one option into the request; false with `error` saying why not.
+bool take_option(Request& request, const programs::CommandItem& item, std::string& error) {
+  if (item.is("help")) {
+    request.help = true;
+    return true;
   }
+  if (item.is("version")) {
+    request.version = true;
+    return true;
+  }
+  if (item.value.empty() && !item.is("picture-step")) {
+    error = item.spelled() + " needs a file or folder name, not ''";
+    return false;
+  }
+  if (item.is("picture-png")) request.picture.wanted = true;
+  std::string& value = item.is("data")           ? request.data_dir
+                       : item.is("out")          ? request.out
+                       : item.is("picture-png")  ? request.picture.path
+                       : item.is("picture-step") ? request.picture.step
+                                                 : request.inspected;
+  value = item.value;
+  return true;
+}
+
+std::optional<Request> read_command_line(const std::vector<std::string>& args, std::string& error) {
+  Request request;
+  programs::OptionReader reader(args, kOptions);
+  while (const auto item = reader.next()) {
+    if (item->is_operand()) {
+      error = "unexpected operand '" + item->value + "'";
+      return std::nullopt;
+    }
+    if (!take_option(request, *item, error)) return std::nullopt;
+  }
+  error = reader.error();
+  if (!error.empty()) return std::nullopt;
+  return request;
+}
+
+// What the options ask for together; a one-line reason when they do not fit.
+std::optional<std::string> mismatch(const Request& request) {
+  if (!request.picture.path.empty() && request.inspected.empty()) return "--picture-png goes with --inspect";
+  if (!request.out.empty() && request.data_dir.empty())
+    return "--out needs --data DIR, the folder of the sources (data/ in kypsnow's source tree)";
+  if (request.out.empty() == request.inspected.empty()) return "give either --out or --inspect";
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   std::string error;
-  const auto step = programs::parse_whole_number("--picture-step", picture.step, 0, kMostPictureSteps, error);
-  if (!step) {
-    std::fprintf(stderr, "kypsnow-datafile: %s\n%s", error.c_str(), kUsage);
-    return kExitBadUsage;
-  }
-  if (!picture.path.empty() && inspected.empty()) {
-    std::fprintf(stderr, "kypsnow-datafile: --picture-png goes with --inspect\n%s", kUsage);
-    return kExitBadUsage;
-  }
-  if (!out.empty() && data_dir.empty()) {
-    std::fprintf(stderr,
-                 "kypsnow-datafile: --out needs --data DIR, the folder of the sources (data/ in kypsnow's "
-                 "source tree)\n%s",
-                 kUsage);
-    return kExitBadUsage;
-  }
-  if (out.empty() == inspected.empty()) {
-    std::fprintf(stderr, "kypsnow-datafile: give either --out or --inspect\n%s", kUsage);
-    return kExitBadUsage;
-  }
-  return out.empty() ? inspect(inspected, picture, static_cast<int>(*step)) : build(data_dir, out);
+  const auto request = read_command_line(programs::arguments(argc, argv), error);
+  if (!request) return programs::refuse_usage(kProgram, error);
+  if (request->help) return programs::show_help(kProgram, kUsage);
+  if (request->version) return programs::show_version(kProgram);
+  const auto step =
+      programs::parse_whole_number("--picture-step", request->picture.step, 0, kMostPictureSteps, error);
+  if (!step) return programs::refuse_usage(kProgram, error);
+  if (const auto reason = mismatch(*request)) return programs::refuse_usage(kProgram, *reason);
+  return request->out.empty() ? inspect(request->inspected, request->picture, static_cast<int>(*step))
+                              : build(request->data_dir, request->out);
 }

@@ -13,9 +13,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/code_page_437.h"
+#include "options/exit_codes.h"
+#include "options/option_reader.h"
+#include "options/standard_answers.h"
+#include "output/pending_file.h"
 
 namespace {
 
@@ -171,40 +176,70 @@ std::vector<std::uint8_t> glyph_for(const Font& font, char32_t c) {
   return std::vector<std::uint8_t>(static_cast<std::size_t>(font.height), 0);
 }
 
-void write_table(std::FILE* out, const char* name, const Font& font) {
-  std::fprintf(out, "const std::array<std::uint8_t, kGlyphCount * %d> %s = {\n", font.height, name);
+void write_table(std::string& out, const char* name, const Font& font) {
+  out +=
+      "const std::array<std::uint8_t, kGlyphCount * " + std::to_string(font.height) + "> " + name + " = {\n";
   for (int code = 0; code < 256; ++code) {
-    std::fputs("   ", out);
+    out += "   ";
     for (const std::uint8_t row : glyph_for(font, machine::kCodePage437[static_cast<std::size_t>(code)])) {
-      std::fprintf(out, " 0x%02X,", row);
+      char hex[8];
+      std::snprintf(hex, sizeof hex, " 0x%02X,", row);
+      out += hex;
     }
-    std::fputc('\n', out);
+    out += '\n';
   }
-  std::fputs("};\n\n", out);
+  out += "};\n\n";
 }
+
+std::string font_source(const Font& tall, const Font& small) {
+  std::string out = "// Made at build time by font_embed from Debian's console fonts.\n";
+  out += "#include \"devices/bios_fonts.h\"\n\nnamespace machine::fonts {\n\n";
+  write_table(out, "kVga8x16", tall);
+  write_table(out, "kVga8x8", small);
+  out += "}  // namespace machine::fonts\n";
+  return out;
+}
+
+constexpr const char* kProgram = "font_embed";
+
+constexpr const char* kUsage =
+    "usage: font_embed FONT8x16.psf FONT8x8.psf OUTPUT.cpp\n"
+    "Writes the emulated video BIOS's character sets, in code page 437 order, from\n"
+    "two PC Screen Fonts (8x16 and 8x8) as C++ source. Exit status: 0 when\n"
+    "written; 1 when a font cannot be read or OUTPUT.cpp cannot be written; 2 for\n"
+    "a bad option or not three files.\n";
+
+constexpr programs::OptionSpec kOptions[] = {{"help", 'h', false}, {"version", '\0', false}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: font_embed FONT8x16.psf FONT8x8.psf OUTPUT.cpp\n", stderr);
-    return 2;
+  const std::vector<std::string> args = programs::arguments(argc, argv);
+  programs::OptionReader reader(args, kOptions);
+  std::vector<std::string> names;
+  bool help = false;
+  bool version = false;
+  while (const auto item = reader.next()) {
+    if (item->is_operand()) names.push_back(item->value);
+    help = help || item->is("help");
+    version = version || item->is("version");
   }
-  const auto tall = read_psf(argv[1]);
-  const auto small = read_psf(argv[2]);
+  if (!reader.error().empty()) return programs::refuse_usage(kProgram, reader.error());
+  if (help) return programs::show_help(kProgram, kUsage);
+  if (version) return programs::show_version(kProgram);
+  if (names.size() != 3) return programs::refuse_usage(kProgram, "needs two fonts and the output's name");
+  const auto tall = read_psf(names[0].c_str());
+  const auto small = read_psf(names[1].c_str());
   if (!tall || tall->height != 16 || !small || small->height != 8) {
     std::fputs("font_embed: needs an 8x16 and an 8x8 PC Screen Font\n", stderr);
-    return 1;
+    return programs::kExitFailed;
   }
-  std::FILE* out = std::fopen(argv[3], "w");
-  if (out == nullptr) {
-    std::perror(argv[3]);
-    return 1;
+  const std::string source = font_source(*tall, *small);
+  std::string error;
+  if (!files::write_whole_file(
+          names[2], {reinterpret_cast<const std::uint8_t*>(source.data()), source.size()}, error)) {
+    std::fprintf(stderr, "font_embed: %s\n", error.c_str());
+    return programs::kExitFailed;
   }
-  std::fputs("// Made at build time by font_embed from Debian's console fonts.\n", out);
-  std::fputs("#include \"devices/bios_fonts.h\"\n\nnamespace machine::fonts {\n\n", out);
-  write_table(out, "kVga8x16", *tall);
-  write_table(out, "kVga8x8", *small);
-  std::fputs("}  // namespace machine::fonts\n", out);
-  return std::fclose(out) == 0 ? 0 : 1;
+  return programs::kExitOk;
 }

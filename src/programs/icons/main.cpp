@@ -19,10 +19,18 @@
 #include <string_view>
 #include <vector>
 
+#include "options/exit_codes.h"
+#include "options/number_option.h"
+#include "options/option_reader.h"
+#include "options/standard_answers.h"
+#include "output/output_target.h"
+#include "png/png_writer.h"
+
 namespace {
 
-constexpr int kExitFailed = 1;
-constexpr int kExitBadUsage = 2;
+using programs::kExitFailed;
+
+constexpr const char* kProgram = "kypsnow-icons";
 
 // The logo turns above the ground band, which starts at row 168; below it
 // the text lines fade.
@@ -73,13 +81,10 @@ std::optional<Picture> read_png(const std::filesystem::path& path) {
   return picture;
 }
 
-bool write_png(const std::filesystem::path& path, const Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(picture.width);
-  image.height = static_cast<png_uint_32>(picture.height);
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr) != 0;
+// Written whole or not at all, through the output policy.
+bool write_icon(const std::filesystem::path& path, Picture picture, std::string& error) {
+  const files::RgbImage image{picture.width, picture.height, std::move(picture.rgb)};
+  return files::write_png(path, image, error);
 }
 
 bool is_logo(const std::uint8_t* pixel) {
@@ -146,57 +151,105 @@ Picture scaled(const Picture& picture, const Box& square, int size) {
   return result;
 }
 
-std::optional<std::vector<int>> parse_sizes(std::string_view text) {
+// The --sizes list; nothing with `error` saying why when it is bad.
+std::optional<std::vector<int>> parse_sizes(std::string_view text, std::string& error) {
   std::vector<int> sizes;
-  while (!text.empty()) {
+  for (;;) {
     const std::size_t comma = text.find(',');
-    const std::string item(text.substr(0, comma));
-    if (item.empty() || item.size() > 4 || item.find_first_not_of("0123456789") != std::string::npos) {
+    const auto size = programs::parse_whole_number("--sizes", text.substr(0, comma), 1, 1024, error);
+    if (!size) {
+      error += " (sizes separated by commas)";
       return std::nullopt;
     }
-    const int size = std::stoi(item);
-    if (size < 1 || size > 1024) return std::nullopt;
-    sizes.push_back(size);
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    sizes.push_back(static_cast<int>(*size));
+    if (comma == std::string_view::npos) return sizes;
+    text.remove_prefix(comma + 1);
   }
-  if (sizes.empty()) return std::nullopt;
-  return sizes;
 }
 
-constexpr const char* kUsage = "usage: kypsnow-icons --out DIR --name NAME --sizes N,M,... FRAME.png...\n";
+constexpr const char* kUsage =
+    "usage: kypsnow-icons --out DIR --name NAME --sizes N,M,... FRAME.png...\n"
+    "Makes the desktop icons from 320x200 pictures of the running demo\n"
+    "(kypsnow-record --png-at): of the pictures, the one in which the logo covers\n"
+    "the most pixels, cut to a square around the logo and scaled to each size, as\n"
+    "DIR/SIZExSIZE/apps/NAME.png.\n"
+    "\n"
+    "  --out DIR        the icon theme's folder, made when missing\n"
+    "  --name NAME      the icons' name\n"
+    "  --sizes N,M,...  the sizes, 1 to 1024 pixels square\n"
+    "  -h, --help       show this text\n"
+    "  --version        show the version\n"
+    "\n"
+    "Exit status: 0 when every icon is written; 1 when a picture cannot be read,\n"
+    "none shows the logo or an icon cannot be written; 2 for a bad option or a\n"
+    "missing one.\n";
+
+constexpr programs::OptionSpec kOptions[] = {
+    {"out", '\0', true},  {"name", '\0', true},     {"sizes", '\0', true},
+    {"help", 'h', false}, {"version", '\0', false},
+};
+
+struct Request {
+  std::filesystem::path out;
+  std::string name;
+  std::vector<int> sizes;
+  std::vector<std::filesystem::path> frames;
+  bool help = false;
+  bool version = false;
+};
+
+// Takes one option or picture into the request; false with `error` saying why not.
+bool take(Request& request, const programs::CommandItem& item, std::string& error) {
+  if (item.is_operand()) {
+    request.frames.emplace_back(item.value);
+  } else if (item.is("help")) {
+    request.help = true;
+  } else if (item.is("version")) {
+    request.version = true;
+  } else if (item.is("sizes")) {
+    auto sizes = parse_sizes(item.value, error);
+    if (!sizes) return false;
+    request.sizes = std::move(*sizes);
+  } else if (item.value.empty()) {
+    error = item.spelled() + " needs a name, not ''";
+    return false;
+  } else if (item.is("out")) {
+    request.out = item.value;
+  } else {
+    request.name = item.value;
+  }
+  return true;
+}
+
+std::optional<Request> read_command_line(const std::vector<std::string>& args, std::string& error) {
+  Request request;
+  programs::OptionReader reader(args, kOptions);
+  while (const auto item = reader.next()) {
+    if (!take(request, *item, error)) return std::nullopt;
+  }
+  error = reader.error();
+  if (!error.empty()) return std::nullopt;
+  if (request.help || request.version) return request;
+  if (request.out.empty()) error = "--out DIR is needed";
+  if (request.name.empty()) error = "--name NAME is needed";
+  if (request.sizes.empty()) error = "--sizes N,M,... is needed";
+  if (request.frames.empty()) error = "no pictures given (FRAME.png...)";
+  if (!error.empty()) return std::nullopt;
+  return request;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path out;
-  std::string name;
-  std::optional<std::vector<int>> sizes;
-  std::vector<std::filesystem::path> frames;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if ((arg == "--out" || arg == "--name" || arg == "--sizes") && i + 1 < argc) {
-      if (arg == "--out") {
-        out = argv[++i];
-      } else if (arg == "--name") {
-        name = argv[++i];
-      } else {
-        sizes = parse_sizes(argv[++i]);
-      }
-    } else if (!arg.starts_with("--")) {
-      frames.emplace_back(arg);
-    } else {
-      std::fputs(kUsage, stderr);
-      return kExitBadUsage;
-    }
-  }
-  if (out.empty() || name.empty() || !sizes || frames.empty()) {
-    std::fputs(kUsage, stderr);
-    return kExitBadUsage;
-  }
+  std::string error;
+  const auto request = read_command_line(programs::arguments(argc, argv), error);
+  if (!request) return programs::refuse_usage(kProgram, error);
+  if (request->help) return programs::show_help(kProgram, kUsage);
+  if (request->version) return programs::show_version(kProgram);
 
   std::optional<Picture> best;
   Box best_box;
-  for (const auto& frame : frames) {
+  for (const auto& frame : request->frames) {
     auto picture = read_png(frame);
     if (!picture) {
       std::fprintf(stderr, "kypsnow-icons: cannot read %s as PNG\n", frame.c_str());
@@ -214,15 +267,13 @@ int main(int argc, char** argv) {
   }
 
   const Box square = square_around(best_box, *best);
-  for (const int size : *sizes) {
-    const auto folder = out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const auto path = folder / (name + ".png");
-    if (error || !write_png(path, scaled(*best, square, size))) {
-      std::fprintf(stderr, "kypsnow-icons: cannot write %s\n", path.c_str());
+  for (const int size : request->sizes) {
+    const auto folder = request->out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+    if (!files::prepare_output_folder(folder, error) ||
+        !write_icon(folder / (request->name + ".png"), scaled(*best, square, size), error)) {
+      std::fprintf(stderr, "kypsnow-icons: %s\n", error.c_str());
       return kExitFailed;
     }
   }
-  return 0;
+  return programs::kExitOk;
 }

@@ -10,7 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "options/exit_codes.h"
+#include "options/option_reader.h"
+#include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
@@ -18,17 +22,12 @@
 #include "window/live_session.h"
 #include "window/x_error_filter.h"
 
-#ifndef KYPSNOW_VERSION
-#define KYPSNOW_VERSION "unknown"
-#endif
-
 namespace {
 
-constexpr int kExitNoDisplay = 1;
-constexpr int kExitBadOption = 2;
+constexpr const char* kProgram = "kypsnow";
 
 constexpr const char* kUsage =
-    "Usage: kypsnow [--save-keys FILE] [--help | --version]\n"
+    "Usage: kypsnow [--save-keys FILE] [-h | --help | --version]\n"
     "Runs the Christmas demo in a window, with its sound. Answer the questions\n"
     "with the keys they name; any key ends the running demo. When the program\n"
     "has ended, its last screen stays until a key, a click or the window's close.\n"
@@ -51,7 +50,7 @@ constexpr const char* kUsage =
     "                     --keys-file FILE replays the run exactly, frame for\n"
     "                     frame (add --video run.mp4 for a video, --png-at N\n"
     "                     for the picture a screenshot shows)\n"
-    "  --help             show this text\n"
+    "  -h, --help         show this text\n"
     "  --version          show the version\n"
     "For runs without a display, and for videos and GIFs, use kypsnow-record.\n"
     "\n";
@@ -93,26 +92,34 @@ struct Options {
   bool version = false;
 };
 
-// The command line; nothing, with the reason said on stderr, when it is bad.
-std::optional<Options> parse_options(int argc, char** argv) {
+constexpr programs::OptionSpec kOptions[] = {
+    {"save-keys", '\0', true},
+    {"help", 'h', false},
+    {"version", '\0', false},
+};
+
+// The command line; nothing, with `error` saying what is wrong, when it is bad.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--save-keys") {
-      if (i + 1 == argc || argv[i + 1][0] == '\0') {
-        std::fputs("kypsnow: option --save-keys needs a file name\n", stderr);
-        return std::nullopt;
-      }
-      options.save_keys = argv[++i];
-    } else {
-      std::fprintf(stderr, "kypsnow: unknown option '%s'\n", argv[i]);
+  programs::OptionReader reader(args, kOptions);
+  while (const auto item = reader.next()) {
+    if (item->is_operand()) {
+      error = "unexpected operand '" + item->value + "'";
       return std::nullopt;
     }
+    if (item->is("help")) {
+      options.help = true;
+    } else if (item->is("version")) {
+      options.version = true;
+    } else if (item->value.empty()) {
+      error = "--save-keys needs a file name, not ''";
+      return std::nullopt;
+    } else {
+      options.save_keys = item->value;
+    }
   }
+  error = reader.error();
+  if (!error.empty()) return std::nullopt;
   return options;
 }
 
@@ -136,23 +143,19 @@ bool stats_wanted() {
 
 int main(int argc, char** argv) {
   const auto process_start = std::chrono::steady_clock::now();
-  const auto options = parse_options(argc, argv);
-  const std::string usage = std::string(kUsage) + machine::data_file_search_text() + ".\n";
-  if (!options || options->help) {
-    std::fputs(usage.c_str(), options ? stdout : stderr);
-    return options ? 0 : kExitBadOption;
-  }
-  if (options->version) {
-    std::puts("kypsnow " KYPSNOW_VERSION);
-    return 0;
-  }
+  std::string error;
+  const auto options = parse_options(programs::arguments(argc, argv), error);
+  if (!options) return programs::refuse_usage(kProgram, error);
+  if (options->help)
+    return programs::show_help(kProgram, std::string(kUsage) + machine::data_file_search_text() + ".\n");
+  if (options->version) return programs::show_version(kProgram);
   if (!options->save_keys.empty() && !can_write(options->save_keys)) return files::kExitOutputRefused;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   files::install_stop_handlers();
   hosts::filter_late_wakeup_errors();
   if (!has_display()) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
-    return kExitNoDisplay;
+    return programs::kExitFailed;
   }
   const int status =
       hosts::run_live_session(files::stop_signal(), {process_start, stats_wanted(), options->save_keys});

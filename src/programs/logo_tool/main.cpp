@@ -7,19 +7,29 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "logo/logo_model.h"
 #include "logo/model_check.h"
+#include "options/exit_codes.h"
+#include "options/option_reader.h"
+#include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "output/pending_file.h"
 
 namespace {
 
-constexpr int kExitBroken = 1;
-constexpr int kExitUsage = 2;
+constexpr const char* kProgram = "kypsnow-logo";
+
+constexpr programs::OptionSpec kOptions[] = {
+    {"obj", '\0', true},
+    {"help", 'h', false},
+    {"version", '\0', false},
+};
 
 // The vertices in model order as "v x y z", then the faces in model order as
 // "f" lines of 1-based vertex numbers in the model's corner order, each after
@@ -38,45 +48,69 @@ bool write_obj(const demo::LogoModel& model, const std::string& path, std::strin
                                  error);
 }
 
-void usage(std::FILE* to) {
-  std::fputs(
-      "usage: kypsnow-logo [--obj FILE]\n"
-      "Checks the logo model; with --obj also writes it to FILE as Wavefront OBJ.\n",
-      to);
+constexpr const char* kUsage =
+    "usage: kypsnow-logo [--obj FILE]\n"
+    "Checks the logo model; with --obj also writes it to FILE as Wavefront OBJ.\n"
+    "\n"
+    "  --obj FILE   write the model to FILE\n"
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n"
+    "\n"
+    "Exit status: 0 when every rule holds; 1 when one is broken (it is named) or\n"
+    "FILE cannot be written; 2 for a bad option or a stray operand.\n";
+
+struct Request {
+  std::string obj_path;
+  bool help = false;
+  bool version = false;
+};
+
+std::optional<Request> read_command_line(const std::vector<std::string>& args, std::string& error) {
+  Request request;
+  programs::OptionReader reader(args, kOptions);
+  while (const auto item = reader.next()) {
+    if (item->is_operand()) {
+      error = "unexpected operand '" + item->value + "'";
+      return std::nullopt;
+    }
+    if (item->is("help")) {
+      request.help = true;
+    } else if (item->is("version")) {
+      request.version = true;
+    } else if (item->value.empty()) {
+      error = "--obj needs a file name, not ''";
+      return std::nullopt;
+    } else {
+      request.obj_path = item->value;
+    }
+  }
+  error = reader.error();
+  if (!error.empty()) return std::nullopt;
+  return request;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string obj_path;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      usage(stdout);
-      return 0;
-    }
-    if (arg == "--obj" && i + 1 < argc && argv[i + 1][0] != '\0') {
-      obj_path = argv[++i];
-      continue;
-    }
-    std::fprintf(stderr, "kypsnow-logo: unknown or incomplete option '%s'\n", argv[i]);
-    usage(stderr);
-    return kExitUsage;
-  }
+  std::string error;
+  const auto request = read_command_line(programs::arguments(argc, argv), error);
+  if (!request) return programs::refuse_usage(kProgram, error);
+  if (request->help) return programs::show_help(kProgram, kUsage);
+  if (request->version) return programs::show_version(kProgram);
   const demo::LogoModel& model = demo::logo_model();
-  if (!obj_path.empty()) {
-    const files::OutputCheck check = files::check_outputs({{"--obj", obj_path}});
-    std::string error = check.error;
-    if (check.exit_code != 0 || !write_obj(model, obj_path, error)) {
+  if (!request->obj_path.empty()) {
+    const files::OutputCheck check = files::check_outputs({{"--obj", request->obj_path}});
+    error = check.error;
+    if (check.exit_code != 0 || !write_obj(model, request->obj_path, error)) {
       std::fprintf(stderr, "kypsnow-logo: %s\n", error.c_str());
-      return check.exit_code != 0 ? check.exit_code : kExitBroken;
+      return check.exit_code != 0 ? check.exit_code : programs::kExitFailed;
     }
   }
   if (const auto problem = demo::check_logo_model(model, demo::logo_letters())) {
     std::fprintf(stderr, "kypsnow-logo: %s\n", problem->c_str());
-    return kExitBroken;
+    return programs::kExitFailed;
   }
   std::printf("kypsnow-logo: the model keeps every rule (%zu vertices, %zu faces)\n", model.vertices.size(),
               model.faces.size());
-  return 0;
+  return programs::kExitOk;
 }

@@ -15,6 +15,9 @@
 #include "headless/display_dump.h"
 #include "headless/headless_host.h"
 #include "headless/wav_writer.h"
+#include "options/exit_codes.h"
+#include "options/option_reader.h"
+#include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
@@ -26,17 +29,9 @@
 #include "shared/demo_machine.h"
 #include "shared/display_frame.h"
 
-#ifndef KYPSNOW_VERSION
-#define KYPSNOW_VERSION "unknown"
-#endif
-
 namespace {
 
-constexpr int kExitKeysExhausted = 3;
-constexpr int kSignalExitBase = 128;
-
-constexpr int kExitOutputFailed = 1;
-constexpr int kExitBadOption = 2;
+constexpr const char* kProgram = "kypsnow-record";
 
 // The console's bytes in UTF-8; control characters pass as they are.
 std::string console_utf8(std::string_view text) {
@@ -198,7 +193,7 @@ int stopped_by_signal(programs::record::ProgressLine& progress, Recorder& record
                "kypsnow-record: stopped by a signal at retrace %llu: no file that was not yet whole is "
                "written\n",
                static_cast<unsigned long long>(retrace));
-  return kSignalExitBase + files::stop_signal().load();
+  return programs::kExitSignalBase + files::stop_signal().load();
 }
 
 // The --png-at retraces the run never reached, in one line; empty if none.
@@ -227,7 +222,7 @@ int prepare_outputs(const programs::record::Options& options, const machine::Pc&
   std::string error = check.error;
   int exit_code = check.exit_code;
   if (exit_code == 0 && !options.png_at.empty() && !files::prepare_output_folder(options.out_dir, error))
-    exit_code = kExitOutputFailed;
+    exit_code = programs::kExitFailed;
   if (exit_code != 0) std::fprintf(stderr, "kypsnow-record: %s\n", error.c_str());
   return exit_code;
 }
@@ -245,7 +240,7 @@ int run(const programs::record::Options& options) {
   Recorder recorder{options, progress, {}, {}, {}, {}, 0, {}, {}, {}};
   if (!recorder.open()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
-    return kExitOutputFailed;
+    return programs::kExitFailed;
   }
   host.set_retrace_observer(
       [&recorder](std::uint64_t retrace, machine::Pc& retraced) { recorder.on_retrace(retrace, retraced); });
@@ -275,7 +270,7 @@ int run(const programs::record::Options& options) {
                    "kypsnow-record: stopped at retrace %llu: the program waits for a key and the script has "
                    "none left\n",
                    static_cast<unsigned long long>(pc.retraces_begun()));
-      status = kExitKeysExhausted;
+      status = programs::kExitKeysExhausted;
     }
   }
   std::fflush(console);
@@ -290,7 +285,7 @@ int run(const programs::record::Options& options) {
   const std::string unreached = unreached_pictures(options.png_at, pc.retraces_begun());
   if (!unreached.empty()) std::fprintf(stderr, "kypsnow-record: %s\n", unreached.c_str());
   if (!recorder.error.empty()) std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
-  if (!unreached.empty() || !recorder.error.empty()) return kExitOutputFailed;
+  if (!unreached.empty() || !recorder.error.empty()) return programs::kExitFailed;
   return status;
 }
 
@@ -298,25 +293,16 @@ int run(const programs::record::Options& options) {
 
 int main(int argc, char** argv) {
   std::string error;
-  auto options = programs::record::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!options) {
-    std::fprintf(stderr, "kypsnow-record: %s\n%s", error.c_str(), programs::record::usage());
-    return kExitBadOption;
-  }
-  if (!options->keys_file.empty() && !options->help && !options->version) {
+  auto options = programs::record::parse_options(programs::arguments(argc, argv), error);
+  if (!options) return programs::refuse_usage(kProgram, error);
+  if (options->help) return programs::show_help(kProgram, programs::record::usage());
+  if (options->version) return programs::show_version(kProgram);
+  if (!options->keys_file.empty()) {
     auto script = programs::record::read_key_file(options->keys_file, error);
     if (!script || !programs::record::use_key_file(*options, std::move(*script), error)) {
       std::fprintf(stderr, "kypsnow-record: %s\n", error.c_str());
-      return kExitBadOption;
+      return programs::kExitUsage;
     }
-  }
-  if (options->help) {
-    std::fputs(programs::record::usage(), stdout);
-    return 0;
-  }
-  if (options->version) {
-    std::puts("kypsnow-record " KYPSNOW_VERSION);
-    return 0;
   }
   // Ctrl+C, a closed terminal or a closed pipe ends the run at its next step
   // instead of killing the process, so that no part of a file stays behind.

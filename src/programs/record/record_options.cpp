@@ -5,6 +5,7 @@
 
 #include "capture/video_recorder.h"
 #include "options/number_option.h"
+#include "options/option_reader.h"
 #include "services/dos_files.h"
 
 namespace programs::record {
@@ -71,92 +72,103 @@ void adopt_settings(Options& options, const hosts::KeyScript& script) {
 
 }  // namespace
 
+namespace {
+
+constexpr programs::OptionSpec kOptions[] = {
+    {"keys", '\0', true}, {"keys-file", '\0', true}, {"frames", '\0', true}, {"png-at", '\0', true},
+    {"out", '\0', true},  {"dump", '\0', true},      {"data", '\0', true},   {"wav", '\0', true},
+    {"card", '\0', true}, {"video", '\0', true},     {"gif", '\0', true},    {"from", '\0', true},
+    {"to", '\0', true},   {"progress", '\0', false}, {"help", 'h', false},   {"version", '\0', false},
+};
+
+bool names_file(const programs::CommandItem& item) {
+  return item.is("out") || item.is("dump") || item.is("data") || item.is("wav") || item.is("video") ||
+         item.is("gif");
+}
+
+// Takes one option into `options`; false with a one-line reason.
+bool take_option(Options& options, const programs::CommandItem& item, std::string& error) {
+  const std::string& value = item.value;
+  const std::string option = item.spelled();
+  if (names_file(item) && value.empty()) {
+    error = option + " needs a file name, not ''";
+    return false;
+  }
+  if (item.is("help")) {
+    options.help = true;
+  } else if (item.is("version")) {
+    options.version = true;
+  } else if (item.is("progress")) {
+    options.progress_lines = true;
+  } else if (item.is("keys")) {
+    auto script = hosts::parse_key_script(value, error);
+    if (!script) return false;
+    options.keys = std::move(*script);
+  } else if (item.is("keys-file")) {
+    options.keys_file = value;
+  } else if (item.is("frames")) {
+    const auto count = parse_count(option, value, error);
+    if (!count) return false;
+    options.frame_limit = *count;
+    options.frame_limit_given = true;
+  } else if (item.is("png-at")) {
+    auto list = parse_list(value, error);
+    if (!list) {
+      error += " (retrace numbers separated by commas)";
+      return false;
+    }
+    options.png_at = std::move(*list);
+  } else if (item.is("out")) {
+    options.out_dir = value;
+  } else if (item.is("dump")) {
+    options.dump_file = value;
+  } else if (item.is("wav")) {
+    options.wav_file = value;
+  } else if (item.is("card")) {
+    const auto card = hosts::card_from_name(value);
+    if (!card) {
+      error = "--card needs present, absent, zeros or slow, not '" + value + "'";
+      return false;
+    }
+    options.card = *card;
+    options.card_given = true;
+  } else if (item.is("video")) {
+    if (!hosts::is_video_file_name(value)) {
+      error = "--video needs a file name ending in .mp4, .mov or .mkv, not '" + value + "'";
+      return false;
+    }
+    options.video_file = value;
+  } else if (item.is("gif")) {
+    if (std::filesystem::path(value).extension() != ".gif") {
+      error = "--gif needs a file name ending in .gif, not '" + value + "'";
+      return false;
+    }
+    options.gif_file = value;
+  } else if (item.is("from") || item.is("to")) {
+    const auto retrace = parse_count(option, value, error);
+    if (!retrace) return false;
+    (item.is("from") ? options.from : options.to.emplace()) = *retrace;
+  } else {
+    options.data_file = value;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (arg == "--progress") {
-      options.progress_lines = true;
-      continue;
-    }
-    const bool takes_value = arg == "--keys" || arg == "--keys-file" || arg == "--frames" ||
-                             arg == "--png-at" || arg == "--out" || arg == "--dump" || arg == "--data" ||
-                             arg == "--wav" || arg == "--card" || arg == "--video" || arg == "--gif" ||
-                             arg == "--from" || arg == "--to";
-    if (!takes_value) {
-      error = "unknown option '" + arg + "'";
+  programs::OptionReader reader(args, kOptions);
+  while (const auto item = reader.next()) {
+    if (item->is_operand()) {
+      error = "unexpected operand '" + item->value + "': kypsnow-record takes options only";
       return std::nullopt;
     }
-    if (i + 1 == args.size()) {
-      error = "option " + arg + " needs a value";
-      return std::nullopt;
-    }
-    const std::string& value = args[++i];
-    const bool names_file = arg == "--out" || arg == "--dump" || arg == "--data" || arg == "--wav" ||
-                            arg == "--video" || arg == "--gif";
-    if (names_file && value.empty()) {
-      error = arg + " needs a file name, not ''";
-      return std::nullopt;
-    }
-    if (arg == "--keys") {
-      auto script = hosts::parse_key_script(value, error);
-      if (!script) return std::nullopt;
-      options.keys = std::move(*script);
-    } else if (arg == "--keys-file") {
-      options.keys_file = value;
-    } else if (arg == "--frames") {
-      const auto count = parse_count("--frames", value, error);
-      if (!count) return std::nullopt;
-      options.frame_limit = *count;
-      options.frame_limit_given = true;
-    } else if (arg == "--png-at") {
-      auto list = parse_list(value, error);
-      if (!list) {
-        error += " (retrace numbers separated by commas)";
-        return std::nullopt;
-      }
-      options.png_at = std::move(*list);
-    } else if (arg == "--out") {
-      options.out_dir = value;
-    } else if (arg == "--dump") {
-      options.dump_file = value;
-    } else if (arg == "--wav") {
-      options.wav_file = value;
-    } else if (arg == "--card") {
-      const auto card = hosts::card_from_name(value);
-      if (!card) {
-        error = "--card needs present, absent, zeros or slow, not '" + value + "'";
-        return std::nullopt;
-      }
-      options.card = *card;
-      options.card_given = true;
-    } else if (arg == "--video") {
-      if (!hosts::is_video_file_name(value)) {
-        error = "--video needs a file name ending in .mp4, .mov or .mkv, not '" + value + "'";
-        return std::nullopt;
-      }
-      options.video_file = value;
-    } else if (arg == "--gif") {
-      if (std::filesystem::path(value).extension() != ".gif") {
-        error = "--gif needs a file name ending in .gif, not '" + value + "'";
-        return std::nullopt;
-      }
-      options.gif_file = value;
-    } else if (arg == "--from" || arg == "--to") {
-      const auto retrace = parse_count(arg, value, error);
-      if (!retrace) return std::nullopt;
-      (arg == "--from" ? options.from : options.to.emplace()) = *retrace;
-    } else {
-      options.data_file = value;
-    }
+    if (!take_option(options, *item, error)) return std::nullopt;
+  }
+  if (!reader.error().empty()) {
+    error = reader.error();
+    return std::nullopt;
   }
   if (!options.keys_file.empty() && !options.keys.keys.empty()) {
     error = "--keys and --keys-file both give keys: use one of them";

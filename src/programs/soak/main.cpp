@@ -28,7 +28,10 @@
 #include "common/memory_plan.h"
 #include "devices/memory_map.h"
 #include "headless/headless_host.h"
+#include "options/exit_codes.h"
 #include "options/number_option.h"
+#include "options/option_reader.h"
+#include "options/standard_answers.h"
 #include "services/dos_files.h"
 #include "services/pc.h"
 #include "services/platform.h"
@@ -56,13 +59,25 @@ constexpr std::uint64_t kSettlingRetraces = 3;
 constexpr machine::EmuTime kMaxAudioGap = machine::kMillisecond;
 constexpr machine::EmuTime kMaxAudioSilence = 29 * machine::kMillisecond;
 
+constexpr const char* kProgram = "kypsnow-soak";
+
 constexpr const char* kUsage =
     "Usage: kypsnow-soak [--passes N] [--data FILE]\n"
     "Runs the demo's frame loop headless, with sound and shading on, for N passes\n"
     "(10,000,000 unless told) and checks its rules after every pass.\n"
     "  --passes N   how many passes to run and check\n"
     "  --data FILE  use FILE as kypsnow.dat\n"
-    "  --help       show this text\n";
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n"
+    "Exit status: 0 when every rule held; 1 when one broke (it is named), the demo\n"
+    "ended or the data file is missing; 2 for a bad option or a stray operand.\n";
+
+constexpr programs::OptionSpec kOptions[] = {
+    {"passes", '\0', true},
+    {"data", '\0', true},
+    {"help", 'h', false},
+    {"version", '\0', false},
+};
 
 struct Violation : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -72,33 +87,41 @@ struct Options {
   std::uint64_t passes = kDefaultPasses;
   std::filesystem::path data_file;
   bool help = false;
+  bool version = false;
 };
 
-// The options, or nothing with `error` saying what is wrong with them.
-std::optional<Options> parse(int argc, char** argv, std::string& error) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      options.help = true;
-      return options;
-    }
-    if ((arg != "--passes" && arg != "--data") || i + 1 >= argc) {
-      error = "unknown or incomplete option '" + std::string(arg) + "'";
-      return std::nullopt;
-    }
-    const std::string_view value = argv[++i];
-    if (arg == "--passes") {
-      const auto passes = programs::parse_whole_number(arg, value, 1, UINT64_MAX, error);
-      if (!passes) return std::nullopt;
-      options.passes = *passes;
-    } else if (value.empty()) {
-      error = "--data needs a file name, not ''";
-      return std::nullopt;
-    } else {
-      options.data_file = value;
-    }
+// Takes one option into `options`; false with `error` saying why not.
+bool take_option(Options& options, const programs::CommandItem& item, std::string& error) {
+  if (item.is("help")) {
+    options.help = true;
+  } else if (item.is("version")) {
+    options.version = true;
+  } else if (item.is("passes")) {
+    const auto passes = programs::parse_whole_number("--passes", item.value, 1, UINT64_MAX, error);
+    if (!passes) return false;
+    options.passes = *passes;
+  } else if (item.value.empty()) {
+    error = "--data needs a file name, not ''";
+    return false;
+  } else {
+    options.data_file = item.value;
   }
+  return true;
+}
+
+// The options, or nothing with `error` saying what is wrong with them.
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  programs::OptionReader reader(args, kOptions);
+  while (const auto item = reader.next()) {
+    if (item->is_operand()) {
+      error = "unexpected operand '" + item->value + "'";
+      return std::nullopt;
+    }
+    if (!take_option(options, *item, error)) return std::nullopt;
+  }
+  error = reader.error();
+  if (!error.empty()) return std::nullopt;
   return options;
 }
 
@@ -236,7 +259,7 @@ int run(const Options& options) {
   const auto data_file = machine::find_data_file(lookup);
   if (!data_file) {
     std::fprintf(stderr, "kypsnow-soak: %s\n", machine::data_file_not_found(lookup).c_str());
-    return 1;
+    return programs::kExitFailed;
   }
   Soak soak(options.passes, palette_block(*data_file));
   host.add_audio_observer([&soak](const machine::AudioBlock& block) { soak.on_audio(block); });
@@ -249,11 +272,11 @@ int run(const Options& options) {
     const int status = demo::run_demo(platform);
     std::fprintf(stderr, "kypsnow-soak: the demo ended with exit code %d after %llu passes\n", status,
                  static_cast<unsigned long long>(soak.checked()));
-    return 1;
+    return programs::kExitFailed;
   } catch (const SoakDone&) {
   } catch (const Violation& violation) {
     std::fprintf(stderr, "kypsnow-soak: %s\n", violation.what());
-    return 1;
+    return programs::kExitFailed;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - soak.started()).count();
@@ -271,17 +294,15 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
   std::string error;
-  const auto options = parse(argc, argv, error);
-  if (!options || options->help) {
-    if (!options) std::fprintf(stderr, "kypsnow-soak: %s\n", error.c_str());
-    const std::string usage = std::string(kUsage) + machine::data_file_search_text() + ".\n";
-    std::fputs(usage.c_str(), options ? stdout : stderr);
-    return options ? 0 : 2;
-  }
+  const auto options = parse(programs::arguments(argc, argv), error);
+  if (!options) return programs::refuse_usage(kProgram, error);
+  if (options->help)
+    return programs::show_help(kProgram, std::string(kUsage) + machine::data_file_search_text() + ".\n");
+  if (options->version) return programs::show_version(kProgram);
   try {
     return run(*options);
   } catch (const Violation& violation) {
     std::fprintf(stderr, "kypsnow-soak: %s\n", violation.what());
-    return 1;
+    return programs::kExitFailed;
   }
 }

@@ -19,20 +19,39 @@
 #include "blocks/mod_block.h"
 #include "devices/emu_time.h"
 #include "headless/wav_writer.h"
+#include "options/exit_codes.h"
 #include "options/number_option.h"
+#include "options/option_reader.h"
+#include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "output/pending_file.h"
 #include "tune/demo_player.h"
 
 namespace {
 
+constexpr const char* kProgram = "kypsnow-tune-wav";
+
 constexpr const char* kUsage =
     "usage: kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--openmpt]\n"
-    "  plays the tune built from DIR (the source tree's data/ unless told) for N seconds (90,\n"
-    "  at most 3600):\n"
-    "  by default as the demo plays it, 10,000 Hz 8-bit, the bytes kypsnow-record --wav writes;\n"
-    "  with --openmpt as libopenmpt plays the module, 44,100 Hz 16-bit: a second opinion\n"
-    "  from a tracker player of its own, not what the demo plays\n";
+    "Plays the tune built from DIR into a WAV file: by default as the demo plays it,\n"
+    "10,000 Hz 8-bit, the bytes kypsnow-record --wav writes; with --openmpt as\n"
+    "libopenmpt plays the module, 44,100 Hz 16-bit: a second opinion from a tracker\n"
+    "player of its own, not what the demo plays.\n"
+    "\n"
+    "  --data DIR     the sources of the tune (default: the source tree's data/)\n"
+    "  --out FILE     the WAV file to write\n"
+    "  --seconds N    how long to play, 0.1 to 3600 (default 90)\n"
+    "  --openmpt      play through libopenmpt; --ours, the default, the demo's player\n"
+    "  -h, --help     show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit status: 0 when written; 1 when the tune cannot be built or the file\n"
+    "cannot be written; 2 for a bad option, a stray operand or no --out.\n";
+
+constexpr programs::OptionSpec kOptions[] = {
+    {"data", '\0', true},  {"out", '\0', true},  {"seconds", '\0', true},  {"openmpt", '\0', false},
+    {"ours", '\0', false}, {"help", 'h', false}, {"version", '\0', false},
+};
 
 constexpr double kLeastSeconds = 0.1;
 constexpr double kMostSeconds = 3600;
@@ -86,7 +105,7 @@ int second_opinion(const std::vector<std::uint8_t>& mod, const std::string& out,
   std::string error;
   if (!write_wav16(out, samples, kRate, error)) {
     std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
-    return 1;
+    return programs::kExitFailed;
   }
   std::printf("%s: %.1f s at %d Hz, a second opinion: libopenmpt %s's own player, not the demo's\n",
               out.c_str(), static_cast<double>(done) / kRate, kRate,
@@ -103,13 +122,13 @@ int as_the_demo(const std::vector<std::uint8_t>& mod, const std::string& out, do
   std::string error;
   if (!wav.open(out, error)) {
     std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
-    return 1;
+    return programs::kExitFailed;
   }
   // A failed write is told with its reason when the file is finished.
   static_cast<void>(wav.append({playback.samples, 0, machine::kSecond / 10'000}));
   if (!wav.finish(error)) {
     std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
-    return 1;
+    return programs::kExitFailed;
   }
   std::printf("%s: %.1f s at 10,000 Hz, as the demo plays it\n", out.c_str(),
               static_cast<double>(count) / 10'000);
@@ -121,48 +140,59 @@ struct Options {
   std::string out;
   double seconds = 90;
   bool openmpt = false;
+  bool help = false;
+  bool version = false;
 };
 
-// The options, or nothing after saying what is wrong with them: an unknown
-// option, one without its value or with a bad one, or no --out.
-std::optional<Options> parse(int argc, char** argv) {
-  Options options;
-  std::string error;
-  for (int i = 1; i < argc && error.empty(); ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--openmpt" || arg == "--ours") {
-      options.openmpt = arg == "--openmpt";  // --ours: the default, under the name it once needed
-      continue;
-    }
-    const bool known = arg == "--data" || arg == "--out" || arg == "--seconds";
-    if (!known || i + 1 == argc) {
-      error = "unknown or incomplete option '" + std::string(arg) + "'";
-      break;
-    }
-    const std::string_view value = argv[++i];
-    if (arg == "--seconds") {
-      const auto seconds = programs::parse_decimal(arg, value, kLeastSeconds, kMostSeconds, error);
-      if (seconds) options.seconds = *seconds;
-    } else if (value.empty()) {
-      error = std::string(arg) + " needs a name, not ''";
-    } else {
-      (arg == "--data" ? options.data_dir : options.out) = value;
-    }
+// Takes one option into `options`; false with `error` saying why not.
+bool take_option(Options& options, const programs::CommandItem& item, std::string& error) {
+  if (item.is("help")) {
+    options.help = true;
+  } else if (item.is("version")) {
+    options.version = true;
+  } else if (item.is("openmpt") || item.is("ours")) {
+    options.openmpt = item.is("openmpt");  // --ours: the default, under the name it once needed
+  } else if (item.is("seconds")) {
+    const auto seconds = programs::parse_decimal("--seconds", item.value, kLeastSeconds, kMostSeconds, error);
+    if (!seconds) return false;
+    options.seconds = *seconds;
+  } else if (item.value.empty()) {
+    error = item.spelled() + " needs a name, not ''";
+    return false;
+  } else {
+    (item.is("data") ? options.data_dir : options.out) = item.value;
   }
-  if (error.empty() && options.out.empty()) error = "--out FILE.wav is needed";
-  if (error.empty()) return options;
-  std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
-  return std::nullopt;
+  return true;
+}
+
+// The options, or nothing with `error` saying what is wrong with them: an
+// unknown option, one without its value or with a bad one, an operand, or
+// no --out.
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
+  Options options;
+  programs::OptionReader reader(args, kOptions);
+  while (const auto item = reader.next()) {
+    if (item->is_operand()) {
+      error = "unexpected operand '" + item->value + "'";
+      return std::nullopt;
+    }
+    if (!take_option(options, *item, error)) return std::nullopt;
+  }
+  error = reader.error();
+  if (error.empty() && options.out.empty() && !options.help && !options.version)
+    error = "--out FILE.wav is needed";
+  if (!error.empty()) return std::nullopt;
+  return options;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto options = parse(argc, argv);
-  if (!options) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  std::string error;
+  const auto options = parse(programs::arguments(argc, argv), error);
+  if (!options) return programs::refuse_usage(kProgram, error);
+  if (options->help) return programs::show_help(kProgram, kUsage);
+  if (options->version) return programs::show_version(kProgram);
   // The output is looked at before the tune is played.
   const files::OutputCheck check = files::check_outputs({{"--out", options->out}});
   if (check.exit_code != 0) {
@@ -173,8 +203,8 @@ int main(int argc, char** argv) {
     const auto mod = content::build_mod_block(options->data_dir);
     return options->openmpt ? second_opinion(mod, options->out, options->seconds)
                             : as_the_demo(mod, options->out, options->seconds);
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.what());
-    return 1;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "kypsnow-tune-wav: %s\n", failure.what());
+    return programs::kExitFailed;
   }
 }

@@ -1,0 +1,50 @@
+#include "options/standard_answers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "options/exit_codes.h"
+
+#ifndef KYPSNOW_VERSION
+#define KYPSNOW_VERSION "unknown"
+#endif
+
+namespace programs {
+
+namespace {
+
+// Writes the text and closes stdout, so that a write that failed late (on
+// the flush, or in the kernel's buffers) is still seen.
+int answer(std::string_view program, std::string_view text) {
+  int failure = 0;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) failure = errno != 0 ? errno : EIO;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && failure == 0)
+    failure = errno != 0 ? errno : EIO;
+  if (std::fclose(stdout) != 0 && failure == 0) failure = errno != 0 ? errno : EIO;
+  if (failure == 0) return kExitOk;
+  std::fprintf(stderr, "%.*s: cannot write on standard output: %s\n", static_cast<int>(program.size()),
+               program.data(), std::strerror(failure));
+  return kExitFailed;
+}
+
+}  // namespace
+
+int show_help(std::string_view program, std::string_view text) { return answer(program, text); }
+
+std::string version_text(std::string_view program) {
+  return std::string(program) + " (kypsnow) " KYPSNOW_VERSION
+                                "\nCopyright 2026 the kypsnow developers\nLicense: MIT\n";
+}
+
+int show_version(std::string_view program) { return answer(program, version_text(program)); }
+
+int refuse_usage(std::string_view program, std::string_view reason) {
+  const std::string name(program);
+  std::fprintf(stderr, "%s: %.*s\nTry '%s --help'.\n", name.c_str(), static_cast<int>(reason.size()),
+               reason.data(), name.c_str());
+  return kExitUsage;
+}
+
+}  // namespace programs

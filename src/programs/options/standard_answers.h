@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace programs {
+
+// The answers every program gives alike.
+
+// Writes --help's text on stdout: kExitOk, or kExitFailed after saying on
+// stderr that stdout could not be written (a full disk, /dev/full).
+[[nodiscard]] int show_help(std::string_view program, std::string_view text);
+
+// Writes --version's answer on stdout: the program and kypsnow's version,
+// then the copyright and the licence, with the exit code as show_help's.
+[[nodiscard]] int show_version(std::string_view program);
+
+// The text of --version.
+[[nodiscard]] std::string version_text(std::string_view program);
+
+// Says what is wrong with the command line on stderr, in two lines
+// ("PROGRAM: REASON", then "Try 'PROGRAM --help'."), and gives kExitUsage.
+[[nodiscard]] int refuse_usage(std::string_view program, std::string_view reason);
+
+}  // namespace programs
