@@ -20,6 +20,18 @@ TEST(RecordOptionsTest, ParsesEveryOption) {
   EXPECT_EQ(options->data_file, "my.dat");
 }
 
+TEST(RecordOptionsTest, TakesValuesAfterAnEqualsSign) {
+  std::string error;
+  const auto options =
+      parse_options({"--keys=y 7 2 n", "--frames=700", "--png-at=1,100", "--card=slow", "-h"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->keys.keys.size(), 4u);
+  EXPECT_EQ(options->frame_limit, 700u);
+  EXPECT_EQ(options->png_at, (std::vector<std::uint64_t>{1, 100}));
+  EXPECT_EQ(options->card, machine::SoundCardKind::slow);
+  EXPECT_TRUE(options->help);
+}
+
 TEST(RecordOptionsTest, DefaultsStopAfterTenMinutes) {
   std::string error;
   const auto options = parse_options({}, error);
@@ -31,7 +43,8 @@ TEST(RecordOptionsTest, DefaultsStopAfterTenMinutes) {
 TEST(RecordOptionsTest, RejectsMalformedOptionsWithAReason) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},          {"--frames"},       {"--frames", "0"},  {"--frames", "ten"},
-      {"--png-at", "1,,2"}, {"--png-at", "5,"}, {"--keys", "y zz"}, {"frames"}};
+      {"--png-at", "1,,2"}, {"--png-at", "5,"}, {"--keys", "y zz"}, {"frames"},
+      {"--frames="},        {"--progress=1"},   {"--out="},         {"--", "--help"}};
   for (const auto& args : cases) {
     std::string error;
     EXPECT_FALSE(parse_options(args, error)) << args[0];
