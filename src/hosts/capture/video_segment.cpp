@@ -45,14 +45,12 @@ ffmpeg::CodecContext open_h264_encoder(int segment_frames, std::string& error) {
   context->thread_count = 1;
   context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;
-  // x264's fastest analysis suits these flat colours and whole-pixel edges:
-  // against "superfast" (CRF 16, its adaptive quantiser and psychovisual
-  // tuning) it takes 28 % less processor time for a file of the same size
-  // that keeps as much of the picture or more (brightness PSNR 53-61 dB
-  // against 53-57 over a minute of the demo). Of what "ultrafast" leaves out, the arithmetic coder (CABAC,
-  // files 30 % smaller) and the loop filter (which clears faint traces of
-  // moving edges in the dark sky) are worth their cost and are back. These
-  // tools are all Main profile's, which every browser and player decodes.
+  // x264's fastest analysis suits these flat colours and whole-pixel edges
+  // (docs/measurements.md, "Video encoding"). Of what "ultrafast" leaves
+  // out, the arithmetic coder (CABAC, for smaller files) and the loop filter
+  // (which clears faint traces of moving edges in the dark sky) are worth
+  // their cost and are back. These tools are all Main profile's, which every
+  // browser and player decodes.
   av_dict_set(&options, "preset", "ultrafast", 0);
   av_dict_set(&options, "crf", "18", 0);
   av_dict_set(&options, "profile", "main", 0);
