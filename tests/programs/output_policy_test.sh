@@ -17,7 +17,7 @@ record=$1 datafile=$2 soak=$3 tune_wav=$4 logo=$5 data=$6 video=${7:-video}
 # Absolute, as every case runs in a folder of its own; a missing one ends the
 # script here rather than failing every case slowly.
 for name in record datafile soak tune_wav logo data; do
-  resolved=$(realpath -e -- "${!name}") || exit 1
+  resolved=$(realpath -es -- "${!name}") || exit 1
   printf -v "$name" %s "$resolved"
 done
 # A build without FFmpeg's libraries makes no videos: its runs make a GIF.

@@ -2,7 +2,7 @@
 # The headless runner as a user calls it: console text on stdout, exit codes,
 # PNG files and dumps, and the same bytes on every run.
 set -euo pipefail
-record=$(realpath -e -- "$1")  # absolute: the checks run in a folder of their own
+record=$(realpath -es -- "$1")  # absolute: the checks run in a folder of their own
 video=${2:-video}  # no-video for a build without FFmpeg's libraries
 work=$(mktemp -d)
 # A check that fails leaves no run of the program behind.
