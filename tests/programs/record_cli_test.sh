@@ -157,11 +157,11 @@ pid=$!
 in_the_run() {
   compgen -G 'capture/.long.mp4.*' >/dev/null && [ -n "$(find capture -maxdepth 1 -name '.long.gif.*' -size +0)" ]
 }
-for _ in $(seq 500); do
-  in_the_run && break
+deadline=$((SECONDS + 10))
+until in_the_run; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the run made no hidden video and GIF in 10 s"
   sleep 0.02
 done
-in_the_run || fail "the run made no hidden video and GIF in 10 s"
 kill -TERM "$pid"
 set +e
 wait "$pid"
