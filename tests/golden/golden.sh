@@ -23,8 +23,9 @@ if [[ $# -ne 2 ]]; then
   echo "usage: golden.sh [--update] path/to/kypsnow-record path/to/kypsnow.dat" >&2
   exit 2
 fi
-record=$1
-data=$2
+# Absolute: the runs are made in a folder of their own.
+record=$(realpath -es -- "$1")
+data=$(realpath -es -- "$2")
 
 # The cases: NAME | KEYS | OTHER OPTIONS. Every run ends by itself or at its
 # --frames with exit code 0.

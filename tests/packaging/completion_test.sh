@@ -6,8 +6,9 @@
 #
 # usage: completion_test.sh COMPLETION-FILE KYPSNOW-RECORD
 set -euo pipefail
-completion=$1
-record=$2
+# Absolute: the checks run in a folder of their own.
+completion=$(realpath -es -- "$1")
+record=$(realpath -es -- "$2")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 # shellcheck source=/dev/null
 source "$completion"

@@ -6,9 +6,11 @@
 #
 # usage: installed_tree_test.sh CMAKE BUILD-DIR KYPSNOW-SOAK
 set -euo pipefail
-cmake=$1
-build=$2
-soak=$3
+# Absolute, as the programs run from a folder elsewhere; CMAKE may be a name
+# found on the PATH.
+cmake=$(realpath -es -- "$(command -v -- "$1")")
+build=$(realpath -es -- "$2")
+soak=$(realpath -es -- "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -5,9 +5,10 @@
 # inspector (exit code 1); never a crash or a hang. The inspector finds
 # fault with every one of them and none with the built data file.
 set -euo pipefail
-record=$1
-datafile=$2
-dat=$3
+# Absolute: the checks run in a folder of their own.
+record=$(realpath -es -- "$1")
+datafile=$(realpath -es -- "$2")
+dat=$(realpath -es -- "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -6,8 +6,9 @@
 # usage: closing_cli_test.sh path/to/kypsnow-record path/to/kypsnow-datafile
 # (the data file is the one beside kypsnow-record)
 set -euo pipefail
-record=$1
-datafile_tool=$2
+# Absolute, for checks that run in a folder of their own.
+record=$(realpath -es -- "$1")
+datafile_tool=$(realpath -es -- "$2")
 data_file=$(dirname "$record")/kypsnow.dat
 data=(--data "$data_file")
 work=$(mktemp -d)

@@ -2,7 +2,7 @@
 # kypsnow-logo --obj as a user calls it: a Wavefront OBJ file with the
 # vertices in model order, then each face after its colour.
 set -euo pipefail
-logo=$1
+logo=$(realpath -es -- "$1")  # absolute, wherever the checks run
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

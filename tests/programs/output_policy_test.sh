@@ -14,6 +14,12 @@
 set -uo pipefail
 
 record=$1 datafile=$2 soak=$3 tune_wav=$4 logo=$5 data=$6 video=${7:-video}
+# Absolute, as every case runs in a folder of its own; a missing one ends the
+# script here rather than failing every case slowly.
+for name in record datafile soak tune_wav logo data; do
+  resolved=$(realpath -es -- "${!name}") || exit 1
+  printf -v "$name" %s "$resolved"
+done
 # A build without FFmpeg's libraries makes no videos: its runs make a GIF.
 if [ "$video" = video ]; then film=(--video v.mp4); else film=(--gif v.gif); fi
 work=$(mktemp -d)
@@ -403,11 +409,20 @@ verdict "tune-wav: its temporary module a name of its own" 0 "" \
 
 echo "== signals"
 # start_long OUTPUTS...: a run of the demo with sound in the background, pid
-# in pid, with a watchdog.
+# in pid, with a watchdog that kills it after 60 seconds. The watchdog, told
+# to stop (SIGTERM, by stop_long or the cleanup), ends its sleep with it:
+# a sleep left behind would outlive the script and, holding the script's
+# output open, keep ctest waiting for it. It holds none of that output.
 start_long() {
   "$record" --keys "y 7 2 n" "$@" >out.txt 2>err.txt </dev/null &
   pid=$!
-  (sleep 60; kill -9 "$pid" 2>/dev/null) &
+  (
+    sleeper=""
+    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+    sleep 60 &
+    sleeper=$!
+    wait "$sleeper" && kill -9 "$pid"
+  ) >/dev/null 2>&1 </dev/null &
   watchdog=$!
 }
 # stop_long SIGNAL: sends it, waits for the end; rc, and in took the

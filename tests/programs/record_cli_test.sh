@@ -2,10 +2,11 @@
 # The headless runner as a user calls it: console text on stdout, exit codes,
 # PNG files and dumps, and the same bytes on every run.
 set -euo pipefail
-record=$1
+record=$(realpath -es -- "$1")  # absolute: the checks run in a folder of their own
 video=${2:-video}  # no-video for a build without FFmpeg's libraries
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A check that fails leaves no run of the program behind.
+trap 'jobs -p | xargs -r kill 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -151,7 +152,16 @@ cmp capture/run.gif capture/again.gif || fail "two GIFs of one run differ"
 # number, and leaves no part of its video or GIF behind.
 "$record" --keys "n n" --video capture/long.mp4 --gif capture/long.gif >/dev/null 2>err.txt &
 pid=$!
-sleep 0.5
+# The signal comes in the run: once both hidden outputs are there (the signal
+# handlers are set before them) and the GIF has had frames. Up to 10 seconds.
+in_the_run() {
+  compgen -G 'capture/.long.mp4.*' >/dev/null && [ -n "$(find capture -maxdepth 1 -name '.long.gif.*' -size +0)" ]
+}
+deadline=$((SECONDS + 10))
+until in_the_run; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the run made no hidden video and GIF in 10 s"
+  sleep 0.02
+done
 kill -TERM "$pid"
 set +e
 wait "$pid"

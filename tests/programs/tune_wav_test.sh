@@ -4,8 +4,9 @@
 # music on (the demo plays two silent buffers of 1,320 samples first); and
 # libopenmpt's rendering only when asked for, said to be a second opinion.
 set -euo pipefail
-tune_wav=$1
-record=$2
+# Absolute: the checks run in a folder of their own.
+tune_wav=$(realpath -es -- "$1")
+record=$(realpath -es -- "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

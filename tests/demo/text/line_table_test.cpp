@@ -13,10 +13,16 @@
 
 namespace {
 
-const std::vector<std::uint8_t> kFont = content::build_blocks(KYPSNOW_DATA_DIR).font;
+// The demo's font, built from the data folder on first use: every test of
+// the suite runs in a process of its own, so a namespace-scope object would
+// build the whole data file before main in each of them.
+const std::vector<std::uint8_t>& demo_font() {
+  static const std::vector<std::uint8_t> built = content::build_blocks(KYPSNOW_DATA_DIR).font;
+  return built;
+}
 
 TEST(LineTableTest, EveryLineFitsTheTextAreaAndUsesOnlyTheFontsGlyphs) {
-  const content::FontSizes sizes = content::font_sizes(kFont);
+  const content::FontSizes sizes = content::font_sizes(demo_font());
   for (std::size_t entry = 0; entry < demo::kLineTable.size(); ++entry) {
     const std::string_view line = demo::kLineTable[entry];
     EXPECT_LE(content::line_columns(line, sizes), 320) << entry;
@@ -46,8 +52,8 @@ TEST(LineTableTest, LinesAreOfTheTablesFormAndRepeatWhereTheyShould) {
 // The first and last column in which the line, drawn with the demo's font
 // from column 0, shows anything but the background (glyph value 0).
 std::pair<int, int> ink_columns(std::string_view line) {
-  const content::FontSizes font = content::font_sizes(kFont);
-  const auto glyphs = std::span(kFont).subspan(9);
+  const content::FontSizes font = content::font_sizes(demo_font());
+  const auto glyphs = std::span(demo_font()).subspan(9);
   int first = 320;
   int last = -1;
   int pen = 0;
