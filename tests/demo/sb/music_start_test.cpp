@@ -1,27 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "devices/memory_map.h"
 #include "sb/sound_output.h"
 #include "support/audio_recorder.h"
+#include "support/temp_data_file.h"
 #include "support/test_machine.h"
 
 namespace {
 
-// A data file of zeros: a module without notes, which is enough for the
-// start of playback.
-std::filesystem::path silent_data_file() {
-  const auto path = std::filesystem::path(::testing::TempDir()) / "music_start_test.dat";
-  std::ofstream(path, std::ios::binary).write(std::vector<char>(80'000, 0).data(), 80'000);
-  return path;
-}
-
 struct MusicStartRun {
-  explicit MusicStartRun(machine::SoundCardKind kind, std::filesystem::path data = silent_data_file())
-      : machine("", 100'000, {data, {}}, {kind, &recorder}) {
+  // Without `data`, a data file of zeros of this test's own: a module without
+  // notes, which is enough for the start of playback.
+  explicit MusicStartRun(machine::SoundCardKind kind, std::optional<std::filesystem::path> data = {})
+      : machine("", 100'000, {data.value_or(silent.lookup().data_file_override), {}}, {kind, &recorder}) {
     machine.pc.place_sound_card(settings.port, settings.irq);
     music.rate_index = 1;
     music.time_constant = 156;
@@ -30,6 +25,7 @@ struct MusicStartRun {
     result = demo::music_start(sound, music, settings, machine.platform, plan);
   }
 
+  test::TempDataFile silent{std::vector<std::uint8_t>(80'000, 0)};
   test::AudioRecorder recorder;
   test::TestMachine machine;
   demo::Settings settings{1, 7, 0x220, 0};
