@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "screen/picture_area.h"
 #include "shared/same_picture.h"
 #include "shared/sharp_taps.h"
-#include "window/picture_area.h"
 
 namespace hosts {
 

@@ -15,7 +15,7 @@
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
 #include "services/dos_files.h"
-#include "window/live_session.h"
+#include "window/window_session.h"
 #include "window/x_error_filter.h"
 
 #ifndef KYPSNOW_VERSION
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     return kExitNoDisplay;
   }
   const int status =
-      hosts::run_live_session(files::stop_signal(), {process_start, stats_wanted(), options->save_keys});
+      hosts::run_window_session(files::stop_signal(), {process_start, stats_wanted(), options->save_keys});
   SDL_Quit();
   return status;
 }
