@@ -14,7 +14,7 @@ readonly skip=77
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Outside CI a missing tool skips the test; in CI, where ./run.sh test has
 # installed them, it is a failure, so that a lost install step cannot hide.
-for tool in Xvfb xdotool import convert identify pulseaudio pactl parec ffmpeg ffprobe; do
+for tool in Xvfb xdotool xprop import convert identify pulseaudio pactl parec ffmpeg ffprobe; do
   if ! command -v "$tool" >/dev/null; then
     if [[ -n ${CI:-} ]]; then
       echo "FAIL: $tool is not installed"
@@ -96,6 +96,11 @@ XDG_PICTURES_DIR="$work/pictures" "$kypsnow" >"$work/app.out" 2>"$work/app.err" 
 app_pid=$!
 window=$(timeout 10 xdotool search --sync --name '^kypsnow$' | head -1)
 [[ -n $window ]] || fail "no window appeared"
+# The desktop knows it by its class, which the desktop file names, and shows
+# its icon.
+[[ $(xprop -id "$window" WM_CLASS) == 'WM_CLASS(STRING) = "kypsnow", "kypsnow"' ]] ||
+  fail "the window's class is $(xprop -id "$window" WM_CLASS)"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon of 64x64"
 
 # The first question in light grey at the top left, and black below it.
 question_shown() {

@@ -15,6 +15,7 @@
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
 #include "services/dos_files.h"
+#include "window/window_identity.h"
 #include "window/window_session.h"
 #include "window/x_error_filter.h"
 
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   files::install_stop_handlers();
   hosts::filter_late_wakeup_errors();
+  hosts::name_window_class();
   if (!has_display()) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
     return kExitNoDisplay;
