@@ -5,7 +5,7 @@
 #   ./run.sh test [ARGS...]   install the build and test packages, build, run ctest ARGS
 #   ./run.sh sanitize [ARGS...]  the same with AddressSanitizer and UBSan, in build-asan
 #   ./run.sh package          build the Debian package build-package/kypsnow_*.deb and check it
-#   ./run.sh tsan [ARGS...]   the live program and its thread hand-off tests under ThreadSanitizer, in build-tsan
+#   ./run.sh tsan [ARGS...]   the window program and its thread hand-off tests under ThreadSanitizer, in build-tsan
 #   ./run.sh web              install Emscripten, build the demo's web page into build-web/ (and kypsnow.html)
 #   ./run.sh test-web         build the web page and test it in headless Chromium
 #   ./run.sh fuzz [SECONDS]   build the libFuzzer targets with clang in build-fuzz, run each SECONDS (30)
@@ -250,13 +250,13 @@ case $command in
     ;;
   tsan)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    # Only what the live and system tests run (tests/CMakeLists.txt lists it);
+    # Only what the window and system tests run (tests/CMakeLists.txt lists it);
     # the rest has no threads of its own.
-    build_targets=(kypsnow_live_checks)
+    build_targets=(kypsnow_window_checks)
     build build-tsan -DKYPSNOW_TSAN=ON -DKYPSNOW_TESTS=ON -DKYPSNOW_BENCHMARKS=OFF
-    say "Running the live host's tests in build-tsan"
+    say "Running the window's tests in build-tsan"
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-    ctest --test-dir build-tsan --output-on-failure --no-tests=error -L 'live|system' "$@"
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -L 'window|system' "$@"
     ;;
   fuzz)
     install_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "headless/headless_host.h"
+#include "screen/window_scaler.h"
 #include "services/pc.h"
 #include "services/platform.h"
 #include "shared/display_frame.h"
 #include "shell/start_up.h"
-#include "window/window_scaler.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 //   late-wakeup   a second connection sends an event to a window that the
 //                 first has destroyed, as SDL's wake-up of its event wait does
 //   other-error   the first connection maps the destroyed window
-// --filtered puts the live program's X error filter in place first. SDL's
-// video runs throughout, as in the live program, so the errors pass through
+// --filtered puts the window program's X error filter in place first. SDL's
+// video runs throughout, as in the window program, so the errors pass through
 // the handler that SDL puts before the one it found.
 
 #include <SDL.h>

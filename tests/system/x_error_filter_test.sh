@@ -1,6 +1,6 @@
 #!/bin/bash
 # On a virtual X server: the error of a wake-up that reaches a destroyed
-# window ends a program with Xlib's default handler, and not with the live
+# window ends a program with Xlib's default handler, and not with the window
 # program's filter; any other error still ends it.
 #
 # usage: x_error_filter_test.sh path/to/late_wakeup_check

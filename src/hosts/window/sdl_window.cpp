@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "screen/picture_area.h"
 #include "shared/same_picture.h"
 #include "shared/sharp_taps.h"
-#include "window/picture_area.h"
+#include "window/window_identity.h"
 
 namespace hosts {
 
@@ -106,6 +107,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& error) {
     error = SDL_GetError();
     return nullptr;
   }
+  set_window_icon(window);
   SDL_SetWindowMinimumSize(window, kBaseWidth, kBaseHeight);
   const SDL_Point largest = largest_window_size();
   SDL_SetWindowMaximumSize(window, largest.x, largest.y);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/surface_picture.h"
 #include "shared/display_frame.h"
-#include "window/surface_picture.h"
 
 namespace hosts {
 

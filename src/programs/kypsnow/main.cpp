@@ -19,7 +19,8 @@
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
 #include "services/dos_files.h"
-#include "window/live_session.h"
+#include "window/window_identity.h"
+#include "window/window_session.h"
 #include "window/x_error_filter.h"
 
 namespace {
@@ -153,12 +154,13 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   files::install_stop_handlers();
   hosts::filter_late_wakeup_errors();
+  hosts::name_window_class();
   if (!has_display()) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
     return programs::kExitFailed;
   }
   const int status =
-      hosts::run_live_session(files::stop_signal(), {process_start, stats_wanted(), options->save_keys});
+      hosts::run_window_session(files::stop_signal(), {process_start, stats_wanted(), options->save_keys});
   SDL_Quit();
   return status;
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct pa_threaded_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace hosts {
+
+// A playback stream of the card's own samples (unsigned 8-bit mono, at the
+// card's rate) on a PulseAudio server (PipeWire answers as one too), with
+// buffer sizes of its own. The server converts them to its sink's rate and
+// format, as it does for any stream whose rate is not the sink's; the
+// stream's rate is changed as the card's changes and by the few hundredths
+// of a per cent that keep the ring before it at its target
+// (PA_STREAM_VARIABLE_RATE), so no resampling is done on our side.
+//
+// The server holds kBufferMs with a least request of kRequestMs; with
+// PA_STREAM_ADJUST_LATENCY it asks for about kServerRequestMs at a time. A
+// larger buffer and a smaller least request both wake the server less often
+// (docs/window-and-sound-measurements.md has the figures); 54 ms fits since
+// the card's samples reach the ring before their time (see PulseSound).
+//
+// `fill` is called on the stream's own thread (libpulse's threaded main
+// loop) whenever the server asks for sound, with room for the samples asked
+// for; it says how many it filled (the server asks again for the rest) and
+// the rate at which they are to play, 0 for the rate as it was.
+class PulseStream {
+ public:
+  struct Filled {
+    std::size_t samples = 0;
+    std::uint32_t rate = 0;
+  };
+  using Fill = Filled (*)(void* context, std::uint8_t* out, std::size_t samples);
+
+  static constexpr double kBufferMs = 54.0;
+  static constexpr double kRequestMs = 6.0;
+  // What the server asks for at a time: its sink is given half of what the
+  // buffer holds beyond twice the least request.
+  static constexpr double kServerRequestMs = (kBufferMs - 2 * kRequestMs) / 2;
+  // The rate before the card has played: the one the program uses.
+  static constexpr std::uint32_t kFirstRate = 10'000;
+  static constexpr std::uint8_t kSilence = 0x80;
+
+  // The stream on the default server and sink, running; nothing, with the
+  // reason, when there is no server.
+  static std::unique_ptr<PulseStream> open(Fill fill, void* context, std::string& error);
+  ~PulseStream();
+  PulseStream(const PulseStream&) = delete;
+  PulseStream& operator=(const PulseStream&) = delete;
+
+  // No more calls of `fill` after this returns.
+  void stop();
+
+ private:
+  PulseStream(Fill fill, void* context);
+  [[nodiscard]] bool connect(std::string& error);
+  bool give_up(std::string& error);
+  static void on_write(pa_stream* stream, std::size_t bytes, void* self);
+  // On the stream's thread: what is written from now on plays at `hz`.
+  void set_rate(std::uint32_t hz);
+
+  Fill fill_;
+  void* context_;
+  std::atomic<bool> stopped_{false};
+  std::uint32_t rate_ = kFirstRate;  // the stream's thread's own
+  pa_threaded_mainloop* mainloop_ = nullptr;
+  pa_context* server_ = nullptr;
+  pa_stream* stream_ = nullptr;
+};
+
+}  // namespace hosts

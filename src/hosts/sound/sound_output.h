@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "devices/audio_sink.h"
+
+namespace hosts {
+
+// How the sound went, for measuring it.
+struct SoundStats {
+  // The device's requests for sound since the card's sound began, and what
+  // waited in the ring at each, in milliseconds of the card's sound.
+  std::uint64_t requests = 0;
+  double min_waiting_ms = 0;
+  double max_waiting_ms = 0;
+  double mean_waiting_ms = 0;
+  double device_buffer_ms = 0;
+  // Requests that found less than they needed, and cut-backs of a ring
+  // that held far more than its target, once the device had settled.
+  std::uint64_t underruns = 0;
+  std::uint64_t resets = 0;
+  // On PulseAudio: requests answered with less than they asked for, but
+  // enough that the server's buffer did not run low: not heard.
+  std::uint64_t short_answers = 0;
+  // The card's sound dropped while the device was still settling, in its
+  // first seconds: what the card played before the device took any.
+  double dropped_settling_ms = 0;
+  // On PulseAudio: how often the stream was told another rate.
+  std::uint64_t rate_changes = 0;
+  double min_correction = 0;
+  double max_correction = 0;
+  double last_correction = 0;
+  // The emulated times of the first sample handed over (negative when
+  // none) and of the end of the last, and how many there were: the card's
+  // own clock, which a recording of the speaker is matched against.
+  machine::EmuTime first_sample = -1;
+  machine::EmuTime last_sample_end = -1;
+  std::uint64_t samples = 0;
+};
+
+// The sound card's output on the host's audio device. The card's samples
+// arrive on the demo thread, which only appends them to a ring (see
+// CardSampleQueue); the device's own thread takes them from there when it
+// asks for sound. No thread of ours is woken for the sound, and the sound is
+// buffered once, not in a queue of ours and again in the device's.
+//
+// Two devices play it: a PulseAudio stream of our own (PulseSound), and
+// SDL's audio device (SdlSound) where no PulseAudio server answers.
+class SoundOutput : public machine::AudioSink {
+ public:
+  // Stops taking sound; then the figures are final.
+  virtual void stop() = 0;
+  // Closes the device for good, when the card is known to stay silent: a
+  // stream that plays silence still wakes the sound server for every
+  // request. Samples that come after all are dropped; a second call does
+  // nothing.
+  virtual void close_device() = 0;
+  [[nodiscard]] virtual SoundStats stats() const = 0;
+  // The rate the device was opened at, in hertz.
+  [[nodiscard]] virtual int device_rate() const = 0;
+};
+
+// The default output, running: a PulseAudio stream where SDL would pick its
+// PulseAudio output (SDL_AUDIODRIVER unset or naming it) and a server
+// answers, SDL's audio device otherwise; nothing, with SDL's reason, when
+// neither opens. SDL's dummy and disk drivers count as devices when
+// SDL_AUDIODRIVER names them; SDL never picks them by itself.
+[[nodiscard]] std::unique_ptr<SoundOutput> open_sound_output(std::string& error);
+
+}  // namespace hosts

@@ -1,0 +1,465 @@
+#include "window/window_session.h"
+
+#include <SDL_events.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "devices/vga_timing.h"
+#include "recording/key_script_file.h"
+#include "recording/range_recorder.h"
+#include "recording/screenshot.h"
+#include "services/dos_files.h"
+#include "services/dos_prompt.h"
+#include "shared/demo_machine.h"
+#include "sound/sound_output.h"
+#include "window/sdl_keys.h"
+#include "window/sdl_window.h"
+#include "window/window_host.h"
+#include "window/window_wakeup.h"
+
+namespace hosts {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the event loop looks for a signal while no event comes.
+constexpr Uint32 kSignalLookMs = 25;
+constexpr int kSignalExitBase = 128;
+constexpr int kExitFailure = 1;
+// How long the ending waits for the audio device to close. SDL closes it in
+// about 20 ms, but with PulseAudio in the first two seconds of a stream its
+// audio thread can wait up to two seconds for the server's next request.
+constexpr std::chrono::milliseconds kAudioCloseBudget{30};
+
+constexpr const char* kKeyLogComment =
+    "The keys of a kypsnow run in a window, each at the retrace that took it.\n"
+    "kypsnow-record --keys-file THIS-FILE replays the run; add --video run.mp4 for a video.";
+constexpr const char* kTitle = "kypsnow";
+constexpr const char* kRecordingTitle = "kypsnow \u25CF REC";
+constexpr const char* kHeldTitle = "kypsnow (ended: a key or a click closes the window)";
+// The held picture is drawn again each time the cursor's blinking may
+// have changed: every 8 retraces, half its phase of 16.
+constexpr std::uint64_t kBlinkStep = 8;
+
+// The emulated PC's thread: all of the machine lives and ends on it.
+class DemoThread {
+ public:
+  DemoThread(WindowHost& host, WindowWakeup& waker, machine::SoundCardSetup sound_card)
+      : host_(host), sound_card_(sound_card), thread_(&DemoThread::run, this, std::ref(waker)) {}
+  DemoThread(const DemoThread&) = delete;
+  DemoThread& operator=(const DemoThread&) = delete;
+  ~DemoThread() { stop(); }
+
+  // Stops the machine at its next service point or wakes it from its wait.
+  void stop() {
+    host_.request_quit();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Also looked at by the event loop, in case the wake-up event was lost.
+  [[nodiscard]] bool finished() const { return finished_.load(); }
+  // Valid after stop().
+  [[nodiscard]] int exit_code() const { return exit_code_; }
+
+ private:
+  void run(WindowWakeup& waker) {
+    pthread_setname_np(pthread_self(), "kypsnow-demo");
+    try {
+      DemoMachine machine(host_, machine::default_file_lookup(), sound_card_);
+      exit_code_ = machine.run();
+      machine::show_prompt_after_program(machine.pc().vga);
+      host_.show_final_picture(machine.pc());
+      if (const auto report = machine.data_file_report(exit_code_))
+        std::fprintf(stderr, "kypsnow: %s\n", report->c_str());
+    } catch (const machine::RunStopped&) {
+      // Stopped from the window side, which decides the exit code.
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "kypsnow: %s\n", failure.what());
+      exit_code_ = kExitFailure;
+    }
+    finished_.store(true);
+    waker.demo_ended();
+  }
+
+  WindowHost& host_;
+  machine::SoundCardSetup sound_card_;
+  int exit_code_ = 0;
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+enum class Ending { demo_ended, window_closed, signalled };
+
+class EventLoop {
+ public:
+  EventLoop(SdlWindow& window, WindowHost& host, WindowWakeup& waker, RangeRecorder& recorder,
+            SoundOutput* audio)
+      : window_(window), host_(host), waker_(waker), recorder_(recorder), audio_(audio) {}
+
+  Ending run(const std::atomic<int>& stop_signal, const DemoThread& demo) {
+    for (;;) {
+      if (stop_signal.load() != 0) return Ending::signalled;
+      if (demo.finished()) return Ending::demo_ended;
+      recorder_.look_after_renders();
+      if (const auto ending = handle_wake()) return *ending;
+      SDL_Event event;
+      if (!waker_.next_event(event, kSignalLookMs)) continue;
+      do {
+        if (const auto ending = handle(event)) return *ending;
+        // Between events too: under a burst of keys (each screenshot takes
+        // tens of milliseconds) the queue may not empty for seconds.
+        if (const auto ending = ending_between_events(stop_signal, demo)) return *ending;
+      } while (SDL_PollEvent(&event) != 0);
+    }
+  }
+
+  // A range being recorded ends with the program, or with the window.
+  void end_recording(std::uint64_t last_retrace) {
+    recorder_.program_ended(last_retrace, host_.key_log());
+    show_title();
+  }
+
+  // After the program has ended: its last screen, as DOS leaves it under
+  // its prompt, stays until a key, a click or the window's close; the
+  // display goes on refreshing, so the cursor blinks.
+  Ending hold_last_picture(const std::atomic<int>& stop_signal) {
+    const Clock::time_point held_since = Clock::now();
+    held_ = true;
+    show_title();
+    for (;;) {
+      if (stop_signal.load() != 0) return Ending::signalled;
+      recorder_.look_after_renders();
+      static_cast<void>(handle_wake());  // the last picture
+      SDL_Event event;
+      if (waker_.next_event(event, kSignalLookMs)) {
+        do {
+          if (ends_hold(event)) return Ending::demo_ended;
+          static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
+          if (stop_signal.load() != 0) return Ending::signalled;
+        } while (SDL_PollEvent(&event) != 0);
+      }
+      refresh_held_picture(Clock::now() - held_since);
+    }
+  }
+
+  [[nodiscard]] std::optional<Clock::time_point> first_picture_time() const { return first_picture_; }
+
+ private:
+  // A signal, the demo's end, or a close waiting further down the queue.
+  static std::optional<Ending> ending_between_events(const std::atomic<int>& stop_signal,
+                                                     const DemoThread& demo) {
+    if (stop_signal.load() != 0) return Ending::signalled;
+    if (demo.finished()) return Ending::demo_ended;
+    if (SDL_HasEvent(SDL_QUIT) == SDL_TRUE) return Ending::window_closed;
+    return std::nullopt;
+  }
+
+  // A key held since before the end repeats; only a new press counts, of a
+  // key that the PC has: not a modifier alone (the first half of Ctrl+F5),
+  // nor one of the keys the window keeps for itself.
+  static bool ends_hold(const SDL_Event& event) {
+    if (event.type == SDL_QUIT || event.type == SDL_MOUSEBUTTONDOWN) return true;
+    return event.type == SDL_KEYDOWN && event.key.repeat == 0 && sdl_keys::pc_key_for(event.key.keysym);
+  }
+
+  // The held picture at the retrace that the display has reached by now,
+  // once that moves the cursor's blinking on.
+  void refresh_held_picture(Clock::duration held) {
+    if (frame_.retrace == 0) return;
+    if (!held_from_) held_from_ = frame_.retrace;
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(held).count();
+    const std::uint64_t retrace = *held_from_ + machine::vga_timing::frame_at(nanoseconds);
+    if (retrace / kBlinkStep == frame_.retrace / kBlinkStep) return;
+    frame_.retrace = retrace;
+    static_cast<void>(window_.show(frame_));
+  }
+
+  std::optional<Ending> handle(const SDL_Event& event) {
+    if (waker_.is_wakeup(event)) return handle_wake();
+    switch (event.type) {
+      case SDL_QUIT:
+        return Ending::window_closed;
+      case SDL_WINDOWEVENT:
+        handle_window_event(event.window.event);
+        break;
+      case SDL_KEYDOWN:
+        handle_key(event.key);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        window_.redraw();
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        window_.recreate_textures();
+        break;
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // What the demo's thread has announced: a new picture, a card that stays
+  // silent, and its end.
+  std::optional<Ending> handle_wake() {
+    if (waker_.take_sound_unused() && audio_ != nullptr) audio_->close_device();
+    if (waker_.take_frame() && host_.take_frame_if_newer(frame_.retrace, frame_) && window_.show(frame_) &&
+        !first_picture_) {
+      first_picture_ = Clock::now();
+    }
+    if (waker_.demo_has_ended()) return Ending::demo_ended;
+    return std::nullopt;
+  }
+
+  void handle_window_event(Uint8 what) {
+    // Moved to another display, or made fullscreen in another mode.
+    if (what == SDL_WINDOWEVENT_DISPLAY_CHANGED || what == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      host_.set_display_refresh(window_.display_refresh_hz());
+    }
+    // A size beyond what the window can hold is taken back; the next size
+    // change redraws.
+    if (what == SDL_WINDOWEVENT_SIZE_CHANGED && !window_.keep_size_in_bounds()) return;
+    if (what == SDL_WINDOWEVENT_EXPOSED || what == SDL_WINDOWEVENT_SIZE_CHANGED) window_.redraw();
+  }
+
+  void handle_key(const SDL_KeyboardEvent& key) {
+    if (sdl_keys::toggles_fullscreen(key.keysym)) {
+      if (key.repeat == 0) window_.toggle_fullscreen();
+      return;
+    }
+    if (sdl_keys::takes_screenshot(key.keysym)) {
+      if (key.repeat == 0) take_screenshot();
+      return;
+    }
+    if (sdl_keys::records_video(key.keysym)) {
+      if (key.repeat == 0) press_record();
+      return;
+    }
+    if (const auto code = sdl_keys::pc_key_for(key.keysym)) host_.push_key(*code);
+  }
+
+  // Of the picture the window shows now; a few tens of milliseconds on the
+  // window's thread, once per key press.
+  void take_screenshot() const {
+    if (frame_.retrace == 0) {
+      std::fputs("kypsnow: no picture to save yet\n", stderr);
+      return;
+    }
+    std::string note;
+    const bool saved = save_screenshot(frame_, pictures_folder(), std::time(nullptr), note);
+    std::fprintf(stderr, "kypsnow: %s%s\n", saved ? "" : "no screenshot: ", note.c_str());
+  }
+
+  // The recording hotkey, at the retrace that the window shows.
+  void press_record() {
+    if (frame_.retrace == 0 || held_) {
+      std::fputs(held_ ? "kypsnow: the program has ended: nothing more to record\n"
+                       : "kypsnow: no picture to record yet\n",
+                 stderr);
+      return;
+    }
+    recorder_.press(
+        frame_.retrace, [this] { return host_.key_log(); }, std::time(nullptr));
+    show_title();
+  }
+
+  // While a range is being recorded, the title carries a mark: never the
+  // picture, which the video is to show as it is.
+  void show_title() {
+    window_.set_title(held_ ? kHeldTitle : recorder_.marking() ? kRecordingTitle : kTitle);
+  }
+
+  SdlWindow& window_;
+  WindowHost& host_;
+  WindowWakeup& waker_;
+  RangeRecorder& recorder_;
+  SoundOutput* audio_;
+  bool held_ = false;
+  DisplayFrame frame_;
+  std::optional<Clock::time_point> first_picture_;
+  std::optional<std::uint64_t> held_from_;
+};
+
+double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void print_stats(const WindowHost::Stats& stats, const WindowSessionOptions& options,
+                 std::optional<Clock::time_point> first_picture) {
+  const double first_shown = first_picture ? milliseconds(*first_picture - options.process_start) : -1.0;
+  const double first_retrace = milliseconds(stats.first_retrace_time - options.process_start);
+  const double span = milliseconds(stats.graphics_span) / 1000.0;
+  const double passes_per_second = span > 0 ? static_cast<double>(stats.graphics_polls - 1) / span : 0.0;
+  std::fprintf(stderr,
+               "kypsnow: stats: first retrace %.1f ms and first picture shown %.1f ms after start; "
+               "%llu retraces, %llu of them more than a refresh late; in mode 13h %llu passes (key polls) "
+               "in %.3f s, %.3f a second\n",
+               first_retrace, first_shown, static_cast<unsigned long long>(stats.retraces),
+               static_cast<unsigned long long>(stats.late_retraces),
+               static_cast<unsigned long long>(stats.graphics_polls), span, passes_per_second);
+}
+
+// With the time of the card's first sample on the steady clock, against
+// which a recording of the speaker can be matched.
+void print_audio_stats(const SoundOutput& audio, const WindowHost& host) {
+  const SoundStats stats = audio.stats();
+  std::fprintf(
+      stderr,
+      "kypsnow: stats: audio %d Hz; %llu requests; waiting %.1f ms on average (%.1f to %.1f), device buffer "
+      "%.1f ms; %llu underruns, %llu resets, %llu short answers, %.1f ms dropped while the device settled; "
+      "rate correction %+.5f to %+.5f, at the end %+.5f; %llu changes of the stream's rate\n",
+      audio.device_rate(), static_cast<unsigned long long>(stats.requests), stats.mean_waiting_ms,
+      stats.min_waiting_ms, stats.max_waiting_ms, stats.device_buffer_ms,
+      static_cast<unsigned long long>(stats.underruns), static_cast<unsigned long long>(stats.resets),
+      static_cast<unsigned long long>(stats.short_answers), stats.dropped_settling_ms, -stats.max_correction,
+      -stats.min_correction, -stats.last_correction, static_cast<unsigned long long>(stats.rate_changes));
+  if (stats.first_sample >= 0) {
+    const auto ns = [&host](machine::EmuTime t) {
+      const auto at = host.host_time_of(t).time_since_epoch();
+      return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(at).count());
+    };
+    std::fprintf(stderr,
+                 "kypsnow: stats: the card's first sample at %lld ns on the steady clock, the end of its "
+                 "last at %lld ns, %llu samples\n",
+                 ns(stats.first_sample), ns(stats.last_sample_end),
+                 static_cast<unsigned long long>(stats.samples));
+  }
+}
+
+// The host's audio output as the card's output; without one there is no card.
+std::unique_ptr<SoundOutput> open_audio() {
+  std::string error;
+  auto audio = open_sound_output(error);
+  if (!audio)
+    std::fprintf(stderr, "kypsnow: no audio output (%s): the Sound Blaster is absent\n", error.c_str());
+  return audio;
+}
+
+// Closes the audio device, or, when that takes longer than the budget, ends
+// the process at once with its exit code: the device's server or driver
+// lets go of a departed program's stream by itself, and an ending that waits
+// seconds for the sound is not an ending.
+void close_audio_or_exit(std::unique_ptr<SoundOutput>& audio, int exit_code) {
+  std::promise<void> closed;
+  std::future<void> done = closed.get_future();
+  std::thread closer([&audio, &closed] {
+    audio.reset();
+    closed.set_value();
+  });
+  if (done.wait_for(kAudioCloseBudget) == std::future_status::timeout) {
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+  }
+  closer.join();
+}
+
+// kypsnow-record beside this program, as it is built and installed; or
+// whichever PATH finds.
+std::filesystem::path record_program() {
+  std::error_code failure;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", failure);
+  if (!failure) {
+    const auto beside = self.parent_path() / "kypsnow-record";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+  }
+  return "kypsnow-record";
+}
+
+RangeRecorder::Setup recording_setup(machine::SoundCardKind card) {
+  return {pictures_folder(), record_program(), machine::find_data_file(machine::default_file_lookup()), card};
+}
+
+// The session's keys as a script that replays it. A window closed before
+// the program ended also says where, so that the replay stops there too; a
+// program told to stop by a signal writes no file, as none of the programs
+// does.
+void save_key_log(const std::filesystem::path& path, const WindowHost& host, machine::SoundCardKind card,
+                  Ending ending) {
+  if (ending == Ending::signalled) {
+    std::fputs("kypsnow: --save-keys: no key log written: the program was stopped by a signal\n", stderr);
+    return;
+  }
+  KeyScript script;
+  script.keys = host.key_log();
+  script.card = card;
+  if (ending == Ending::window_closed) script.frames = host.stats().retraces;
+  std::string error;
+  if (write_key_script(path, script, kKeyLogComment, error)) return;
+  std::fprintf(stderr, "kypsnow: --save-keys: %s\n", error.c_str());
+}
+
+int exit_code_of(Ending ending, int demo_exit_code, int stop_signal) {
+  switch (ending) {
+    case Ending::demo_ended:
+      return demo_exit_code;
+    case Ending::window_closed:
+      return 0;
+    case Ending::signalled:
+      return kSignalExitBase + stop_signal;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionOptions& options) {
+  const Uint32 event_type = SDL_RegisterEvents(1);
+  if (event_type == static_cast<Uint32>(-1)) {
+    std::fputs("kypsnow: no SDL event type left\n", stderr);
+    return kExitFailure;
+  }
+  WindowWakeup waker(event_type);
+  WindowHost host;
+  host.set_frame_ready([&waker] { waker.frame_ready(); });
+  host.set_sound_unused([&waker] { waker.sound_unused(); });
+  std::unique_ptr<SoundOutput> audio = open_audio();
+  const machine::SoundCardSetup sound_card =
+      audio ? machine::SoundCardSetup{machine::SoundCardKind::present, audio.get()}
+            : machine::SoundCardSetup{machine::SoundCardKind::absent, nullptr};
+  // The machine starts while the window is being made: on some systems that
+  // takes longer than the machine needs for its first picture.
+  DemoThread demo(host, waker, sound_card);
+
+  std::string error;
+  auto window = SdlWindow::open(error);
+  if (!window) {
+    std::fprintf(stderr, "kypsnow: cannot open a window: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  RangeRecorder recorder(recording_setup(sound_card.kind), [](const std::string& line) {
+    std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
+  });
+  waker.wait_on_display(window->x_connection_fd());
+  host.set_display_refresh(window->display_refresh_hz());
+  EventLoop loop(*window, host, waker, recorder, audio.get());
+  Ending ending = loop.run(stop_signal, demo);
+  const bool program_ended = ending == Ending::demo_ended;
+  demo.stop();
+  if (ending != Ending::signalled) loop.end_recording(host.stats().retraces);
+  if (program_ended) ending = loop.hold_last_picture(stop_signal);
+  if (recorder.rendering()) {
+    window.reset();
+    if (audio) audio->stop();
+    recorder.wait_for_renders(stop_signal);
+  }
+
+  if (options.print_stats) {
+    print_stats(host.stats(), options, loop.first_picture_time());
+    if (audio) {
+      audio->stop();
+      print_audio_stats(*audio, host);
+    }
+  }
+  if (stop_signal.load() != 0) ending = Ending::signalled;  // while a video was being made
+  const int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
+  if (!options.save_keys.empty()) save_key_log(options.save_keys, host, sound_card.kind, ending);
+  if (audio) close_audio_or_exit(audio, exit_code);
+  return exit_code;
+}
+
+}  // namespace hosts
