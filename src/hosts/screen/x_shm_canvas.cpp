@@ -23,9 +23,8 @@ namespace {
 // SDL sends its window surface with one XShmPutImage a rectangle and then
 // waits for the X server to answer (XSync), so that the program cannot
 // change the shared image while the server still copies from it. That wait
-// wakes the window thread a second time every frame: without it the window's
-// total (its process and the X server) was about 0.92 of itself (see
-// docs/choices.md). Here the image is ours and nothing waits: the server copies
+// wakes the window thread a second time every frame (docs/decisions.md, "No
+// wait for the X server after each picture"). Here the image is ours and nothing waits: the server copies
 // a frame's rectangles as soon as it takes them, well within the 14 ms
 // before the next frame changes the image; were it ever later, the window
 // would show part of the next frame a frame early, which that frame's own
