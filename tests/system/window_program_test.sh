@@ -73,6 +73,33 @@ end_on_escape() {
   [[ $status -eq 0 ]] || fail "the program ended with $status ($1): $(cat "$work/app.err")"
 }
 
+# What the screen shows: the first question in light grey at the top left,
+# and black below it; the dark graphics screen (a night sky with snow); the
+# credits.
+question_shown() {
+  screenshot question || return 1
+  above "$(grey_share "$work/question.png" 50%x10%+0+0)" 0.02 || return 1
+  convert "$work/question.png" -gravity south -crop 100%x80%+0+0 +repage "$work/below.png"
+  [[ $(brightest "$work/below.png") == 0 ]]
+}
+mean_brightness() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
+graphics_shown() {
+  screenshot graphics || return 1
+  above 0.005 "$(grey_share "$work/graphics.png" 50%x10%+0+0)" &&
+    above 0.1 "$(mean_brightness "$work/graphics.png")"
+}
+credits_shown() {
+  screenshot credits || return 1
+  above "$(grey_share "$work/credits.png" 50%x30%+0+0)" 0.02
+}
+
+# KYPSNOW_WINDOW_PART chooses what runs, so that ctest can run the parts at
+# once: "scenes" (everything up to the endings), "endings" (closing the
+# window, SIGINT and SIGTERM at the stages of KYPSNOW_STAGES), or "all".
+readonly part=${KYPSNOW_WINDOW_PART:-all}
+case $part in scenes | endings | all) ;; *) fail "KYPSNOW_WINDOW_PART is $part, not scenes, endings or all" ;; esac
+
+if [[ $part != endings ]]; then
 # --- No display: one line on stderr, a failure code, no delay.
 env -u DISPLAY -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY timeout 5 "$kypsnow" >"$work/out" 2>"$work/err"
 status=$?
@@ -87,9 +114,13 @@ status=$?
 grep -q "^kypsnow: --save-keys: cannot write $work/no/such/folder/run.keys" "$work/err" ||
   fail "--save-keys into a missing folder said: $(cat "$work/err")"
 
+fi
+
 # --- A virtual display of its own.
 start_virtual_display 1280x1024x24
 [[ -n $shots ]] && mkdir -p "$shots"
+
+if [[ $part != endings ]]; then
 
 mkdir "$work/pictures"
 XDG_PICTURES_DIR="$work/pictures" "$kypsnow" >"$work/app.out" 2>"$work/app.err" &
@@ -102,13 +133,6 @@ window=$(timeout 10 xdotool search --sync --name '^kypsnow$' | head -1)
   fail "the window's class is $(xprop -id "$window" WM_CLASS)"
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon of 64x64"
 
-# The first question in light grey at the top left, and black below it.
-question_shown() {
-  screenshot question || return 1
-  above "$(grey_share "$work/question.png" 50%x10%+0+0)" 0.02 || return 1
-  convert "$work/question.png" -gravity south -crop 100%x80%+0+0 +repage "$work/below.png"
-  [[ $(brightest "$work/below.png") == 0 ]]
-}
 wait_for 50 question_shown || fail "the first question is not on screen"
 
 # Ctrl+F5 saves the text screen twice, as the window shows it and exactly,
@@ -129,12 +153,6 @@ wait_for 20 question_shown || fail "the screenshot key reached the demo"
 # text is gone and the picture is mostly dark: a night sky with snow in it.
 xdotool key --window "$window" n
 xdotool key --window "$window" n
-mean_brightness() { convert "$1" -colorspace gray -format '%[fx:mean]' info:; }
-graphics_shown() {
-  screenshot graphics || return 1
-  above 0.005 "$(grey_share "$work/graphics.png" 50%x10%+0+0)" &&
-    above 0.1 "$(mean_brightness "$work/graphics.png")"
-}
 wait_for 50 graphics_shown || fail "the question did not give way to the dark graphics screen after the answers"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the answers"
 xdotool getwindowname "$window" >/dev/null 2>&1 || fail "the window closed after the answers"
@@ -147,10 +165,6 @@ xdotool key --window "$window" space
 sleep 0.3
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended on the closing picture"
 xdotool key --window "$window" x
-credits_shown() {
-  screenshot credits || return 1
-  above "$(grey_share "$work/credits.png" 50%x30%+0+0)" 0.02
-}
 wait_for 50 credits_shown || fail "the credits are not on screen after the closing picture"
 end_on_escape "no sound"
 
@@ -310,6 +324,9 @@ end_at_credits "no audio output"
   grep -q '^kypsnow: cannot record a video: cannot write /proc/' "$work/app.err" ||
   fail "without an audio output, and a video asked for into /proc, stderr was: $(cat "$work/app.err")"
 
+fi
+
+if [[ $part != scenes ]]; then
 # Closing the window, SIGINT and SIGTERM at each stage, with sound on a
 # sound server's device: the program ends within KYPSNOW_END_WITHIN_MS (100
 # ms, more under the sanitizers), with 0, 130 and 143, nothing on stderr, its
@@ -427,4 +444,5 @@ for stage in ${KYPSNOW_STAGES:-question frame_loop closing credits}; do
     echo "$ending at $stage: ended in $took ms"
   done
 done
+fi
 echo "PASS"
