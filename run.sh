@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what kypsnow needs from Debian 12's packages, builds it and runs it.
 #
-#   ./run.sh demo [ARGS...]   install the build packages, build, run build/kypsnow ARGS
+#   ./run.sh demo [ARGS...]   install only what the window program needs, build it, run build/kypsnow ARGS
 #   ./run.sh test [ARGS...]   install the build and test packages, build, run ctest ARGS
 #   ./run.sh sanitize [ARGS...]  the same with AddressSanitizer and UBSan, in build-asan
 #   ./run.sh package          build the Debian package build-package/kypsnow_*.deb and check it
@@ -12,7 +12,7 @@
 #   ./run.sh release          a plain Release build of the programs in build-release, as a user's
 #                             `cmake` build makes it (warnings are not errors there)
 #   ./run.sh format [--fix]   check that every C++ file is clang-format clean (--fix: format them)
-#   ./run.sh deps [demo|test|format|package]  only install the packages
+#   ./run.sh deps [demo|build|test|format|package]  only install the packages
 #
 # Safe to run again: packages already installed are not asked for, apt-get update
 # runs only when something is missing, and the builds are incremental.
@@ -24,9 +24,15 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 export DEBIAN_FRONTEND=noninteractive
 
-BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libopenmpt-dev console-setup-linux libsndfile1-dev libsamplerate0-dev libpulse-dev libavcodec-dev
-  libavformat-dev libavutil-dev libswresample-dev libswscale-dev libgif-dev)
+# What the window program kypsnow and the data file need, and no more
+# (./run.sh demo): the compiler, CMake, SDL2, Xlib with its shared-memory
+# extension, libpng, PulseAudio's client, libsamplerate and the VGA console fonts.
+DEMO_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev libpulse-dev
+  libsamplerate0-dev console-setup-linux)
+# Everything: the demo's packages, then the headless host's (giflib, libsndfile),
+# video capture's (FFmpeg), kypsnow-tune-wav's (libopenmpt), the tests' and the benchmarks'.
+BUILD_PACKAGES=("${DEMO_PACKAGES[@]}" libgif-dev libsndfile1-dev libavcodec-dev libavformat-dev libavutil-dev
+  libswresample-dev libswscale-dev libopenmpt-dev libgtest-dev libgmock-dev libbenchmark-dev)
 TEST_PACKAGES=(python3 xvfb xdotool imagemagick x11-utils ffmpeg pulseaudio pulseaudio-utils man-db)
 FORMAT_PACKAGES=(clang-format)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
@@ -162,11 +168,11 @@ build_web() {
 }
 
 # build_native_tools TARGET...: builds only these targets of the native build.
+# Configured each time: a build folder that ./run.sh demo made before the
+# headless host's libraries were installed has no kypsnow-record until then.
 build_native_tools() {
-  if [[ ! -f build/CMakeCache.txt ]]; then
-    say "Configuring build"
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYPSNOW_WERROR=ON
-  fi
+  say "Configuring build"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKYPSNOW_WERROR=ON
   say "Building $* in build"
   cmake --build build -j"$(nproc)" --target "$@"
 }
@@ -220,19 +226,26 @@ command=${1:-}
 case $command in
   demo)
     # SDL finds a display through these, unless told which driver to use.
+    # Said before anything is installed; it names only what is already built.
     if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${SDL_VIDEODRIVER:-} ]]; then
-      die "no display (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot open: run it in a desktop session, or use kypsnow-record (README: Running)"
+      instead="run it in a desktop session, or make the page with ./run.sh web and open build-web/kypsnow.html in a browser"
+      [[ ! -x build/kypsnow-record ]] || instead+=", or record it without a window with build/kypsnow-record (build/kypsnow-record --help)"
+      die "no display (DISPLAY and WAYLAND_DISPLAY are unset), so the window cannot open: $instead"
     fi
-    install_packages "${BUILD_PACKAGES[@]}"
-    # Only the window program and its data file, not the tests and benchmarks.
+    install_packages "${DEMO_PACKAGES[@]}"
+    # Only the window program and its data file. A new build folder is
+    # configured without the tests and benchmarks, whose libraries the demo's
+    # packages leave out; one that exists keeps its choices.
     build_targets=(kypsnow kypsnow_data_file)
-    build build -DKYPSNOW_LIVE=ON
+    demo_options=(-DKYPSNOW_LIVE=ON)
+    [[ -f build/CMakeCache.txt ]] || demo_options+=(-DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF)
+    build build "${demo_options[@]}"
     say "Running build/kypsnow"
     exec build/kypsnow "$@"
     ;;
   test)
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    build build -DKYPSNOW_TESTS=ON
+    build build -DKYPSNOW_TESTS=ON -DKYPSNOW_BENCHMARKS=ON
     say "Running the tests in build"
     ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" "$@"
     ;;
@@ -296,11 +309,12 @@ case $command in
     ;;
   deps)
     case ${1:-test} in
-      demo) install_packages "${BUILD_PACKAGES[@]}" ;;
+      demo) install_packages "${DEMO_PACKAGES[@]}" ;;
+      build) install_packages "${BUILD_PACKAGES[@]}" ;;
       test) install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" ;;
       format) install_packages "${FORMAT_PACKAGES[@]}" ;;
       package) install_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" ;;
-      *) die "unknown package set '$1' (demo, test, format or package)" ;;
+      *) die "unknown package set '$1' (demo, build, test, format or package)" ;;
     esac
     ;;
   *)

@@ -1,6 +1,9 @@
 # The libraries that only some parts need. Without SDL2 there is no window
-# program; without FFmpeg's libraries kypsnow-record says that the build has
-# no video. Everything else builds either way.
+# program; without giflib and libsndfile there is no headless host, so no
+# kypsnow-record, kypsnow-soak or kypsnow-tune-wav (the window program and the
+# data file do not need them: ./run.sh demo installs neither); without FFmpeg's
+# libraries kypsnow-record says that the build has no video. Everything else
+# builds either way.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -26,8 +29,23 @@ if(NOT EMSCRIPTEN)
   else()
     list(APPEND KYPSNOW_LEFT_OUT "video capture (KYPSNOW_VIDEO=OFF)")
   endif()
+  # The headless host and the captures: the recorder and the tools built on it.
+  find_package(GIF QUIET)
+  pkg_check_modules(SNDFILE QUIET IMPORTED_TARGET sndfile)
+  if(GIF_FOUND AND SNDFILE_FOUND)
+    set(KYPSNOW_HEADLESS ON)
+  else()
+    set(KYPSNOW_HEADLESS OFF)
+    # The tests, the fuzz targets, the benchmarks and the package all run the recorder.
+    if(KYPSNOW_TESTS OR KYPSNOW_FUZZ OR KYPSNOW_BENCHMARKS OR KYPSNOW_PACKAGE)
+      message(FATAL_ERROR "kypsnow: the tests, fuzz targets, benchmarks and package need kypsnow-record, "
+        "which needs giflib and libsndfile: install libgif-dev libsndfile1-dev "
+        "(./run.sh deps test), or configure with -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF")
+    endif()
+    list(APPEND KYPSNOW_LEFT_OUT "kypsnow-record, kypsnow-soak and kypsnow-tune-wav (need giflib and libsndfile: libgif-dev libsndfile1-dev)")
+  endif()
   pkg_check_modules(OPENMPT QUIET IMPORTED_TARGET libopenmpt)
-  if(NOT OPENMPT_FOUND)
+  if(NOT OPENMPT_FOUND AND KYPSNOW_HEADLESS)
     list(APPEND KYPSNOW_LEFT_OUT "kypsnow-tune-wav (needs libopenmpt-dev)")
   endif()
 endif()

@@ -64,6 +64,9 @@ done
 
 desktop-file-validate "$work/root/usr/share/applications/$app_id.desktop" ||
   fail "desktop-file-validate rejects the desktop entry"
+# A dock matches the running window to the entry, and its icon, by WM_CLASS.
+grep -qx 'StartupWMClass=kypsnow' "$work/root/usr/share/applications/$app_id.desktop" ||
+  fail "the desktop entry does not name the window's class (StartupWMClass=kypsnow)"
 appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "appstreamcli rejects the metadata"
 
