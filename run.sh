@@ -17,7 +17,7 @@
 # Safe to run again: packages already installed are not asked for, apt-get update
 # runs only when something is missing, and the builds are incremental.
 # KYPSNOW_CMAKE_ARGS adds options to the CMake configure step of that command
-# only (for example KYPSNOW_CMAKE_ARGS=-DKYPSNOW_LIVE=OFF to leave out the
+# only (for example KYPSNOW_CMAKE_ARGS=-DKYPSNOW_WINDOW=OFF to leave out the
 # windowed program); the next command without them builds as before.
 set -euo pipefail
 
@@ -129,7 +129,7 @@ build_package() {
     export SOURCE_DATE_EPOCH
   fi
   build build-package -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_PACKAGE=ON -DKYPSNOW_WERROR=OFF -DKYPSNOW_TESTS=OFF \
-    -DKYPSNOW_BENCHMARKS=OFF -DKYPSNOW_LIVE=ON -DCMAKE_INSTALL_PREFIX=/usr
+    -DKYPSNOW_BENCHMARKS=OFF -DKYPSNOW_WINDOW=ON -DCMAKE_INSTALL_PREFIX=/usr
   say "Making the package in build-package"
   rm -f build-package/kypsnow_*.deb
   (cd build-package && cpack -G DEB)
@@ -157,7 +157,7 @@ build_web() {
   emcmake cmake -S . -B build-emscripten "${forget[@]}" -DCMAKE_BUILD_TYPE=Release -DKYPSNOW_WERROR=ON -DKYPSNOW_FONT_EMBED="$PWD/build/font_embed" \
     -DKYPSNOW_PAGE_DIR="$PWD/build-web" -DKYPSNOW_PAGE_DATA_FILE="$PWD/build/kypsnow.dat" \
     -DKYPSNOW_RECORD="$PWD/build/kypsnow-record" -DKYPSNOW_ICONS="$PWD/build/kypsnow-icons" \
-    -DKYPSNOW_LIVE=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
+    -DKYPSNOW_WINDOW=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
     "${extra[@]}"
   say "Building build-emscripten into build-web"
   # A build-web/ from before the page had a folder of its own is a build tree.
@@ -187,7 +187,7 @@ run_fuzzers() {
   local seconds=$1
   [[ $seconds =~ ^[0-9]+$ ]] || die "fuzz: SECONDS must be a number, not '$seconds'"
   build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKYPSNOW_FUZZ=ON -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
-    -DKYPSNOW_LIVE=OFF
+    -DKYPSNOW_WINDOW=OFF
   local root=$PWD dat=build-fuzz/kypsnow.dat target corpus status=0 extra=()
   read -r -a extra <<<"${KYPSNOW_FUZZ_ARGS:-}"
   for target in "${FUZZ_TARGETS[@]}"; do
@@ -237,7 +237,7 @@ case $command in
     # configured without the tests and benchmarks, whose libraries the demo's
     # packages leave out; one that exists keeps its choices.
     build_targets=(kypsnow kypsnow_data_file)
-    demo_options=(-DKYPSNOW_LIVE=ON)
+    demo_options=(-DKYPSNOW_WINDOW=ON)
     [[ -f build/CMakeCache.txt ]] || demo_options+=(-DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF)
     build build "${demo_options[@]}"
     say "Running build/kypsnow"

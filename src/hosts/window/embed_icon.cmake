@@ -3,7 +3,7 @@
 file(READ ${PNG} bytes HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
 string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n    " bytes "${bytes}")
-file(WRITE ${OUT} "// Made at build time from the desktop icon's picture of the logo.\n"
+file(WRITE ${OUT} "// Made at build time from window/window_icon.png, the desktop icon's picture of the logo.\n"
   "#include \"window/window_icon_png.h\"\n\n"
   "namespace hosts {\n\n"
   "namespace {\n\n"
