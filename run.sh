@@ -26,7 +26,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev libgmock-dev
   libbenchmark-dev libopenmpt-dev console-setup-linux libsndfile1-dev libsamplerate0-dev libpulse-dev libavcodec-dev
-  libavformat-dev libavutil-dev libswresample-dev libswscale-dev libgif-dev)
+  libavformat-dev libavutil-dev libswresample-dev libswscale-dev libgif-dev libgraphicsmagick++1-dev)
 TEST_PACKAGES=(python3 xvfb xdotool imagemagick x11-utils ffmpeg pulseaudio pulseaudio-utils man-db)
 FORMAT_PACKAGES=(clang-format)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
