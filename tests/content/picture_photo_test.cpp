@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/picture_fixtures.h"
+#include "format/build_error.h"
 #include "picture/display_fit.h"
 #include "picture/picture_import.h"
 
@@ -119,15 +120,20 @@ TEST(PicturePhotoTest, GreyWithTransparencyIsLaidOnBlack) {
   EXPECT_TRUE(near(shown(picture, 279, 100), {0, 0, 0}, 1));
 }
 
-TEST(PicturePhotoTest, AJpegIsToldByItsBytesWhateverItsName) {
+// A JPEG of one colour, made by GraphicsMagick.
+Bytes jpeg_of(const Magick::Color& colour, int width, int height) {
   Magick::InitializeMagick(nullptr);
-  Magick::Image red(Magick::Geometry(64, 48), Magick::Color(65535, 0, 0));
-  red.magick("JPEG");
+  Magick::Image image(Magick::Geometry(static_cast<unsigned>(width), static_cast<unsigned>(height)), colour);
+  image.magick("JPEG");
   Magick::Blob blob;
-  red.write(&blob);
+  image.write(&blob);
   const auto* data = static_cast<const std::uint8_t*>(blob.data());
+  return {data, data + blob.length()};
+}
+
+TEST(PicturePhotoTest, AJpegIsToldByItsBytesWhateverItsName) {
   test::PictureFolder folder;
-  const auto path = folder.file("photo.png", Bytes(data, data + blob.length()));
+  const auto path = folder.file("photo.png", jpeg_of(Magick::Color(65535, 0, 0), 64, 48));
   Notes notes;
   const content::IndexedImage picture = content::picture_from_file(path, notes);
   EXPECT_TRUE(near(shown(picture, 160, 100), {63, 0, 0}, 2));
@@ -151,6 +157,26 @@ TEST(PicturePhotoTest, AnIndexedPngLargerThanTheFrameIsScaledAsAPhoto) {
   EXPECT_LE(picture.at(80, 100), 239) << "the lights' colours stay unused";
   EXPECT_TRUE(near(shown(picture, 80, 100), {63, 63, 0}, 1));
   EXPECT_TRUE(near(shown(picture, 240, 100), {0, 0, 63}, 1));
+}
+
+TEST(PicturePhotoTest, APictureTooLargeToReadIsRefusedBeforeItsPixels) {
+  // A small JPEG whose frame header claims 20,000 x 20,000 pixels.
+  Bytes jpeg = jpeg_of(Magick::Color(0, 0, 65535), 16, 16);
+  const Bytes start_of_frame = {0xFF, 0xC0};
+  const auto frame = std::search(jpeg.begin(), jpeg.end(), start_of_frame.begin(), start_of_frame.end());
+  ASSERT_NE(frame, jpeg.end());
+  std::copy_n(Bytes{0x4E, 0x20, 0x4E, 0x20}.begin(), 4, frame + 5);  // height, width
+  test::PictureFolder folder;
+  const auto path = folder.file("huge.jpg", jpeg);
+  Notes notes;
+  try {
+    (void)content::picture_from_file(path, notes);
+    ADD_FAILURE() << "no error";
+  } catch (const content::BuildError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path.string() + ": is larger than 120 million pixels"), std::string::npos)
+        << message;
+  }
 }
 
 }  // namespace

@@ -12,9 +12,21 @@ namespace content {
 
 namespace {
 
+// More than any camera's picture; a larger one, which a small file can
+// claim, is refused before its pixels take memory.
+constexpr MagickLib::magick_int64_t kMostPixels = 120'000'000;
+
 void start_graphics_magick() {
   static std::once_flag started;
-  std::call_once(started, [] { Magick::InitializeMagick(nullptr); });
+  std::call_once(started, [] {
+    Magick::InitializeMagick(nullptr);
+    MagickLib::SetMagickResourceLimit(MagickLib::PixelsResource, kMostPixels);
+  });
+}
+
+[[noreturn]] void refuse_unreadable(const std::string& name, const Magick::Exception& failure) {
+  throw BuildError(name + ": cannot read this picture (" + failure.what() +
+                   "); the picture must be a whole PNG or JPEG file");
 }
 
 Magick::Image read_photo(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -25,9 +37,10 @@ Magick::Image read_photo(std::span<const std::uint8_t> bytes, const std::string&
   } catch (const Magick::Warning& warning) {
     // The picture is read; only something in it was out of the ordinary.
     notes.push_back(name + ": " + warning.what());
+  } catch (const Magick::ErrorResourceLimit&) {
+    throw BuildError(name + ": is larger than 120 million pixels, more than is read: make it smaller first");
   } catch (const Magick::Exception& failure) {
-    throw BuildError(name + ": cannot read this picture (" + failure.what() +
-                     "); the picture must be a whole PNG or JPEG file");
+    refuse_unreadable(name, failure);
   }
   if (photo.columns() == 0 || photo.rows() == 0) {
     throw BuildError(name + ": holds an empty picture; the picture must have at least one pixel");

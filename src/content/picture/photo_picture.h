@@ -18,7 +18,8 @@ inline constexpr int kPhotoColours = 239;
 // where it is transparent, scaled to fit a 4:3 display (fit_for_display),
 // centred on colour 0, and its colours reduced to 1-kPhotoColours with error
 // diffusion. Throws BuildError naming `name` when it holds no picture that
-// can be read; what GraphicsMagick warns of goes to `notes`.
+// can be read or one of more than 120 million pixels; what GraphicsMagick
+// warns of goes to `notes`.
 [[nodiscard]] IndexedImage picture_from_photo(std::span<const std::uint8_t> bytes, const std::string& name,
                                               std::vector<std::string>& notes);
 

@@ -22,8 +22,9 @@ namespace content {
 //
 // What the reader did that the person may not expect goes to `notes`;
 // throws BuildError, naming the file and saying what is allowed, when the
-// file cannot be read, is neither a PNG nor a JPEG, holds no picture, or
-// uses every colour so that none is left for the picture block's runs.
+// file cannot be read, is neither a PNG nor a JPEG, holds no picture or
+// one too large to read (over 64 MiB, over 120 million pixels), or uses
+// every colour so that none is left for the picture block's runs.
 [[nodiscard]] IndexedImage picture_from_file(const std::filesystem::path& path,
                                              std::vector<std::string>& notes);
 
