@@ -30,9 +30,9 @@ export DEBIAN_FRONTEND=noninteractive
 DEMO_PACKAGES=(g++ cmake make pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev libpulse-dev
   libsamplerate0-dev console-setup-linux)
 # Everything: the demo's packages, then the headless host's (giflib, libsndfile),
-# video capture's (FFmpeg), kypsnow-tune-wav's (libopenmpt), the tests' and the benchmarks'.
+# video capture's (FFmpeg), kypsnow-tune-wav's (libopenmpt), the card's pictures (GraphicsMagick), the tests' and the benchmarks'..
 BUILD_PACKAGES=("${DEMO_PACKAGES[@]}" libgif-dev libsndfile1-dev libavcodec-dev libavformat-dev libavutil-dev
-  libswresample-dev libswscale-dev libopenmpt-dev libgtest-dev libgmock-dev libbenchmark-dev)
+  libswresample-dev libswscale-dev libopenmpt-dev libgraphicsmagick++1-dev libgtest-dev libgmock-dev libbenchmark-dev)
 TEST_PACKAGES=(python3 xvfb xdotool imagemagick x11-utils ffmpeg pulseaudio pulseaudio-utils man-db)
 FORMAT_PACKAGES=(clang-format)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -52,6 +52,49 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_text>& texts
   return true;
 }
 
+bool encode_indexed(std::FILE* file, const PaletteImage& image, Failure& failure) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+               kBitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256];
+  for (std::size_t i = 0; i < 256; ++i) {
+    colours[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
+  }
+  png_set_PLTE(png, info, colours, 256);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png,
+                  image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// Writes through a pending file, so that the PNG appears only when whole.
+template <typename Encode>
+bool write_whole(const std::filesystem::path& path, std::string& error, Encode encode_into) {
+  PendingFile file;
+  if (!file.create(path, error)) return false;
+  std::FILE* out = std::fopen(file.temporary().c_str(), "wb");
+  Failure failure;
+  const bool encoded = out != nullptr && encode_into(out, failure);
+  const bool closed = out != nullptr && std::fclose(out) == 0;
+  if (!encoded || !closed) {
+    error = "cannot write " + path.string() + (failure.message[0] != '\0' ? ": " : "") + failure.message;
+    return false;
+  }
+  return file.commit(error);
+}
+
 }  // namespace
 
 bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
@@ -76,6 +119,16 @@ bool write_png(const std::filesystem::path& path, const RgbImage& image, std::st
     return false;
   }
   return file.commit(error);
+}
+
+bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& image, std::string& error) {
+  if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+    error = "cannot write " + path.string() + ": the picture's pixels do not fill its size";
+    return false;
+  }
+  return write_whole(path, error, [&image](std::FILE* out, Failure& failure) {
+    return encode_indexed(out, image, failure);
+  });
 }
 
 PngText retrace_text(std::uint64_t retrace) { return {"Retrace", std::to_string(retrace)}; }

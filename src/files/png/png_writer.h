@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "png/palette_image.h"
 #include "png/rgb_image.h"
 
 namespace files {
@@ -18,6 +19,11 @@ struct PngText {
 // returns false and says why in `error`.
 bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
                std::span<const PngText> texts = {});
+
+// Writes an 8-bit indexed PNG with all 256 colours of the palette, so that
+// every index and colour comes back as written; returns false and says why
+// in `error`.
+bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& image, std::string& error);
 
 // The text chunk that names the retrace a picture of the display shows, so
 // that kypsnow-record --png-at can be taken to that very frame.
