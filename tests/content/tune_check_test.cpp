@@ -319,6 +319,12 @@ const std::vector<Warned> kWarnings{
       "tracker what the demo plays, set tempo 101 (F65); or, for the demo's rows nearest to 88 ms, "
       "use speed 3 (F03, 83 ms) with tempo 91 (F5B) for trackers",
       "1 warning"}},
+    {"a speed whose tempo follows a row later: one row a little off is not heard",
+     [](ModFixture& mod) {
+       mod.put(0, 8, 2, ModFixture::cell(0, 0, kSetSpeed, 5));
+       mod.put(0, 9, 2, ModFixture::cell(0, 0, kSetSpeed, 108));
+     },
+     {}},
     {"a loop too short for the demo, and a volume above 64",
      [](ModFixture& mod) {
        mod.samples[0].loop_length_words = 4;
