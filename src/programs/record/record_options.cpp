@@ -1,8 +1,8 @@
 #include "record/record_options.h"
 
 #include <string>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include "capture/video_recorder.h"
 #include "options/number_option.h"
