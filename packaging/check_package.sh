@@ -25,6 +25,7 @@ expected=(
   /usr/share/games/kypsnow/kypsnow.dat
   /usr/share/applications/$app_id.desktop
   /usr/share/metainfo/$app_id.metainfo.xml
+  /usr/share/mime/packages/kypsnow.xml
   /usr/share/bash-completion/completions/kypsnow-record
   /usr/share/man/man6/kypsnow.6.gz
   /usr/share/man/man6/kypsnow-record.6.gz

@@ -37,13 +37,14 @@ for program in "${programs[@]}"; do
   name=$(basename "$program")
   operands=no
   case $name in
-    kypsnow) valued=(--save-keys="$work/k.keys" --version) bare=--save-keys ;;
+    kypsnow) valued=(--save-keys="$work/k.keys" --version) bare=--save-keys operands=yes ;;
     kypsnow-record) valued=(--keys=n --frames=1 --data="$data") bare=--frames ;;
     kypsnow-datafile) valued=(--inspect="$data") bare=--inspect ;;
     kypsnow-tune-wav) valued=(--seconds=0.1 --out="$work/t.wav") bare=--out ;;
     kypsnow-logo) valued=(--obj="$work/l.obj") bare=--obj ;;
     kypsnow-icons) valued=(--sizes=16 --version) bare=--sizes operands=yes ;;
     kypsnow-soak) valued=(--passes=1 --data="$data") bare=--passes ;;
+    kypsnow-card) valued=(--output="$work/c.dat" --version) bare=--output operands=yes ;;
     *) fail "no cases for $name"; continue ;;
   esac
 

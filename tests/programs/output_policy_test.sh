@@ -392,7 +392,7 @@ verdict "datafile --inspect MISSING" 1 "No such file" ""
 fresh
 mkdir folder.dat
 run "$record" "${short[@]}" --data folder.dat
-verdict "record --data FOLDER" 1 "not a regular file" ""
+verdict "record --data FOLDER without kypsnow.dat" 1 "folder.dat/kypsnow.dat: No such file" ""
 fresh
 mkfifo pipe.dat
 run "$record" "${short[@]}" --data pipe.dat

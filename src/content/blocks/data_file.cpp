@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "assets/card_layout.h"
 #include "assets/data_file_layout.h"
 #include "blocks/font_block.h"
 #include "blocks/mod_block.h"
@@ -58,7 +59,9 @@ Blocks build_blocks(const std::filesystem::path& data_dir) {
   return {build_mod_block(data_dir),
           build_font_block(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
                            glyphs.string()),
-          build_palette_block(), build_picture_block()};
+          build_palette_block(),
+          build_picture_block(),
+          {}};
 }
 
 std::vector<std::uint8_t> assemble_data_file(const Blocks& blocks) {
@@ -73,6 +76,11 @@ std::vector<std::uint8_t> assemble_data_file(const Blocks& blocks) {
   place(file, layout::kFontBlockPosition, blocks.font);
   place(file, layout::kPaletteBlockPosition, blocks.palette);
   place(file, layout::kPictureBlockPosition, blocks.picture);
+  // A card part lies behind all the room the picture loader reads.
+  if (!blocks.card.empty()) {
+    file.resize(demo::card_layout::kCardPosition, 0);
+    place(file, demo::card_layout::kCardPosition, blocks.card);
+  }
   return file;
 }
 

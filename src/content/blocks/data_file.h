@@ -9,12 +9,14 @@
 
 namespace content {
 
-// The four blocks of kypsnow.dat, each in its own format.
+// The four blocks of kypsnow.dat, each in its own format, and a card's part
+// (empty for the demo's own data file).
 struct Blocks {
   std::vector<std::uint8_t> mod;
   std::vector<std::uint8_t> font;
   std::vector<std::uint8_t> palette;
   std::vector<std::uint8_t> picture;
+  std::vector<std::uint8_t> card;
 };
 
 // The blocks of the demo's own data file, from the sources in `data_dir`

@@ -54,8 +54,12 @@ constexpr std::uint64_t kBlinkStep = 8;
 // The emulated PC's thread: all of the machine lives and ends on it.
 class DemoThread {
  public:
-  DemoThread(WindowHost& host, WindowWakeup& waker, machine::SoundCardSetup sound_card)
-      : host_(host), sound_card_(sound_card), thread_(&DemoThread::run, this, std::ref(waker)) {}
+  DemoThread(WindowHost& host, WindowWakeup& waker, machine::SoundCardSetup sound_card,
+             machine::FileLookup lookup)
+      : host_(host),
+        sound_card_(sound_card),
+        lookup_(std::move(lookup)),
+        thread_(&DemoThread::run, this, std::ref(waker)) {}
   DemoThread(const DemoThread&) = delete;
   DemoThread& operator=(const DemoThread&) = delete;
   ~DemoThread() { stop(); }
@@ -74,7 +78,7 @@ class DemoThread {
   void run(WindowWakeup& waker) {
     pthread_setname_np(pthread_self(), "kypsnow-demo");
     try {
-      DemoMachine machine(host_, machine::default_file_lookup(), sound_card_);
+      DemoMachine machine(host_, lookup_, sound_card_);
       exit_code_ = machine.run();
       machine::show_prompt_after_program(machine.pc().vga);
       host_.show_final_picture(machine.pc());
@@ -92,6 +96,7 @@ class DemoThread {
 
   WindowHost& host_;
   machine::SoundCardSetup sound_card_;
+  machine::FileLookup lookup_;
   int exit_code_ = 0;
   std::atomic<bool> finished_{false};
   std::thread thread_;
@@ -370,8 +375,8 @@ std::filesystem::path record_program() {
   return "kypsnow-record";
 }
 
-RangeRecorder::Setup recording_setup(machine::SoundCardKind card) {
-  return {pictures_folder(), record_program(), machine::find_data_file(machine::default_file_lookup()), card};
+RangeRecorder::Setup recording_setup(machine::SoundCardKind card, const machine::FileLookup& lookup) {
+  return {pictures_folder(), record_program(), machine::find_data_file(lookup), card};
 }
 
 // The session's keys as a script that replays it. A window closed before
@@ -423,7 +428,9 @@ int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionO
             : machine::SoundCardSetup{machine::SoundCardKind::absent, nullptr};
   // The machine starts while the window is being made: on some systems that
   // takes longer than the machine needs for its first picture.
-  DemoThread demo(host, waker, sound_card);
+  machine::FileLookup lookup = machine::default_file_lookup();
+  lookup.data_file_override = options.data_file;
+  DemoThread demo(host, waker, sound_card, lookup);
 
   std::string error;
   auto window = SdlWindow::open(error);
@@ -431,7 +438,7 @@ int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionO
     std::fprintf(stderr, "kypsnow: cannot open a window: %s\n", error.c_str());
     return kExitFailure;
   }
-  RangeRecorder recorder(recording_setup(sound_card.kind), [](const std::string& line) {
+  RangeRecorder recorder(recording_setup(sound_card.kind, lookup), [](const std::string& line) {
     std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
   });
   waker.wait_on_display(window->x_connection_fd());

@@ -13,6 +13,9 @@ struct WindowSessionOptions {
   bool print_stats = false;
   // Where to write the key log when the program ends; empty: nowhere.
   std::filesystem::path save_keys;
+  // The data file to play (a card's, say); empty: kypsnow.dat, looked for
+  // in the usual folders.
+  std::filesystem::path data_file;
 };
 
 // Runs the demo on a thread of its own, with a window as its monitor and

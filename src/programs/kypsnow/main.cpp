@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "options/exit_codes.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* kProgram = "kypsnow";
 
 constexpr const char* kUsage =
-    "Usage: kypsnow [--save-keys FILE] [-h | --help | --version]\n"
+    "Usage: kypsnow [--save-keys FILE] [--data FILE | FILE] [-h | --help | --version]\n"
     "Runs the Christmas demo in a window, with its sound. Answer the questions\n"
     "with the keys they name; any key ends the running demo. When the program\n"
     "has ended, its last screen stays until a key, a click or the window's close.\n"
@@ -51,6 +52,9 @@ constexpr const char* kUsage =
     "                     --keys-file FILE replays the run exactly, frame for\n"
     "                     frame (add --video run.mp4 for a video, --png-at N\n"
     "                     for the picture a screenshot shows)\n"
+    "  --data FILE, FILE  play FILE as the data file: a card made with\n"
+    "                     kypsnow-card, say; a folder stands for its\n"
+    "                     kypsnow.dat (default: as below)\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n"
     "For runs without a display, and for videos and GIFs, use kypsnow-record.\n"
@@ -89,26 +93,50 @@ bool has_display() {
 
 struct Options {
   std::filesystem::path save_keys;
+  std::filesystem::path data_file;
   bool help = false;
   bool version = false;
 };
 
 constexpr programs::OptionSpec kOptions[] = {
     {"save-keys", '\0', true},
+    {"data", '\0', true},
     {"help", 'h', false},
     {"version", '\0', false},
 };
+
+// The data file a --data value or the operand names: a folder stands for
+// the kypsnow.dat in it.
+std::filesystem::path data_file_named(const std::string& value) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(value, ignored))
+    return std::filesystem::path(value) / machine::DosFiles::kDataFileName;
+  return value;
+}
+
+// Takes the data file of --data or of the operand, once; false with `error`.
+bool take_data_file(Options& options, const programs::CommandItem& item, std::string& error) {
+  if (!options.data_file.empty()) {
+    error = item.is_operand() ? "unexpected operand '" + item.value + "': one data file is played"
+                              : "--data is given twice: one data file is played";
+    return false;
+  }
+  if (item.value.empty()) {
+    error = "--data needs a file name, not ''";
+    return false;
+  }
+  options.data_file = data_file_named(item.value);
+  return true;
+}
 
 // The command line; nothing, with `error` saying what is wrong, when it is bad.
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options options;
   programs::OptionReader reader(args, kOptions);
   while (const auto item = reader.next()) {
-    if (item->is_operand()) {
-      error = "unexpected operand '" + item->value + "'";
-      return std::nullopt;
-    }
-    if (item->is("help")) {
+    if (item->is_operand() || item->is("data")) {
+      if (!take_data_file(options, *item, error)) return std::nullopt;
+    } else if (item->is("help")) {
       options.help = true;
     } else if (item->is("version")) {
       options.version = true;
@@ -159,8 +187,8 @@ int main(int argc, char** argv) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
     return programs::kExitFailed;
   }
-  const int status =
-      hosts::run_window_session(files::stop_signal(), {process_start, stats_wanted(), options->save_keys});
+  const int status = hosts::run_window_session(
+      files::stop_signal(), {process_start, stats_wanted(), options->save_keys, options->data_file});
   SDL_Quit();
   return status;
 }

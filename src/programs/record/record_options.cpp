@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "capture/video_recorder.h"
 #include "options/number_option.h"
@@ -149,7 +150,11 @@ bool take_option(Options& options, const programs::CommandItem& item, std::strin
     if (!retrace) return false;
     (item.is("from") ? options.from : options.to.emplace()) = *retrace;
   } else {
-    options.data_file = value;
+    // A folder stands for the kypsnow.dat in it.
+    std::error_code ignored;
+    options.data_file = std::filesystem::is_directory(value, ignored)
+                            ? std::filesystem::path(value) / machine::DosFiles::kDataFileName
+                            : std::filesystem::path(value);
   }
   return true;
 }
@@ -215,7 +220,9 @@ what the program printed on its console.
                     header ("KSND", retrace u32, mode u8, cursor column u8,
                     cursor row u8, 0, screen byte count u32, little endian),
                     the screen bytes (4000 or 64000), then the 768 DAC bytes
-  --data FILE       use FILE as kypsnow.dat (default: as below)
+  --data FILE       use FILE as kypsnow.dat: a card made with kypsnow-card,
+                    say; a folder stands for its kypsnow.dat (default: as
+                    below)
   --wav FILE        write the samples the sound card played as a WAV file,
                     8-bit unsigned mono at the card's rate (10,000 Hz); when
                     nothing was played (sound answered no) the file holds no

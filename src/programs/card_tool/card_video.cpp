@@ -1,0 +1,81 @@
+#include "card_tool/card_video.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+extern char** environ;
+
+namespace programs::card {
+
+namespace {
+
+// Sound on with the card at interrupt 7 and port 220h, shading on: the card
+// as it is meant to be seen and heard.
+constexpr const char* kQuestions = "y 7 2 y";
+// The frame loop begins within the first retraces after the answers; each
+// place of the line table shows for 70 retraces.
+constexpr std::uint64_t kLinesEnd = 20 + 50 * 70;
+constexpr std::uint64_t kPictureRetraces = 6 * 70;
+constexpr std::uint64_t kCreditsRetraces = 6 * 70;
+
+}  // namespace
+
+VideoPlan video_plan() {
+  const std::uint64_t picture_end = kLinesEnd + kPictureRetraces;
+  return {
+      std::string(kQuestions) + " space@" + std::to_string(kLinesEnd) + " x@" + std::to_string(picture_end),
+      picture_end + kCreditsRetraces};
+}
+
+std::filesystem::path record_program() {
+  std::error_code failure;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", failure);
+  if (!failure) {
+    const auto beside = self.parent_path() / "kypsnow-record";
+    if (access(beside.c_str(), X_OK) == 0) return beside;
+  }
+  return "kypsnow-record";
+}
+
+bool record_card_video(const std::filesystem::path& data_file, const std::filesystem::path& video,
+                       std::string& error) {
+  const VideoPlan plan = video_plan();
+  const std::string program = record_program().string();
+  std::vector<std::string> args = {program,       "--data",   data_file.string(),          "--keys",
+                                   plan.keys,     "--frames", std::to_string(plan.frames), "--video",
+                                   video.string()};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    error = "cannot run " + program + " for the video: " + std::strerror(spawned);
+    return false;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      error = "lost " + program + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  error = program +
+          (WIFEXITED(status) ? " ended with exit code " + std::to_string(WEXITSTATUS(status))
+                             : " was stopped by signal " + std::to_string(WTERMSIG(status))) +
+          ": no video";
+  return false;
+}
+
+}  // namespace programs::card
