@@ -8,10 +8,10 @@
 #include "blocks/mod_block.h"
 #include "card/card_content.h"
 #include "card/card_folder.h"
-#include "picture/indexed_png_writer.h"
 #include "format/build_error.h"
 #include "format/file_bytes.h"
 #include "picture/closing_scene.h"
+#include "picture/indexed_png_writer.h"
 
 namespace content {
 

@@ -1,7 +1,6 @@
 // Stand-ins for the card's pieces that other branches build; see the header.
 #include "card/pieces_pending.h"
 
-
 #include <algorithm>
 #include <cctype>
 

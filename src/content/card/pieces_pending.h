@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace content {
 
 // stand-in until card-font lands: where a card's line comes from.

@@ -3,13 +3,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <system_error>
 
 #include "card/card_page.h"
-#include "letters/obj_writer.h"
 #include "card_tool/card_video.h"
 #include "format/build_error.h"
 #include "format/file_bytes.h"
+#include "letters/obj_writer.h"
 #include "services/dos_files.h"
 
 // The build tree's page, for a program that is not installed.
