@@ -33,7 +33,7 @@ void lay_out_work_areas(Program& program) {
 }  // namespace
 
 void give_logo_its_starting_values(LogoState& logo, std::uint8_t shading_on) {
-  if (shading_on == 1) logo.fixed_colours.fill(0);
+  if (shading_on == 1) shade_every_face(logo);
   logo.pitch_step = kPitchStep;
   logo.roll_step = kRollStep;
   logo.yaw_step = kYawStep;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "support/recording_parts.h"
 #include "support/test_machine.h"
@@ -61,8 +62,8 @@ TEST(StartUpTest, GivesTheSubsystemsTheirStartingValues) {
 
 TEST(StartUpTest, ShadingOnClearsEveryFixedColour) {
   StartUpRun run("n y");
-  EXPECT_TRUE(std::all_of(run.program.logo.fixed_colours.begin(), run.program.logo.fixed_colours.end(),
-                          [](auto c) { return c == 0; }));
+  const auto faces = std::span(run.program.logo.fixed_colours).first(demo::kLogoFaceCount);
+  EXPECT_TRUE(std::all_of(faces.begin(), faces.end(), [](auto c) { return c == 0; }));
 }
 
 TEST(StartUpTest, ClearsTheLogoFrameAndSwitchesToTheGraphicsMode) {
