@@ -50,6 +50,7 @@ void start_up(Program& program, DemoParts& parts) {
   parts.load_picture();
   program.text.text_base_colour = kTextBaseColour;
   parts.text_init();
+  parts.load_card();
   program.frame_loop.spawn_countdown = kFirstSpawnCountdown;
   if (program.settings.sound_on == 1 && parts.music_start() != kMusicStarted) {
     report_music_failure(program, parts);

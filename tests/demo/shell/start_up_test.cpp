@@ -78,13 +78,14 @@ TEST(StartUpTest, ClearsTheLogoFrameAndSwitchesToTheGraphicsMode) {
 
 TEST(StartUpTest, WithSoundTheMusicStartsAfterTheTextAndBeforeTheLoop) {
   StartUpRun run("y 5 4 n");
-  EXPECT_EQ(run.start_calls(), (std::vector<std::string>{"load_picture", "text_init", "music_start"}));
+  EXPECT_EQ(run.start_calls(),
+            (std::vector<std::string>{"load_picture", "text_init", "load_card", "music_start"}));
   EXPECT_EQ(run.parts.count("snow_spawn"), 3) << "after passes 2, 5 and 8 of the countdown of 2";
 }
 
 TEST(StartUpTest, WithoutSoundNoMusicStartIsTried) {
   StartUpRun run("n n");
-  EXPECT_EQ(run.start_calls(), (std::vector<std::string>{"load_picture", "text_init"}));
+  EXPECT_EQ(run.start_calls(), (std::vector<std::string>{"load_picture", "text_init", "load_card"}));
   EXPECT_GT(run.parts.count("render_logo"), 0);
 }
 
