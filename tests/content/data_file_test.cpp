@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "assets/card_layout.h"
 #include "assets/data_file_layout.h"
 #include "blocks/palette_block.h"
+#include "demo/assets/card_fixture.h"
 #include "format/build_error.h"
 #include "inspect/inspect.h"
 
@@ -47,6 +49,56 @@ TEST(DataFileTest, BlocksMayLieBackToBack) {
   const auto file = content::assemble_data_file(blocks);
   EXPECT_TRUE(holds_at(file, layout::kFontBlockPosition, blocks.font));
   EXPECT_TRUE(holds_at(file, layout::kPaletteBlockPosition, blocks.palette));
+}
+
+TEST(DataFileTest, ACardPartFollowsThePicturesRoomBehindZeros) {
+  auto blocks = demo_blocks();
+  blocks.card = content::card_block(test::whole_card());
+  const auto file = content::assemble_data_file(blocks);
+  EXPECT_TRUE(holds_at(file, layout::kPictureBlockPosition, blocks.picture));
+  EXPECT_TRUE(holds_at(file, demo::card_layout::kCardPosition, blocks.card));
+  EXPECT_EQ(file.size(), demo::card_layout::kCardPosition + blocks.card.size());
+  const auto gap_begin =
+      file.begin() + static_cast<std::ptrdiff_t>(layout::kPictureBlockPosition + blocks.picture.size());
+  const auto gap_end = file.begin() + demo::card_layout::kCardPosition;
+  EXPECT_TRUE(std::all_of(gap_begin, gap_end, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_LE(file.size(), content::kDataFileMostBytes);
+  const auto inspection = content::inspect_data_file(file);
+  EXPECT_TRUE(inspection.problems.empty()) << inspection.problems.front();
+}
+
+TEST(CardBlockTest, ACardThatChangesNothingHasNoPart) { EXPECT_TRUE(content::card_block({}).empty()); }
+
+TEST(CardBlockTest, RefusesWhatTheDemoHasNoRoomForOrWouldNotDraw) {
+  struct Case {
+    const char* what;
+    std::function<void(content::CardContent&)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"credits without the final $", [](auto& c) { c.credits = "Hello"; }, "must end in \"$\""},
+      {"credits too long", [](auto& c) { c.credits = std::string(1024, 'a') + "$"; },
+       "card credits: 1,025 bytes, 1 more than the 1,024"},
+      {"too many vertices", [](auto& c) { c.logo->vertices.resize(193); },
+       "card logo: 193 vertices and 48 faces; the demo has room for 192 and 192"},
+      {"a size for every face", [](auto& c) { c.logo->face_sizes.pop_back(); }, "but 47 sizes"},
+      {"an inside-out letter",
+       [](auto& c) {
+         for (std::size_t f = 16; f < 32; ++f) std::reverse(c.logo->faces[f].begin(), c.logo->faces[f].end());
+       },
+       "card logo: letter 1: its faces point into the solid"},
+  };
+  for (const Case& c : cases) {
+    content::CardContent card = test::whole_card();
+    c.spoil(card);
+    try {
+      static_cast<void>(content::card_block(card));
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const content::BuildError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+          << c.what << ": " << error.what();
+    }
+  }
 }
 
 struct Refusal {
@@ -102,7 +154,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"picture_read", [](content::Blocks& b) { b.picture.resize(65'536); },
                 "picture block is 65,536 bytes, 1 more than the 65,535 bytes that the picture loader reads"},
         Refusal{"picture_header", [](content::Blocks& b) { b.picture.resize(775); },
-                "shorter than its 776-byte header"}),
+                "shorter than its 776-byte header"},
+        Refusal{"card_version",
+                [](content::Blocks& b) { b.card = {'K', 'Y', 'P', 'C', 'A', 'R', 'D', 2, 0, 0}; },
+                "card part: the card part has no KYPCARD tag of version 1; the demo would run without it"},
+        Refusal{"card_size", [](content::Blocks& b) { b.card.resize(demo::card_layout::kCardMostBytes + 1); },
+                "card block is 5,193 bytes, 1 more than the 5,192 bytes a card part can have"},
+        Refusal{"card_line_glyph",
+                [](content::Blocks& b) {
+                  content::CardContent card = test::whole_card();
+                  (*card.lines)[3][6] = '~';
+                  b.card = content::card_block(card);
+                },
+                "line 3 \"<half space>     ~ARD LINE 03   \" uses the character 126"}),
     [](const testing::TestParamInfo<Refusal>& param) { return std::string(param.param.what); });
 
 }  // namespace

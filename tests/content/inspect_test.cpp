@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "assets/card_layout.h"
 #include "assets/data_file_layout.h"
 #include "blocks/data_file.h"
+#include "demo/assets/card_fixture.h"
 
 namespace {
 
@@ -29,6 +31,52 @@ TEST(InspectTest, ReportsWhatEachBlockHolds) {
                            "font block at 54,834", "glyphs 14 x 20, 59 glyphs", "palette block at 72,513",
                            "sky 0 (", "picture block at 73,281", "run marker"}) {
     EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+  }
+}
+
+TEST(InspectTest, SaysThereIsNoCardPartInOurOwnFile) {
+  const auto report = content::inspect_data_file(demo_file()).report;
+  EXPECT_NE(report.find("no card part: the demo shows its own lines, credits and logo"), std::string::npos)
+      << report;
+}
+
+TEST(InspectTest, SaysWhatTheCardPartChanges) {
+  const auto inspection =
+      content::inspect_data_file(test::data_file_with_card(content::card_block(test::whole_card())));
+  EXPECT_TRUE(inspection.problems.empty()) << inspection.problems.front();
+  for (const char* text : {"card part at 138,816", "changes the text lines:", "0 \".     CARD LINE 00\"",
+                           "changes the credits: 52 bytes", "changes the logo: 48 vertices, 48 faces"}) {
+    EXPECT_NE(inspection.report.find(text), std::string::npos) << text << "\n" << inspection.report;
+  }
+}
+
+std::vector<std::uint8_t> card_file() {
+  static const auto file = test::data_file_with_card(content::card_block(test::whole_card()));
+  return file;
+}
+
+TEST(InspectTest, NamesWhatIsWrongWithACardPart) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> spoil;
+    const char* problem;
+  };
+  const std::size_t at = demo::card_layout::kCardPosition;
+  const Case cases[] = {
+      {"version 2", [at](auto& f) { f[at + 7] = 2; },
+       "card part: the card part has no KYPCARD tag of version 1"},
+      {"cut short", [](auto& f) { f.pop_back(); },
+       "the card's logo is cut short; the demo runs as without a card"},
+      {"a card line without a glyph", [at](auto& f) { f[at + 10 + 21 * 4 + 6] = '~'; },
+       "character of the text lines has no glyph"},
+      {"a logo the demo reads but draws wrongly", [at](auto& f) { f[at + 1062 + 52 + 4] ^= 1; },
+       "the logo breaks a rule of the logo's model: "},
+  };
+  for (const Case& c : cases) {
+    auto file = card_file();
+    c.spoil(file);
+    const auto inspection = content::inspect_data_file(file);
+    EXPECT_TRUE(has_problem(inspection, c.problem)) << c.what << "\n" << inspection.report;
   }
 }
 

@@ -17,6 +17,7 @@ class RecordingParts final : public demo::DemoParts {
 
   void load_picture() override { note("load_picture"); }
   void text_init() override { note("text_init"); }
+  void load_card() override { note("load_card"); }
   std::uint16_t music_start() override {
     note("music_start");
     return music_result_;

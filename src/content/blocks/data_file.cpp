@@ -1,9 +1,12 @@
 #include "blocks/data_file.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 
-#include "assets/card_layout.h"
+#include "assets/card.h"
 #include "assets/data_file_layout.h"
 #include "blocks/font_block.h"
 #include "blocks/mod_block.h"
@@ -13,6 +16,7 @@
 #include "format/file_bytes.h"
 #include "format/numbers.h"
 #include "inspect/font_check.h"
+#include "text/line_table.h"
 
 namespace content {
 
@@ -46,6 +50,26 @@ void check_picture(const std::vector<std::uint8_t>& picture) {
   }
 }
 
+// The card part as the demo reads it; BuildError when the demo would not.
+std::unique_ptr<demo::CardState> read_card_part(const std::vector<std::uint8_t>& part) {
+  auto card = std::make_unique<demo::CardState>();
+  if (part.empty()) return card;
+  check_room("card", part.size(), demo::card_layout::kCardMostBytes, "bytes a card part can have");
+  if (const char* problem = demo::read_card(part, *card)) {
+    throw BuildError(std::string("card part: ") + problem + "; the demo would run without it");
+  }
+  return card;
+}
+
+// The lines the demo shows: the card's when it has them.
+std::array<std::string_view, demo::kLineCount> shown_lines(const demo::CardState& card) {
+  std::array<std::string_view, demo::kLineCount> lines = demo::kLineTable;
+  if (card.has(demo::card_layout::kCardHasLines)) {
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = card.line(i);
+  }
+  return lines;
+}
+
 void place(std::vector<std::uint8_t>& file, std::uint32_t position, const std::vector<std::uint8_t>& block) {
   if (file.size() < position + block.size()) file.resize(position + block.size(), 0);
   std::copy(block.begin(), block.end(), file.begin() + position);
@@ -67,7 +91,8 @@ Blocks build_blocks(const std::filesystem::path& data_dir) {
 std::vector<std::uint8_t> assemble_data_file(const Blocks& blocks) {
   check_room("MOD", blocks.mod.size(), layout::kModBlockLimit, "bytes up to the font block at 54,834");
   check_room("font", blocks.font.size(), layout::kFontBlockLimit, "bytes up to the palette block at 72,513");
-  check_font(blocks.font);
+  const auto card = read_card_part(blocks.card);
+  check_font(blocks.font, shown_lines(*card));
   check_palette(blocks.palette);
   check_picture(blocks.picture);
 
@@ -76,11 +101,7 @@ std::vector<std::uint8_t> assemble_data_file(const Blocks& blocks) {
   place(file, layout::kFontBlockPosition, blocks.font);
   place(file, layout::kPaletteBlockPosition, blocks.palette);
   place(file, layout::kPictureBlockPosition, blocks.picture);
-  // A card part lies behind all the room the picture loader reads.
-  if (!blocks.card.empty()) {
-    file.resize(demo::card_layout::kCardPosition, 0);
-    place(file, demo::card_layout::kCardPosition, blocks.card);
-  }
+  if (!blocks.card.empty()) place(file, demo::card_layout::kCardPosition, blocks.card);
   return file;
 }
 

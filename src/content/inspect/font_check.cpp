@@ -59,7 +59,8 @@ int line_columns(std::string_view line, const FontSizes& font) {
   return columns;
 }
 
-void check_font(std::span<const std::uint8_t> font) {
+void check_font(std::span<const std::uint8_t> font,
+                std::span<const std::string_view, demo::kLineCount> lines) {
   if (font.size() < layout::kFontHeaderSize) {
     throw BuildError("font block is " + std::to_string(font.size()) +
                      " bytes, shorter than its 9-byte header");
@@ -81,9 +82,7 @@ void check_font(std::span<const std::uint8_t> font) {
     throw BuildError("font block is " + with_commas(font.size()) + " bytes, but its header asks for 9 + " +
                      with_commas(glyph_bytes));
   }
-  for (std::size_t entry = 0; entry < demo::kLineTable.size(); ++entry) {
-    check_line(entry, demo::kLineTable[entry], sizes);
-  }
+  for (std::size_t entry = 0; entry < lines.size(); ++entry) check_line(entry, lines[entry], sizes);
 }
 
 }  // namespace content

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "text/line_table.h"
+
 namespace content {
 
 // The font's sizes as its header gives them.
@@ -26,8 +28,9 @@ int line_columns(std::string_view line, const FontSizes& font);
 
 // Checks the font block against the demo: its length, glyph width and
 // height, the 32,000 bytes of glyph store, that every character of every
-// text line has a glyph and that every line fits the 320 columns. Throws
-// BuildError with the first fault.
-void check_font(std::span<const std::uint8_t> font);
+// text line (our own, or a card's) has a glyph and that every line fits the
+// 320 columns. Throws BuildError with the first fault.
+void check_font(std::span<const std::uint8_t> font,
+                std::span<const std::string_view, demo::kLineCount> lines = demo::kLineTable);
 
 }  // namespace content

@@ -2,19 +2,23 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <sstream>
 #include <string_view>
 
+#include "assets/card.h"
 #include "assets/data_file_layout.h"
 #include "common/memory_plan.h"
 #include "format/mod_format.h"
 #include "format/numbers.h"
 #include "inspect/font_check.h"
+#include "logo/model_check.h"
 #include "text/line_table.h"
 
 namespace content {
 
 namespace layout = demo::data_file;
+namespace card = demo::card_layout;
 
 namespace {
 
@@ -59,10 +63,12 @@ class Inspector {
 
   Inspection run() {
     out_ << with_commas(file_.size()) << " bytes\n";
+    read_card_part();
     mod_block();
     font_block();
     palette_block();
     picture_block();
+    card_part();
     return {out_.str(), problems_};
   }
 
@@ -73,6 +79,16 @@ class Inspector {
   std::span<const std::uint8_t> bytes(std::size_t position, std::size_t length) const {
     if (position >= file_.size()) return {};
     return file_.subspan(position, std::min(length, file_.size() - position));
+  }
+
+  // Whether a card part follows the picture's room, and what the demo
+  // takes of it (nothing when it breaks a rule).
+  void read_card_part() {
+    const auto part = bytes(card::kCardPosition, card::kCardMostBytes);
+    card_follows_ = part.size() >= sizeof card::kCardTag &&
+                    std::equal(std::begin(card::kCardTag), std::end(card::kCardTag), part.begin());
+    if (part.empty()) return;
+    card_problem_ = demo::read_card(part, *card_);
   }
 
   void mod_block() {
@@ -183,7 +199,7 @@ class Inspector {
   void lines_fit(const FontSizes& sizes) {
     int missing = 0;
     int too_wide = 0;
-    for (const std::string_view line : demo::kLineTable) {
+    for (const std::string_view line : shown_lines()) {
       for (const char c : line) {
         const auto glyph =
             static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) - demo::kFirstGlyphCharacter);
@@ -228,7 +244,9 @@ class Inspector {
 
   void picture_block() {
     out_ << "\npicture block at 73,281\n";
-    const auto block = bytes(layout::kPictureBlockPosition, file_.size());
+    // With a card part behind it, the picture's room ends where the card begins.
+    const auto block =
+        bytes(layout::kPictureBlockPosition, card_follows_ ? layout::kPictureBytesRead : file_.size());
     if (block.size() < layout::kPictureHeaderSize) {
       problem("the file ends inside the picture header: " + with_commas(block.size()) + " of 776 bytes");
       return;
@@ -256,6 +274,47 @@ class Inspector {
     }
   }
 
+  [[nodiscard]] std::array<std::string_view, demo::kLineCount> shown_lines() const {
+    std::array<std::string_view, demo::kLineCount> lines = demo::kLineTable;
+    if (card_->has(card::kCardHasLines)) {
+      for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = card_->line(i);
+    }
+    return lines;
+  }
+
+  void card_part() {
+    if (file_.size() <= card::kCardPosition) {
+      out_ << "\nno card part: the demo shows its own lines, credits and logo\n";
+      return;
+    }
+    out_ << "\ncard part at " << with_commas(card::kCardPosition) << "\n";
+    if (card_problem_ != nullptr) {
+      problem(std::string("card part: ") + card_problem_ + "; the demo runs as without a card");
+      return;
+    }
+    const auto part = bytes(card::kCardPosition, file_.size());
+    out_ << "  " << with_commas(part.size()) << " bytes\n";
+    if (card_->sections == 0) out_ << "  changes nothing\n";
+    if (card_->has(card::kCardHasLines)) {
+      out_ << "  changes the text lines:\n";
+      for (std::size_t i = 0; i < demo::kLineCount; ++i) {
+        const auto line = card_->line(i);
+        out_ << "    " << i << " \""
+             << printable({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}) << "\"\n";
+      }
+    }
+    if (card_->has(card::kCardHasCredits)) {
+      out_ << "  changes the credits: " << with_commas(card_->credits_length) << " bytes of text\n";
+    }
+    if (card_->has(card::kCardHasLogo)) {
+      out_ << "  changes the logo: " << card_->logo.vertex_count << " vertices, " << card_->logo.face_count
+           << " faces\n";
+      if (const auto broken = demo::check_logo_model(card_->logo, card_->letters)) {
+        problem("card part: the logo breaks a rule of the logo's model: " + *broken);
+      }
+    }
+  }
+
   // The bytes of pixel data that the picture takes, or 0 if it runs out.
   static std::size_t pixel_data_used(std::span<const std::uint8_t> block, std::uint8_t marker,
                                      std::uint32_t pixels) {
@@ -277,6 +336,9 @@ class Inspector {
   }
 
   std::span<const std::uint8_t> file_;
+  std::unique_ptr<demo::CardState> card_ = std::make_unique<demo::CardState>();
+  bool card_follows_ = false;
+  const char* card_problem_ = nullptr;
   std::ostringstream out_;
   std::vector<std::string> problems_;
 };

@@ -83,6 +83,7 @@ void load_picture(PictureState& picture, machine::Platform& platform, const Memo
   platform.seek_file(*handle, data_file::kPictureBlockPosition);
   const std::uint16_t bytes_read = platform.read_bytes(*handle, block);
   platform.close_file(*handle);
+  picture.block_bytes_read = bytes_read;
   // Only what the file gave is decoded: the rest of RenderBuffer is not the
   // picture's, and a cut picture ends where its block does.
   decode_picture(block.first(bytes_read), memory.picture_buffer.bytes(platform.memory()));

@@ -13,6 +13,9 @@ namespace demo {
 // The closing picture's own colours, all 0 until load_picture fills them.
 struct PictureState {
   Palette closing_palette{};
+  // How much of the picture's room the file filled: only a file that fills
+  // it all can go on to a card part.
+  std::uint16_t block_bytes_read = 0;
 };
 
 // The picture block: a 776-byte header (bytes 0-2 unused, the run marker,

@@ -37,7 +37,7 @@ Difference widened(const Vec3& a) { return {a.x, a.y, a.z}; }
 std::int16_t low16(std::int32_t value) { return static_cast<std::int16_t>(value); }
 
 const Vec3& corner_0(const LogoState& logo, std::size_t face) {
-  return logo.world_vertices[logo_model().faces[face][0]];
+  return logo.world_vertices[logo.model->faces[face][0]];
 }
 
 // Every quantity is worked out for every face and the answer chosen at the
@@ -61,8 +61,8 @@ std::uint8_t lambert_shade(const LogoState& logo, const Vec3& normal, Difference
 }  // namespace
 
 void compute_normals(LogoState& logo) {
-  const LogoModel& model = logo_model();
-  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+  const LogoModel& model = *logo.model;
+  for (std::size_t f = 0; f < model.face_count; ++f) {
     const auto& corners = model.faces[f];
     const Vec3& a = logo.world_vertices[corners[0]];
     const Difference u = difference(logo.world_vertices[corners[1]], a);
@@ -75,14 +75,16 @@ void compute_normals(LogoState& logo) {
 }
 
 void cull_faces(LogoState& logo) {
-  for (std::size_t f = 0; f < logo.face_visible.size(); ++f) {
+  const std::size_t count = logo.model->face_count;
+  for (std::size_t f = 0; f < count; ++f) {
     const Difference to_eye = difference(logo.camera_position, corner_0(logo, f));
     logo.face_visible[f] = dot(logo.face_normals[f], to_eye) >= 0 ? 1 : 0;
   }
 }
 
 void shade_faces(LogoState& logo) {
-  for (std::size_t f = 0; f < logo.face_colour.size(); ++f) {
+  const std::size_t count = logo.model->face_count;
+  for (std::size_t f = 0; f < count; ++f) {
     if (logo.fixed_colours[f] != 0) {
       logo.face_colour[f] = logo.fixed_colours[f];
       continue;
@@ -113,8 +115,8 @@ std::uint16_t int_sqrt(std::uint32_t v) {
 namespace {
 
 void average_depths(LogoState& logo) {
-  const LogoModel& model = logo_model();
-  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+  const LogoModel& model = *logo.model;
+  for (std::size_t f = 0; f < model.face_count; ++f) {
     std::uint16_t sum = 0;
     for (std::size_t c = 0; c < model.face_sizes[f]; ++c) {
       sum = static_cast<std::uint16_t>(sum + logo.vertex_depth[model.faces[f][c]]);
@@ -140,11 +142,15 @@ std::uint32_t depth_key(const LogoState& logo, std::size_t face) {
 // into vector compares, where a sort would branch on every comparison.
 void sort_faces(LogoState& logo) {
   average_depths(logo);
-  std::array<std::uint32_t, kLogoFaceCount> keys{};
-  for (std::size_t f = 0; f < keys.size(); ++f) keys[f] = depth_key(logo, f);
-  for (std::size_t f = 0; f < keys.size(); ++f) {
+  const std::size_t count = logo.model->face_count;
+  const std::size_t lanes = (count + 7) / 8 * 8;
+  std::array<std::uint32_t, kLogoFaceCapacity> keys;
+  for (std::size_t f = 0; f < count; ++f) keys[f] = depth_key(logo, f);
+  // Keys of 0 in the lanes past the faces: no face's key is smaller.
+  for (std::size_t f = count; f < lanes; ++f) keys[f] = 0;
+  for (std::size_t f = 0; f < count; ++f) {
     std::uint32_t place = 0;
-    for (const std::uint32_t other : keys) place += other > keys[f] ? 1 : 0;
+    for (std::size_t other = 0; other < lanes; ++other) place += keys[other] > keys[f] ? 1 : 0;
     logo.draw_order[place] = static_cast<std::uint16_t>(f);
   }
 }

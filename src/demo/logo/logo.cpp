@@ -1,5 +1,7 @@
 #include "logo/logo.h"
 
+#include <algorithm>
+
 #include "logo/compose.h"
 #include "logo/faces.h"
 #include "logo/raster.h"
@@ -25,6 +27,26 @@ void advance_angles(LogoState& logo) {
 }
 
 }  // namespace
+
+VertexColumns vertex_columns(const LogoModel& model) {
+  VertexColumns columns;
+  for (std::size_t i = 0; i < model.vertex_count; ++i) {
+    columns.x[i] = model.vertices[i].x;
+    columns.y[i] = model.vertices[i].y;
+    columns.z[i] = model.vertices[i].z;
+  }
+  return columns;
+}
+
+void use_logo_model(LogoState& logo, const LogoModel& model) {
+  logo.model = &model;
+  logo.model_columns = vertex_columns(model);
+  std::copy_n(model.fixed_colours.begin(), model.face_count, logo.fixed_colours.begin());
+}
+
+void shade_every_face(LogoState& logo) {
+  std::fill_n(logo.fixed_colours.begin(), logo.model->face_count, std::uint8_t{0});
+}
 
 // The new distance takes effect in the next frame's camera.
 void render_logo(LogoState& logo, const LogoMemory& memory) {

@@ -25,11 +25,25 @@ struct ScreenPoint {
   friend constexpr bool operator==(ScreenPoint, ScreenPoint) = default;
 };
 
+// A model's vertices one axis at a time, as the transform reads them in
+// vector lanes; zero past the model's vertices.
+struct VertexColumns {
+  std::array<std::int16_t, kLogoVertexCapacity> x{};
+  std::array<std::int16_t, kLogoVertexCapacity> y{};
+  std::array<std::int16_t, kLogoVertexCapacity> z{};
+};
+[[nodiscard]] VertexColumns vertex_columns(const LogoModel& model);
+
 // The logo renderer's whole state. The scene and shading values keep theirs
 // for the run; start-up gives it its spin steps and shading values and, when
 // shading is on, clears the fixed face colours. Everything under "per frame"
-// is rebuilt by every render_logo before it is read.
+// is rebuilt by every render_logo before it is read, for the model's
+// vertices and faces; the entries past its counts are never read.
 struct LogoState {
+  // The model drawn and its vertices in columns; use_logo_model changes both.
+  const LogoModel* model = &logo_model();
+  VertexColumns model_columns = vertex_columns(logo_model());
+
   // Scene: three object angles, two camera angles, 256 to a turn.
   std::uint8_t pitch = 0;  // about the x axis
   std::uint8_t roll = 64;  // about the z axis; the quarter turn undoes the camera's exchange of x and y
@@ -50,20 +64,20 @@ struct LogoState {
   std::uint8_t shade_base = 0;    // colour of an unlit face
   std::uint16_t shade_range = 0;  // colour steps added for a face lit squarely
   // 0: the face is shaded; otherwise the colour the face is always drawn in.
-  std::array<std::uint8_t, kLogoFaceCount> fixed_colours = logo_model().fixed_colours;
+  std::array<std::uint8_t, kLogoFaceCapacity> fixed_colours = logo_model().fixed_colours;
 
   // Per frame.
   Matrix3 object_matrix{};
   CameraMatrix camera{};
   Vec3 camera_position{};
-  std::array<Vec3, kLogoVertexCount> world_vertices{};
-  std::array<std::uint16_t, kLogoVertexCount> vertex_depth{};  // view depth + 1000
-  std::array<ScreenPoint, kLogoVertexCount> screen_points{};
-  std::array<Vec3, kLogoFaceCount> face_normals{};
-  std::array<std::uint8_t, kLogoFaceCount> face_visible{};
-  std::array<std::uint8_t, kLogoFaceCount> face_colour{};
-  std::array<std::uint16_t, kLogoFaceCount> face_depth{};
-  std::array<std::uint16_t, kLogoFaceCount> draw_order{};  // farthest first
+  std::array<Vec3, kLogoVertexCapacity> world_vertices{};
+  std::array<std::uint16_t, kLogoVertexCapacity> vertex_depth{};  // view depth + 1000
+  std::array<ScreenPoint, kLogoVertexCapacity> screen_points{};
+  std::array<Vec3, kLogoFaceCapacity> face_normals{};
+  std::array<std::uint8_t, kLogoFaceCapacity> face_visible{};
+  std::array<std::uint8_t, kLogoFaceCapacity> face_colour{};
+  std::array<std::uint16_t, kLogoFaceCapacity> face_depth{};
+  std::array<std::uint16_t, kLogoFaceCapacity> draw_order{};  // farthest first
 
   // Band of rows: the extent filled in this frame and the last, and the band
   // that copy_logo_rows copies.
@@ -86,6 +100,12 @@ struct LogoMemory {
 };
 
 [[nodiscard]] LogoMemory logo_memory(machine::PhysicalMemory& memory, const MemoryPlan& plan);
+
+// Draws `model` from now on, which must outlive `logo`, its faces in the
+// model's fixed colours.
+void use_logo_model(LogoState& logo, const LogoModel& model);
+// Every face of the model shaded: its fixed colour cleared.
+void shade_every_face(LogoState& logo);
 
 // The logo step of a frame: turns the logo, views and projects it, decides
 // the faces' visibility, colours and order, fills them into RenderBuffer and

@@ -55,7 +55,7 @@ constexpr std::array<Piece, 4> kPiecesY = {
     {{{0, 1, 2, 8}, 4}, {{8, 2, 5, 0}, 3}, {{2, 3, 4, 5}, 4}, {{8, 5, 6, 7}, 4}}};
 
 // P: the stem, and a bowl whose lower stroke stops 8 units short of the stem,
-// since an outline has no holes.
+// as the group's P has always been drawn: an outline without a hole.
 constexpr std::array<Corner, 10> kOutlineP = {
     {{40, -50}, {60, -50}, {60, 30}, {100, 30}, {100, 20}, {68, 20}, {68, 0}, {120, 0}, {120, 50}, {40, 50}}};
 constexpr std::array<Piece, 4> kPiecesP = {
@@ -120,6 +120,8 @@ struct ModelBuilder {
 constexpr ModelBuilder build_model() {
   ModelBuilder builder;
   for (std::size_t i = 0; i < kLetters.size(); ++i) builder.add_letter(kLetters[i], builder.letters[i]);
+  builder.model.vertex_count = static_cast<std::uint16_t>(builder.vertex_count);
+  builder.model.face_count = static_cast<std::uint16_t>(builder.face_count);
   return builder;
 }
 

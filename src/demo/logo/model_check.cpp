@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 namespace demo {
 
@@ -38,8 +40,9 @@ class Checker {
       : model_(model), letters_(letters) {}
 
   std::optional<std::string> run() {
-    for (auto step : {&Checker::check_indices, &Checker::check_vertices, &Checker::check_letters,
-                      &Checker::check_faces, &Checker::check_edges, &Checker::check_solids}) {
+    for (auto step : {&Checker::check_counts, &Checker::check_indices, &Checker::check_letter_ranges,
+                      &Checker::check_vertices, &Checker::check_letters, &Checker::check_faces,
+                      &Checker::check_edges, &Checker::check_solids}) {
       if (auto problem = (this->*step)()) return problem;
     }
     return std::nullopt;
@@ -51,11 +54,23 @@ class Checker {
   }
   [[nodiscard]] std::size_t size(std::size_t f) const { return model_.face_sizes[f]; }
 
+  std::optional<std::string> check_counts() {
+    if (model_.vertex_count > kLogoVertexCapacity) {
+      return "model: " + std::to_string(model_.vertex_count) + " vertices, more than the " +
+             std::to_string(kLogoVertexCapacity) + " it may have";
+    }
+    if (model_.face_count > kLogoFaceCapacity) {
+      return "model: " + std::to_string(model_.face_count) + " faces, more than the " +
+             std::to_string(kLogoFaceCapacity) + " it may have";
+    }
+    return std::nullopt;
+  }
+
   std::optional<std::string> check_indices() {
-    for (std::size_t f = 0; f < model_.faces.size(); ++f) {
+    for (std::size_t f = 0; f < model_.face_count; ++f) {
       if (size(f) != 3 && size(f) != 4) return face_name(f) + ": has " + std::to_string(size(f)) + " corners";
       for (std::size_t i = 0; i < size(f); ++i) {
-        if (model_.faces[f][i] >= model_.vertices.size()) {
+        if (model_.faces[f][i] >= model_.vertex_count) {
           return face_name(f) + ": corner " + std::to_string(i) + " names no vertex";
         }
       }
@@ -63,9 +78,37 @@ class Checker {
     return std::nullopt;
   }
 
+  // The letters take the vertices and faces one after another, each at
+  // least one face and an even number of vertices, front and back.
+  std::optional<std::string> check_letter_ranges() {
+    int vertex = 0;
+    int face = 0;
+    for (std::size_t l = 0; l < letters_.size(); ++l) {
+      const LetterRange& letter = letters_[l];
+      const std::string name = "letter " + std::to_string(l);
+      if (letter.first_vertex != vertex || letter.first_face != face) {
+        return name + ": begins at vertex " + std::to_string(letter.first_vertex) + " and face " +
+               std::to_string(letter.first_face) + ", not " + std::to_string(vertex) + " and " +
+               std::to_string(face) + " where the letter before it ends";
+      }
+      if (letter.vertex_count <= 0 || letter.vertex_count % 2 != 0 || letter.face_count <= 0) {
+        return name + ": " + std::to_string(letter.vertex_count) + " vertices and " +
+               std::to_string(letter.face_count) + " faces do not make a prism";
+      }
+      vertex += letter.vertex_count;
+      face += letter.face_count;
+    }
+    if (vertex != model_.vertex_count || face != model_.face_count) {
+      return "model: the letters take " + std::to_string(vertex) + " vertices and " + std::to_string(face) +
+             " faces of its " + std::to_string(model_.vertex_count) + " and " +
+             std::to_string(model_.face_count);
+    }
+    return std::nullopt;
+  }
+
   std::optional<std::string> check_vertices() {
     std::int64_t min_x = 0, max_x = 0, min_y = 0, max_y = 0;
-    for (std::size_t v = 0; v < model_.vertices.size(); ++v) {
+    for (std::size_t v = 0; v < model_.vertex_count; ++v) {
       const Wide p = wide(model_.vertices[v]);
       const std::string name = "vertex " + std::to_string(v);
       if (p.z != kFront && p.z != kBack) return name + ": z is " + std::to_string(p.z) + ", not -10 or 10";
@@ -161,7 +204,7 @@ class Checker {
   }
 
   std::optional<std::string> check_faces() {
-    for (std::size_t f = 0; f < model_.faces.size(); ++f) {
+    for (std::size_t f = 0; f < model_.face_count; ++f) {
       if (auto problem = check_kind_and_colour(f)) return problem;
       if (auto problem = check_shape(f)) return problem;
     }
@@ -170,7 +213,7 @@ class Checker {
 
   std::optional<std::string> check_edges() {
     std::map<std::pair<std::uint16_t, std::uint16_t>, std::size_t> faces_along;
-    for (std::size_t f = 0; f < model_.faces.size(); ++f) {
+    for (std::size_t f = 0; f < model_.face_count; ++f) {
       for (std::size_t i = 0; i < size(f); ++i) {
         const std::uint16_t a = model_.faces[f][i];
         const std::uint16_t b = model_.faces[f][(i + 1) % size(f)];
@@ -189,24 +232,34 @@ class Checker {
     return std::nullopt;
   }
 
-  // Six times the volume enclosed, positive when the normals point outward;
-  // and the Euler characteristic, 2 for a solid without a hole.
+  // The edges are closed by now, so each connected piece of a letter is a
+  // closed surface, holes through it or not; six times the volume it
+  // encloses is positive when its normals point out of it. A piece is
+  // checked on its own: an inside-out piece must not hide behind a larger one.
   std::optional<std::string> check_solids() {
+    std::vector<std::size_t> piece_of(model_.vertex_count);
+    std::iota(piece_of.begin(), piece_of.end(), std::size_t{0});
+    const auto root = [&](std::size_t v) {
+      while (piece_of[v] != v) v = piece_of[v] = piece_of[piece_of[v]];
+      return v;
+    };
+    for (std::size_t f = 0; f < model_.face_count; ++f) {
+      for (std::size_t i = 1; i < size(f); ++i) piece_of[root(model_.faces[f][i])] = root(model_.faces[f][0]);
+    }
+    std::vector<std::int64_t> volume(model_.vertex_count, 0);
+    for (std::size_t f = 0; f < model_.face_count; ++f) {
+      for (std::size_t i = 1; i + 1 < size(f); ++i) {
+        volume[root(model_.faces[f][0])] += dot(corner(f, 0), cross(corner(f, i), corner(f, i + 1)));
+      }
+    }
     for (std::size_t l = 0; l < letters_.size(); ++l) {
       const LetterRange& letter = letters_[l];
-      std::int64_t volume = 0;
-      std::size_t edges = 0;
-      for (int face = letter.first_face; face < letter.first_face + letter.face_count; ++face) {
-        const auto f = static_cast<std::size_t>(face);
-        for (std::size_t i = 1; i + 1 < size(f); ++i) {
-          volume += dot(corner(f, 0), cross(corner(f, i), corner(f, i + 1)));
+      for (int v = letter.first_vertex; v < letter.first_vertex + letter.vertex_count; ++v) {
+        const auto vertex = static_cast<std::size_t>(v);
+        if (root(vertex) == vertex && volume[vertex] <= 0) {
+          return "letter " + std::to_string(l) + ": its faces point into the solid";
         }
-        edges += size(f);
       }
-      const std::string name = "letter " + std::to_string(l);
-      if (volume <= 0) return name + ": its faces point into the solid";
-      const auto euler = letter.vertex_count - static_cast<int>(edges / 2) + letter.face_count;
-      if (euler != 2) return name + ": has a hole";
     }
     return std::nullopt;
   }

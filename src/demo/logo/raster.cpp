@@ -264,10 +264,11 @@ void fill_triangle(LogoState& logo, const LogoMemory& memory, ScreenPoint p0, Sc
 // by the visibility instead of a branch on it: about half the faces are
 // hidden, in an order that no predictor could learn.
 void draw_faces(LogoState& logo, const LogoMemory& memory) {
-  const LogoModel& model = logo_model();
-  std::array<std::uint16_t, kLogoFaceCount> shown{};
+  const LogoModel& model = *logo.model;
+  std::array<std::uint16_t, kLogoFaceCapacity> shown;
   std::size_t shown_count = 0;
-  for (const std::uint16_t f : logo.draw_order) {
+  for (std::size_t k = 0; k < model.face_count; ++k) {
+    const std::uint16_t f = logo.draw_order[k];
     shown[shown_count] = f;
     shown_count += logo.face_visible[f] != 0 ? 1 : 0;
   }

@@ -85,51 +85,54 @@ ScreenPoint project(Vec3 view, std::int16_t perspective) {
 
 namespace {
 
-// Coordinates of many points, one array per axis and a multiple of eight
-// long, so that each step below is a plain loop over 16-bit lanes that the
-// optimiser turns into vector instructions. The lanes past the model's
-// vertices hold 0 and are never read.
-constexpr std::size_t kLanes = (kLogoVertexCount + 7) / 8 * 8;
+// Coordinates of many points, one array per axis, so that each step below
+// is a plain loop over 16-bit lanes that the optimiser turns into vector
+// instructions. A step runs over the model's vertices rounded up to a
+// multiple of eight lanes; the lanes past the vertices hold whatever the
+// model's columns hold there (0) and are never read.
+constexpr std::size_t kLanes = kLogoVertexCapacity;
+static_assert(kLanes % 8 == 0, "the vertex capacity fills whole vector registers");
+
 struct PointColumns {
-  std::array<std::int16_t, kLanes> x{};
-  std::array<std::int16_t, kLanes> y{};
-  std::array<std::int16_t, kLanes> z{};
+  std::array<std::int16_t, kLanes> x;
+  std::array<std::int16_t, kLanes> y;
+  std::array<std::int16_t, kLanes> z;
 };
 
-const PointColumns& model_columns() {
-  static const PointColumns columns = [] {
-    PointColumns c;
-    const LogoModel& model = logo_model();
-    for (std::size_t i = 0; i < model.vertices.size(); ++i) {
-      c.x[i] = model.vertices[i].x;
-      c.y[i] = model.vertices[i].y;
-      c.z[i] = model.vertices[i].z;
-    }
-    return c;
-  }();
-  return columns;
-}
+std::size_t lanes_for(std::size_t vertex_count) { return (vertex_count + 7) / 8 * 8; }
 
 // Every lane of `p` through `step`; inlined, the loop stays a vector loop.
-template <typename Step>
-PointColumns each_point(const PointColumns& p, Step step) {
-  PointColumns out;
-  for (std::size_t i = 0; i < kLanes; ++i) {
-    const Vec3 moved = step(Vec3{p.x[i], p.y[i], p.z[i]});
+template <typename Point, typename Step>
+void each_point(std::size_t lanes, Point p, PointColumns& out, Step step) {
+  for (std::size_t i = 0; i < lanes; ++i) {
+    const Vec3 moved = step(p(i));
     out.x[i] = moved.x;
     out.y[i] = moved.y;
     out.z[i] = moved.z;
   }
-  return out;
 }
 
 }  // namespace
 
 void transform_vertices(LogoState& logo) {
-  const PointColumns world =
-      each_point(model_columns(), [&](const Vec3& v) { return apply_object_matrix(logo.object_matrix, v); });
-  const PointColumns view = each_point(world, [&](const Vec3& v) { return apply_camera(logo.camera, v); });
-  for (std::size_t i = 0; i < logo.world_vertices.size(); ++i) {
+  const LogoModel& model = *logo.model;
+  const std::size_t lanes = lanes_for(model.vertex_count);
+  PointColumns world;
+  const VertexColumns& model_points = logo.model_columns;
+  each_point(
+      lanes,
+      [&](std::size_t i) {
+        return Vec3{model_points.x[i], model_points.y[i], model_points.z[i]};
+      },
+      world, [&](const Vec3& v) { return apply_object_matrix(logo.object_matrix, v); });
+  PointColumns view;
+  each_point(
+      lanes,
+      [&](std::size_t i) {
+        return Vec3{world.x[i], world.y[i], world.z[i]};
+      },
+      view, [&](const Vec3& v) { return apply_camera(logo.camera, v); });
+  for (std::size_t i = 0; i < model.vertex_count; ++i) {
     logo.world_vertices[i] = {world.x[i], world.y[i], world.z[i]};
     logo.vertex_depth[i] = static_cast<std::uint16_t>(view.z[i] + kDepthBias);
     logo.screen_points[i] = project({view.x[i], view.y[i], view.z[i]}, logo.perspective);

@@ -48,6 +48,10 @@ const std::string_view kFirstReply = "\r\nDon't give up, you almost got the righ
 const std::string_view kSecondReply = "\r\nOk, ok. Fine. You got me. That message was a fake.$";
 const std::string_view kEscapeReply = "\r\nOh, SURE, just press the ESC key!$";
 
+std::string_view credits_text(const Program& program) {
+  return program.card.has(card_layout::kCardHasCredits) ? program.card.credits_text() : kCreditsText;
+}
+
 namespace {
 
 std::span<std::uint8_t> screen(Program& program) {
@@ -107,7 +111,7 @@ void cycle_closing_colours(Program& program) {
 void run_closing(Program& program, DemoParts& parts, ClosingEntry entry) {
   if (entry == ClosingEntry::picture) show_picture_until_key(program, parts);
   program.platform.set_display_mode(machine::Platform::kTextMode);
-  program.platform.print_text(kCreditsText);
+  program.platform.print_text(credits_text(program));
   count_keys(program, parts, kCreditsKeys);
   program.platform.print_text(kFirstReply);
   count_keys(program, parts, kTauntKeys);

@@ -34,6 +34,9 @@ inline constexpr int kCreditsKeys = 12;
 inline constexpr int kTauntKeys = 6;
 inline constexpr std::uint8_t kEscapeCharacter = 27;
 
+// The credits the text part prints: the card's, when it has them.
+[[nodiscard]] std::string_view credits_text(const Program& program);
+
 // What the text part prints, each a "$"-terminated string.
 extern const std::string_view kCreditsText;
 extern const std::string_view kFirstReply;

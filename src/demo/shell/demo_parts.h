@@ -14,6 +14,9 @@ class DemoParts {
   // Start-up.
   virtual void load_picture() = 0;
   virtual void text_init() = 0;
+  // Reads the data file's card part, if it has one, and takes its lines,
+  // credits and logo in place of the demo's own.
+  virtual void load_card() = 0;
   // 0 when the music plays, 0xFFFF when it could not be started.
   virtual std::uint16_t music_start() = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "assets/card.h"
 #include "assets/picture.h"
 #include "common/memory_plan.h"
 #include "common/settings.h"
@@ -42,6 +43,7 @@ struct Program {
   TextState text;
   MusicState music;
   SoundState sound;
+  CardState card;
 };
 
 }  // namespace demo

@@ -33,7 +33,7 @@ void lay_out_work_areas(Program& program) {
 }  // namespace
 
 void give_logo_its_starting_values(LogoState& logo, std::uint8_t shading_on) {
-  if (shading_on == 1) logo.fixed_colours.fill(0);
+  if (shading_on == 1) shade_every_face(logo);
   logo.pitch_step = kPitchStep;
   logo.roll_step = kRollStep;
   logo.yaw_step = kYawStep;
@@ -50,6 +50,7 @@ void start_up(Program& program, DemoParts& parts) {
   parts.load_picture();
   program.text.text_base_colour = kTextBaseColour;
   parts.text_init();
+  parts.load_card();
   program.frame_loop.spawn_countdown = kFirstSpawnCountdown;
   if (program.settings.sound_on == 1 && parts.music_start() != kMusicStarted) {
     report_music_failure(program, parts);

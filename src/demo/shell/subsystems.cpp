@@ -3,6 +3,7 @@
 #include "assets/picture.h"
 #include "sb/sound_output.h"
 #include "services/platform.h"
+#include "shell/take_card.h"
 
 namespace demo {
 
@@ -22,6 +23,10 @@ SnowPicture snow_picture(Program& program) {
 
 void Subsystems::load_picture() { demo::load_picture(program_.picture, program_.platform, program_.memory); }
 void Subsystems::text_init() { demo::text_init(program_.text, program_.platform, program_.memory); }
+void Subsystems::load_card() {
+  demo::load_card(program_.card, program_.picture.block_bytes_read, program_.platform, program_.memory);
+  take_card(program_);
+}
 std::uint16_t Subsystems::music_start() {
   // The user answered where their card is, and the machine's card is there.
   program_.platform.place_sound_card(program_.settings.port, program_.settings.irq);

@@ -12,6 +12,7 @@ class Subsystems final : public DemoParts {
 
   void load_picture() override;
   void text_init() override;
+  void load_card() override;
   std::uint16_t music_start() override;
   void mix_if_due() override;
   void render_logo() override;

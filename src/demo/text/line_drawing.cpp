@@ -49,7 +49,7 @@ void draw_text_line(const TextState& text, machine::Platform& platform, const Me
 void render_next_line(TextState& text, machine::Platform& platform, const MemoryPlan& memory) {
   const auto buffer = text_line_buffer(platform, memory);
   std::fill(buffer.begin(), buffer.end(), text.text_base_colour);
-  draw_text_line(text, platform, memory, kLineTable[text.line_cursor], 0);
+  draw_text_line(text, platform, memory, text.lines[text.line_cursor], 0);
   text.line_cursor = static_cast<std::uint16_t>((text.line_cursor + 1) % kLineCount);
 }
 

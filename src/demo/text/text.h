@@ -7,6 +7,7 @@
 #include "assets/palette.h"
 #include "common/memory_plan.h"
 #include "services/platform.h"
+#include "text/line_table.h"
 
 namespace demo {
 
@@ -27,7 +28,9 @@ inline constexpr std::uint8_t kFirstLineCountdown = 3;
 struct TextState {
   std::uint8_t text_base_colour = 0;
   FontHeader font;
-  std::uint16_t line_cursor = 0;  // the next LineTable entry to render
+  // The lines shown, our own or a card's.
+  std::array<std::string_view, kLineCount> lines = kLineTable;
+  std::uint16_t line_cursor = 0;  // the next entry of `lines` to render
   std::uint8_t period_counter = kFirstLineCountdown;
   std::uint8_t fade_steps_left = 0;
   Palette base_palette{};

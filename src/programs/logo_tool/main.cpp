@@ -36,9 +36,12 @@ constexpr programs::OptionSpec kOptions[] = {
 // "usemtl colourN" with N its fixed colour.
 bool write_obj(const demo::LogoModel& model, const std::string& path, std::string& error) {
   std::ostringstream out;
-  out << "# kypsnow logo: " << model.vertices.size() << " vertices, " << model.faces.size() << " faces\n";
-  for (const demo::Vec3& v : model.vertices) out << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
-  for (std::size_t f = 0; f < model.faces.size(); ++f) {
+  out << "# kypsnow logo: " << model.vertex_count << " vertices, " << model.face_count << " faces\n";
+  for (std::size_t i = 0; i < model.vertex_count; ++i) {
+    const demo::Vec3& v = model.vertices[i];
+    out << "v " << v.x << ' ' << v.y << ' ' << v.z << '\n';
+  }
+  for (std::size_t f = 0; f < model.face_count; ++f) {
     out << "usemtl colour" << int{model.fixed_colours[f]} << "\nf";
     for (std::size_t i = 0; i < model.face_sizes[f]; ++i) out << ' ' << model.faces[f][i] + 1;
     out << '\n';
@@ -110,7 +113,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kypsnow-logo: %s\n", problem->c_str());
     return programs::kExitFailed;
   }
-  std::printf("kypsnow-logo: the model keeps every rule (%zu vertices, %zu faces)\n", model.vertices.size(),
-              model.faces.size());
+  std::printf("kypsnow-logo: the model keeps every rule (%d vertices, %d faces)\n", int{model.vertex_count},
+              int{model.face_count});
   return programs::kExitOk;
 }

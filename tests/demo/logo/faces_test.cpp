@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "logo_fixture.h"
 
@@ -128,9 +130,8 @@ TEST(ComputeNormalsTest, KeepsTheLow16BitsOfTheCrossProduct) {
 
 // The literal bubble sort: passes over 1..n-1 exchanging neighbours when the
 // later one is strictly deeper, until a pass exchanges nothing.
-std::array<std::uint16_t, demo::kLogoFaceCount> bubble_sorted(
-    const std::array<std::uint16_t, demo::kLogoFaceCount>& depth) {
-  std::array<std::uint16_t, demo::kLogoFaceCount> order{};
+std::vector<std::uint16_t> bubble_sorted(std::span<const std::uint16_t> depth) {
+  std::vector<std::uint16_t> order(depth.size());
   for (std::size_t f = 0; f < order.size(); ++f) order[f] = static_cast<std::uint16_t>(f);
   for (bool exchanged = true; exchanged;) {
     exchanged = false;
@@ -152,7 +153,9 @@ TEST(SortFacesTest, OrdersAsTheBubbleSortDoesTiesIncluded) {
       demo::LogoState logo;
       for (auto& depth : logo.vertex_depth) depth = static_cast<std::uint16_t>(1000 + depth_of(random));
       demo::sort_faces(logo);
-      ASSERT_EQ(logo.draw_order, bubble_sorted(logo.face_depth)) << "spread " << spread;
+      const auto faces = std::span(logo.face_depth).first(demo::kLogoFaceCount);
+      const auto order = std::span(logo.draw_order).first(demo::kLogoFaceCount);
+      ASSERT_EQ(std::vector(order.begin(), order.end()), bubble_sorted(faces)) << "spread " << spread;
     }
   }
 }
@@ -161,7 +164,7 @@ TEST(SortFacesTest, EqualDepthsKeepAscendingFaceOrder) {
   demo::LogoState logo;
   logo.vertex_depth.fill(1250);
   demo::sort_faces(logo);
-  for (std::size_t k = 0; k < logo.draw_order.size(); ++k) EXPECT_EQ(logo.draw_order[k], k);
+  for (std::size_t k = 0; k < demo::kLogoFaceCount; ++k) EXPECT_EQ(logo.draw_order[k], k);
 }
 
 TEST(SortFacesTest, AFaceDepthIsTheTruncatedMeanOfItsCorners) {
@@ -186,7 +189,7 @@ TEST(ShadeFacesTest, ShadesStayWithinTheRampOverTheWholeSpin) {
   test::LogoFixture fixture;
   for (int frame = 0; frame < 256; ++frame) {
     fixture.frame();
-    for (const std::uint8_t colour : fixture.logo.face_colour) {
+    for (const std::uint8_t colour : std::span(fixture.logo.face_colour).first(demo::kLogoFaceCount)) {
       ASSERT_GE(colour, 64);
       ASSERT_LE(colour, 128);
     }

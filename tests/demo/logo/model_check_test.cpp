@@ -2,9 +2,59 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "hole_letters.h"
+
 namespace {
+
+TEST(ModelCheckTest, LettersWithHolesKeepEveryRule) {
+  const test::HoleModel o = test::letters_with_holes();
+  EXPECT_EQ(o.model.vertex_count, 48);
+  EXPECT_EQ(o.model.face_count, 48);
+  EXPECT_EQ(demo::check_logo_model(o.model, o.letters), std::nullopt);
+}
+
+// Letter 1's vertices are 16 to 31, its faces 16 to 31: the walls around the
+// outside, around the hole, the front cap, the back cap.
+TEST(ModelCheckTest, NamesTheBrokenRuleOfALetterWithAHole) {
+  struct Case {
+    const char* what;
+    std::function<void(test::HoleModel&)> breaks;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an inside-out letter",
+       [](test::HoleModel& o) {
+         for (std::size_t f = 16; f < 32; ++f) std::reverse(o.model.faces[f].begin(), o.model.faces[f].end());
+       },
+       "letter 1: its faces point into the solid"},
+      {"a hole's wall left out", [](test::HoleModel& o) { o.model.faces[20] = o.model.faces[21]; },
+       "faces 20 and 21 run along it the same way"},
+      {"a hole without its walls",
+       [](test::HoleModel& o) {
+         for (std::size_t f = 20; f < 24; ++f) o.model.faces[f] = o.model.faces[16 + f % 4];
+       },
+       "run along it the same way"},
+      {"letters that leave a face out", [](test::HoleModel& o) { o.letters[2].face_count = 15; },
+       "model: the letters take 48 vertices and 47 faces of its 48 and 48"},
+      {"a letter that begins inside the one before", [](test::HoleModel& o) { o.letters[1].first_face = 15; },
+       "letter 1: begins at vertex 16 and face 15, not 16 and 16"},
+      {"more vertices than the model may have",
+       [](test::HoleModel& o) { o.model.vertex_count = demo::kLogoVertexCapacity + 1; },
+       "model: 193 vertices, more than the 192 it may have"},
+      {"a corner beyond the vertex count", [](test::HoleModel& o) { o.model.faces[3][1] = 48; },
+       "face 3: corner 1 names no vertex"},
+  };
+  for (const Case& c : cases) {
+    test::HoleModel o = test::letters_with_holes();
+    c.breaks(o);
+    const auto problem = demo::check_logo_model(o.model, o.letters);
+    ASSERT_TRUE(problem.has_value()) << c.what;
+    EXPECT_NE(problem->find(c.message), std::string::npos) << c.what << ": " << *problem;
+  }
+}
 
 TEST(ModelCheckTest, TheLogoKeepsEveryRule) {
   EXPECT_EQ(demo::check_logo_model(demo::logo_model(), demo::logo_letters()), std::nullopt);

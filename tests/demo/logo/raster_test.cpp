@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "logo/faces.h"
@@ -150,7 +151,7 @@ TEST(FillTriangleTest, CornersOutsideTheBufferWriteNothingOutsideIt) {
 TEST(DrawFacesTest, DrawsVisibleQuadsAsTwoTrianglesAndSkipsHiddenFaces) {
   const demo::LogoModel& model = demo::logo_model();
   test::LogoFixture fixture;
-  for (std::size_t f = 0; f < model.faces.size(); ++f)
+  for (std::size_t f = 0; f < model.face_count; ++f)
     fixture.logo.draw_order[f] = static_cast<std::uint16_t>(f);
   fixture.logo.face_visible.fill(0);
   fixture.logo.face_visible[0] = 1;
@@ -188,7 +189,7 @@ TEST(DrawFacesTest, EveryFrameMatchesTheUnclippedFiller) {
       std::fill(expected.begin(), expected.begin() + 64'000, std::uint8_t{0});
       test::ReferenceFiller reference(std::span<std::uint8_t, 65'536>(expected.data(), expected.size()));
       const demo::LogoState& logo = fixture.logo;
-      for (const std::uint16_t f : logo.draw_order) {
+      for (const std::uint16_t f : std::span(logo.draw_order).first(demo::kLogoFaceCount)) {
         if (logo.face_visible[f] == 0) continue;
         const auto& corner = demo::logo_model().faces[f];
         const auto p = [&](int i) { return logo.screen_points[corner[static_cast<std::size_t>(i)]]; };
@@ -197,7 +198,7 @@ TEST(DrawFacesTest, EveryFrameMatchesTheUnclippedFiller) {
       }
       ASSERT_TRUE(std::equal(expected.begin(), expected.end(), fixture.view.render_buffer.begin()))
           << "distance " << distance << ", frame " << frame;
-      for (const demo::ScreenPoint p : logo.screen_points) {
+      for (const demo::ScreenPoint p : std::span(logo.screen_points).first(demo::kLogoVertexCount)) {
         ASSERT_TRUE(p.row >= 8 && p.row <= 174 && p.column >= 80 && p.column <= 280)
             << "distance " << distance << ", frame " << frame << ": " << p.column << "," << p.row;
       }

@@ -82,7 +82,7 @@ TEST(TransformTest, EveryVertexOfEveryFrameIsWhatTheOnePointStepsGive) {
     for (int frame = 0; frame < 256; ++frame) {
       demo::render_logo(fixture.logo, fixture.view);
       const demo::LogoState& logo = fixture.logo;
-      for (std::size_t i = 0; i < model.vertices.size(); ++i) {
+      for (std::size_t i = 0; i < model.vertex_count; ++i) {
         const demo::Vec3 world = demo::apply_object_matrix(logo.object_matrix, model.vertices[i]);
         const demo::Vec3 view = demo::apply_camera(logo.camera, world);
         ASSERT_EQ(logo.world_vertices[i], world)
@@ -124,6 +124,30 @@ TEST(RenderLogoTest, ANewDistanceMovesTheCameraFromTheNextFrameOn) {
   EXPECT_EQ(fixture.logo.view_distance, 350);
   fixture.frame();
   EXPECT_EQ(fixture.logo.camera.distance, 350);
+}
+
+// A model whose vertex count fills no whole vector register: its last
+// vertices are turned like the others, and nothing past them is written.
+TEST(TransformTest, AModelOfAnyCountIsTurnedToItsLastVertex) {
+  demo::LogoModel model = demo::logo_model();
+  model.vertex_count = 53;
+  model.vertices[52] = {-7, 33, 10};
+  model.vertices[53] = {999, 999, 999};  // past the count: never turned
+  test::LogoFixture fixture;
+  demo::use_logo_model(fixture.logo, model);
+  constexpr demo::ScreenPoint kUntouched{-1, -1};
+  fixture.logo.screen_points.fill(kUntouched);
+  demo::build_object_matrix(fixture.logo);
+  demo::build_camera(fixture.logo);
+  demo::transform_vertices(fixture.logo);
+  for (std::size_t i = 0; i < 53; ++i) {
+    const demo::Vec3 world = demo::apply_object_matrix(fixture.logo.object_matrix, model.vertices[i]);
+    const demo::Vec3 view = demo::apply_camera(fixture.logo.camera, world);
+    ASSERT_EQ(fixture.logo.screen_points[i], demo::project(view, fixture.logo.perspective)) << "vertex " << i;
+  }
+  for (std::size_t i = 53; i < fixture.logo.screen_points.size(); ++i) {
+    ASSERT_EQ(fixture.logo.screen_points[i], kUntouched) << "vertex " << i;
+  }
 }
 
 }  // namespace

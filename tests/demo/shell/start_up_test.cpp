@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 
 #include "support/recording_parts.h"
 #include "support/test_machine.h"
@@ -61,8 +62,8 @@ TEST(StartUpTest, GivesTheSubsystemsTheirStartingValues) {
 
 TEST(StartUpTest, ShadingOnClearsEveryFixedColour) {
   StartUpRun run("n y");
-  EXPECT_TRUE(std::all_of(run.program.logo.fixed_colours.begin(), run.program.logo.fixed_colours.end(),
-                          [](auto c) { return c == 0; }));
+  const auto faces = std::span(run.program.logo.fixed_colours).first(demo::kLogoFaceCount);
+  EXPECT_TRUE(std::all_of(faces.begin(), faces.end(), [](auto c) { return c == 0; }));
 }
 
 TEST(StartUpTest, ClearsTheLogoFrameAndSwitchesToTheGraphicsMode) {
@@ -77,13 +78,14 @@ TEST(StartUpTest, ClearsTheLogoFrameAndSwitchesToTheGraphicsMode) {
 
 TEST(StartUpTest, WithSoundTheMusicStartsAfterTheTextAndBeforeTheLoop) {
   StartUpRun run("y 5 4 n");
-  EXPECT_EQ(run.start_calls(), (std::vector<std::string>{"load_picture", "text_init", "music_start"}));
+  EXPECT_EQ(run.start_calls(),
+            (std::vector<std::string>{"load_picture", "text_init", "load_card", "music_start"}));
   EXPECT_EQ(run.parts.count("snow_spawn"), 3) << "after passes 2, 5 and 8 of the countdown of 2";
 }
 
 TEST(StartUpTest, WithoutSoundNoMusicStartIsTried) {
   StartUpRun run("n n");
-  EXPECT_EQ(run.start_calls(), (std::vector<std::string>{"load_picture", "text_init"}));
+  EXPECT_EQ(run.start_calls(), (std::vector<std::string>{"load_picture", "text_init", "load_card"}));
   EXPECT_GT(run.parts.count("render_logo"), 0);
 }
 
