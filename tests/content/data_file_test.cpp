@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"store", [](content::Blocks& b) { set_font_header(b, 14, 20, 115); },
                 "take 32,200 bytes, more than the 32,000 of the glyph store"},
         Refusal{"length", [](content::Blocks& b) { b.font.pop_back(); },
-                "but its header asks for 9 + 16,520"},
+                "but its header asks for 9 + 17,640"},
         Refusal{"coverage",
                 [](content::Blocks& b) {
                   set_font_header(b, 14, 20, 58);

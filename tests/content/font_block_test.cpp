@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
+#include "assets/data_file_layout.h"
 #include "format/build_error.h"
+#include "format/file_bytes.h"
 
 namespace {
 
@@ -67,6 +71,42 @@ TEST(FontBlockTest, RefusesAMalformedDrawingNamingTheLine) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
   }
+}
+
+std::vector<std::uint8_t> our_font() {
+  const auto art = content::read_file(std::string(KYPSNOW_DATA_DIR) + "/font/glyphs.txt");
+  return content::build_font_block(std::string_view(reinterpret_cast<const char*>(art.data()), art.size()),
+                                   "glyphs.txt");
+}
+
+TEST(FontBlockTest, OurFontHasTheBlankToTheStarAndFitsItsRoom) {
+  const auto block = our_font();
+  EXPECT_EQ(block[8], '^' - ' ' + 1) << "the blank to \"^\"";
+  EXPECT_EQ(block.size(), 17'649u);
+  EXPECT_LE(block.size(), demo::data_file::kFontBlockLimit);
+}
+
+TEST(FontBlockTest, OurStarIsCentredOnTheCapitalsMiddle) {
+  const auto block = our_font();
+  // The rows and columns of the cell that the star's and the "E"'s strokes take.
+  const auto ink_box = [&](char c) {
+    int top = content::kGlyphHeight, bottom = -1, left = content::kGlyphWidth, right = -1;
+    for (int y = 0; y < content::kGlyphHeight; ++y) {
+      for (int x = 0; x < content::kGlyphWidth; ++x) {
+        if (pixel(block, c - ' ', x, y) < content::kShadeEdge) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    return std::array<int, 4>{top, bottom, left, right};
+  };
+  const auto star = ink_box('^');
+  const auto capital = ink_box('E');
+  EXPECT_EQ(star[0] + star[1], capital[0] + capital[1]) << "the same middle row";
+  EXPECT_EQ(star[2] + star[3], 12) << "the middle column of the 11 x 16 drawing";
+  EXPECT_LT(star[1] - star[0], capital[1] - capital[0]) << "smaller than a capital";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ bool has_problem(const content::Inspection& inspection, const std::string& text)
 TEST(InspectTest, ReportsWhatEachBlockHolds) {
   const auto report = content::inspect_data_file(demo_file()).report;
   for (const char* text : {"MOD block at 0", "tag \"M.K.\"", "song length", "patterns",
-                           "font block at 54,834", "glyphs 14 x 20, 59 glyphs", "palette block at 72,513",
+                           "font block at 54,834", "glyphs 14 x 20, 63 glyphs", "palette block at 72,513",
                            "sky 0 (", "picture block at 73,281", "run marker"}) {
     EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "card/pieces_pending.h"
+#include "card/line_text.h"
 #include "letters/block_letters.h"
 #include "logo/logo_model.h"
 #include "shell/closing.h"
@@ -62,11 +62,11 @@ std::vector<CardMaker> our_makers() {
 LogoSolid our_logo() {
   const demo::LogoModel& model = demo::logo_model();
   LogoSolid logo;
-  logo.vertices.assign(model.vertices.begin(), model.vertices.end());
-  logo.faces.assign(model.faces.begin(), model.faces.end());
-  for (const std::uint16_t size : model.face_sizes)
-    logo.face_sizes.push_back(static_cast<std::uint8_t>(size));
-  logo.fixed_colours.assign(model.fixed_colours.begin(), model.fixed_colours.end());
+  logo.vertices.assign(model.vertices.begin(), model.vertices.begin() + model.vertex_count);
+  logo.faces.assign(model.faces.begin(), model.faces.begin() + model.face_count);
+  for (std::size_t face = 0; face < model.face_count; ++face)
+    logo.face_sizes.push_back(static_cast<std::uint8_t>(model.face_sizes[face]));
+  logo.fixed_colours.assign(model.fixed_colours.begin(), model.fixed_colours.begin() + model.face_count);
   logo.letters = demo::logo_letters();
   return logo;
 }
@@ -92,8 +92,10 @@ std::array<std::array<char, 21>, 50> card_line_table(const CardFolder& card, Not
   std::vector<std::string> handles;
   for (const CardMaker& maker : card.settings.makers) handles.push_back(maker.handle);
   std::vector<std::array<char, 21>> centred;
+  LineNotes line_notes;
   for (const CardText& line : card.lines)
-    centred.push_back(card_line(line.text, {card.lines_file, line.line}, handles, notes));
+    centred.push_back(card_line(line.text, {card.lines_file, line.line}, handles, line_notes));
+  notes.insert(notes.end(), line_notes.notes.begin(), line_notes.notes.end());
   std::array<std::array<char, 21>, 50> table{};
   for (std::size_t entry = 0; entry < kMostCardLines; ++entry) table[entry] = centred[entry % centred.size()];
   table[48] = table[47];
