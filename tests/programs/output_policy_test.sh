@@ -414,7 +414,9 @@ echo "== signals"
 # a sleep left behind would outlive the script and, holding the script's
 # output open, keep ctest waiting for it. It holds none of that output.
 start_long() {
-  "$record" --keys "y 7 2 n" "$@" >out.txt 2>err.txt </dev/null &
+  # A background job starts with SIGINT ignored, and the program keeps an
+  # ignore it inherits (as nohup needs): so it is given back its default.
+  env --default-signal=INT "$record" --keys "y 7 2 n" "$@" >out.txt 2>err.txt </dev/null &
   pid=$!
   (
     sleeper=""

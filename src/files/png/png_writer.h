@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "output/pending_file.h"
 #include "png/rgb_image.h"
 
 namespace files {
@@ -18,6 +19,11 @@ struct PngText {
 // returns false and says why in `error`.
 bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
                std::span<const PngText> texts = {});
+
+// The same into `file`, made for `path` and not yet given its name: for the
+// pictures of a run, named with its other outputs when the run succeeds.
+bool write_png_pending(const std::filesystem::path& path, const RgbImage& image, PendingFile& file,
+                       std::string& error, std::span<const PngText> texts = {});
 
 // The text chunk that names the retrace a picture of the display shows, so
 // that kypsnow-record --png-at can be taken to that very frame.
