@@ -187,31 +187,6 @@ xdotool key --window "$window" x
 wait_for 50 credits_shown || fail "the credits are not on screen after the closing picture"
 end_on_escape "no sound"
 
-# A key log that cannot be written at the end (a full disk: /dev/full) is a
-# failed run: exit 1, the reason on stderr, and the log kept elsewhere.
-mkdir -p "$work/refuge"
-start_program TMPDIR="$work/refuge" SDL_AUDIODRIVER=dummy --save-keys /dev/full
-xdotool key --window "$window" n
-xdotool key --window "$window" n
-wait_for 50 graphics_shown || fail "no graphics screen with --save-keys /dev/full"
-xdotool key --window "$window" space
-sleep 0.3
-xdotool key --window "$window" x
-wait_for 50 credits_shown || fail "the credits are not on screen with --save-keys /dev/full"
-xdotool key --window "$window" Escape
-wait_for 50 reply_shown || fail "the reply to Escape is not on screen with --save-keys /dev/full"
-xdotool key --window "$window" x 2>/dev/null
-wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "--save-keys /dev/full: the program did not end"
-wait "$app_pid"
-status=$?
-app_pid=
-[[ $status -eq 1 ]] || fail "--save-keys /dev/full ended with $status, not 1: $(cat "$work/app.err")"
-grep -q 'No space left on device' "$work/app.err" || fail "--save-keys /dev/full said: $(cat "$work/app.err")"
-refuge=$(ls "$work"/refuge/kypsnow-keys-*.keys 2>/dev/null | head -1)
-[[ -n $refuge ]] && grep -q "kept in $refuge" "$work/app.err" || fail "the key log was not kept: $(cat "$work/app.err")"
-grep -q '^n$\|n' "$refuge" || fail "the kept key log holds no keys"
-[[ -z $(find "$work/refuge" -name '.*' -not -name .) ]] || fail "--save-keys /dev/full left hidden files"
-
 # Without the data file the program ends with its message on the 256-colour
 # screen; the window keeps it until a key, stderr says where the file was
 # looked for, and the exit status is 1. A copy of the program in a folder of
@@ -259,6 +234,31 @@ end_at_credits() {
   wait_for 50 credits_shown || fail "the credits are not on screen ($1)"
   end_on_escape "$1"
 }
+
+# A key log that cannot be written at the end (a full disk: /dev/full) is a
+# failed run: exit 1, the reason on stderr, and the log kept elsewhere.
+mkdir -p "$work/refuge"
+start_program TMPDIR="$work/refuge" SDL_AUDIODRIVER=dummy --save-keys /dev/full
+xdotool key --window "$window" n
+xdotool key --window "$window" n
+wait_for 50 graphics_shown || fail "no graphics screen with --save-keys /dev/full"
+xdotool key --window "$window" space
+sleep 0.3
+xdotool key --window "$window" x
+wait_for 50 credits_shown || fail "the credits are not on screen with --save-keys /dev/full"
+xdotool key --window "$window" Escape
+wait_for 50 reply_shown || fail "the reply to Escape is not on screen with --save-keys /dev/full"
+xdotool key --window "$window" x 2>/dev/null
+wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "--save-keys /dev/full: the program did not end"
+wait "$app_pid"
+status=$?
+app_pid=
+[[ $status -eq 1 ]] || fail "--save-keys /dev/full ended with $status, not 1: $(cat "$work/app.err")"
+grep -q 'No space left on device' "$work/app.err" || fail "--save-keys /dev/full said: $(cat "$work/app.err")"
+refuge=$(ls "$work"/refuge/kypsnow-keys-*.keys 2>/dev/null | head -1)
+[[ -n $refuge ]] && grep -q "kept in $refuge" "$work/app.err" || fail "the key log was not kept: $(cat "$work/app.err")"
+grep -q '^n$\|n' "$refuge" || fail "the kept key log holds no keys"
+[[ -z $(find "$work/refuge" -name '.*' -not -name .) ]] || fail "--save-keys /dev/full left hidden files"
 
 # Sound on SDL's dummy audio device, which counts as an output: the music
 # starts (no failure message, the graphics screen comes), and stops at the
@@ -413,7 +413,9 @@ wait_gone() {
 # before and after the run, and the program's exit status, land in files.
 start_on_terminal() {
   rm -f "$work"/tty.*
-  script -qec "stty -g >'$work/tty.before'; SDL_AUDIODRIVER=pulseaudio '$kypsnow' >'$work/app.out' 2>'$work/app.err' &
+  # A background job starts with SIGINT ignored, an ignore the program keeps
+  # (as nohup needs): env gives it back its default, as a terminal's has.
+  script -qec "stty -g >'$work/tty.before'; SDL_AUDIODRIVER=pulseaudio env --default-signal=INT '$kypsnow' >'$work/app.out' 2>'$work/app.err' &
     echo \$! >'$work/tty.pid'; wait \$!; echo \$? >'$work/tty.status.new'; stty -g >'$work/tty.after';
     mv '$work/tty.status.new' '$work/tty.status'" /dev/null </dev/null >/dev/null 2>&1 &
   wait_for 50 test -s "$work/tty.pid" || fail "the program did not start on its terminal"
