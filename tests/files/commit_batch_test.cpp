@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -102,3 +103,68 @@ TEST(StopSignalsHeldTest, ASignalWaitsUntilTheHoldEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the folder holds any hidden file.
+bool has_hidden_files(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().front() == '.') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A rename that fails after others were done puts those back: the old file
+// as it was, no new file, no hidden file.
+TEST_F(CommitBatchTest, ARenameFailingPartWayUndoesTheOthers) {
+  files::CommitBatch batch;
+  batch.add(pending("old.wav", "NEW"));
+  batch.add(pending("new.gif", "GIF"));
+  batch.add(pending("late.dump", "DUMP"));
+  // The last name turns into a folder while the run goes on.
+  fs::create_directories(root / "late.dump" / "inside");
+  std::string error;
+  EXPECT_FALSE(batch.commit(error));
+  EXPECT_NE(error.find("late.dump"), std::string::npos) << error;
+  EXPECT_EQ(read(root / "old.wav"), "OLD");
+  EXPECT_FALSE(fs::exists(root / "new.gif"));
+  EXPECT_TRUE(fs::is_directory(root / "late.dump" / "inside"));
+  EXPECT_FALSE(has_hidden_files(root));
+}
+
+TEST_F(CommitBatchTest, AReplacedFileKeepsItsPermissions) {
+  fs::permissions(root / "old.wav", fs::perms::owner_read | fs::perms::owner_write);
+  files::CommitBatch batch;
+  batch.add(pending("old.wav", "NEW"));
+  std::string error;
+  ASSERT_TRUE(batch.commit(error)) << error;
+  EXPECT_EQ(read(root / "old.wav"), "NEW");
+  EXPECT_EQ(fs::status(root / "old.wav").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Every name that fits the folder has a temporary that fits, however long.
+TEST_F(CommitBatchTest, TheLongestNameHasATemporary) {
+  const std::string longest(251, 'n');
+  files::CommitBatch batch;
+  batch.add(pending(longest + ".wav", "NEW"));
+  std::string error;
+  ASSERT_TRUE(batch.commit(error)) << error;
+  EXPECT_EQ(read(root / (longest + ".wav")), "NEW");
+}
+
+// A temporary left by a process that is gone goes when the same output is
+// written again; one of a running process stays.
+TEST_F(CommitBatchTest, ADeadRunsTemporaryIsRemovedALiveOnesKept) {
+  pid_t dead = 999999;
+  while (::kill(dead, 0) == 0 || errno != ESRCH) --dead;
+  const fs::path stale = root / (".old.wav.kypsnow-" + std::to_string(dead) + ".AbCdEf");
+  const fs::path live = root / (".old.wav.kypsnow-" + std::to_string(::getppid()) + ".LiVeOn");
+  std::ofstream(stale) << "PARTIAL";
+  std::ofstream(live) << "PARTIAL";
+  files::PendingFile file = pending("old.wav", "NEW");
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));
+}

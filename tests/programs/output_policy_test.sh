@@ -233,6 +233,83 @@ run "$datafile" --inspect k.dat --picture-png k.dat
 verdict "datafile --inspect F --picture-png F" 2 "same file" \
   "$(cmp -s k.dat "$data" || echo 'inspected file changed; ')"
 
+# Every input of a run, by any of its names, against every kind of output:
+# NAME|PROGRAM-AND-OPTIONS (in a folder with kypsnow.dat, src/ holding the
+# sources and run.keys a key script)|THE INPUT THAT MUST STAY.
+inputs_cases=(
+  "record --keys-file K --wav K|$record --keys-file run.keys --frames 5 --wav run.keys|run.keys"
+  "record --keys-file K --dump LINK-TO-K|$record --keys-file run.keys --frames 5 --dump keys.link|run.keys"
+  "record --wav KYPSNOW.DAT (the lookup's upper case)|$record --keys-file run.keys --frames 5 --wav KYPSNOW.DAT|kypsnow.dat"
+  "record --dump ./kypsnow.dat (the data file in use)|$record --keys-file run.keys --frames 5 --dump ./kypsnow.dat|kypsnow.dat"
+  "datafile --data D --out D/tune.txt|$datafile --data src --out src/tune.txt|src/tune.txt"
+  "datafile --data D --out LINK-TO-D/tune.txt|$datafile --data src --out src.link/tune.txt|src/tune.txt"
+  "tune-wav --data D --out D/tune.txt|$tune_wav --data src --out src/tune.txt --seconds 1|src/tune.txt"
+)
+sources=$(dirname "$(dirname "$(realpath "$0")")")/../data
+for entry in "${inputs_cases[@]}"; do
+  IFS='|' read -r name command kept <<<"$entry"
+  fresh
+  cp "$data" kypsnow.dat
+  mkdir src && cp "$sources"/tune.txt src/
+  ln -s src src.link
+  printf 'n n\n' >run.keys
+  ln -s run.keys keys.link
+  cp "$kept" kept.copy
+  read -ra words <<<"$command"
+  run "${words[@]}"
+  verdict "$name" 2 "names " "$(cmp -s "$kept" kept.copy || echo "$kept changed; ")$(absent KYPSNOW.DAT)"
+done
+fresh
+run "$record" "${short[@]}" --wav kypsnow.dat
+verdict "record --wav kypsnow.dat where the lookup looks first" 2 "data file is looked for" "$(absent kypsnow.dat)"
+
+echo "== a failed run changes nothing"
+fresh
+old_file w.wav
+old_file d.dump
+head -c 1000 "$data" >short.dat
+run "$record" --data short.dat --keys "n n" --frames 100 --wav w.wav --dump d.dump
+verdict "record with a SHORT DATA FILE: old files kept" 1 "broken" "$(intact w.wav)$(intact d.dump)"
+fresh
+old_file w.wav
+old_file d.dump
+run "$record" --keys "n" --from 200 "${film[@]}" --gif g.gif --wav w.wav --dump d.dump
+verdict "record --from never reached: old files kept" 1 "before --from" \
+  "$(intact w.wav)$(intact d.dump)$(absent g.gif)$(absent "${film[1]}")"
+fresh
+old_file w.wav
+mkdir shots
+run "$record" --keys "n n space x esc" --png-at 2,30 --out shots --wav w.wav
+verdict "record --png-at partly reached: no picture, old file kept" 1 "before --png-at" \
+  "$(intact w.wav)$(absent shots/frame-000002.png)"
+
+echo "== temporaries, names, modes and TMPDIR"
+fresh
+dead=999999
+while kill -0 "$dead" 2>/dev/null; do dead=$((dead - 1)); done
+printf PARTIAL >".w.wav.kypsnow-$dead.AbCdEf"
+printf LIVE >".w.wav.kypsnow-$$.LiVeOn"
+run "$record" "${short[@]}" --wav w.wav
+live=$([ -e ".w.wav.kypsnow-$$.LiVeOn" ] || echo "a live process's temporary removed; ")
+rm -f ".w.wav.kypsnow-$$.LiVeOn"
+verdict "record: a dead run's temporary removed, a live one's kept" 0 "" "$live$(starts_with w.wav RIFF)"
+fresh
+long=$(printf 'n%.0s' $(seq 251)).wav
+run "$record" "${short[@]}" --wav "$long"
+verdict "record --wav NAME OF 255 BYTES" 0 "" "$(starts_with "$long" RIFF)"
+fresh
+old_file w.wav
+chmod 600 w.wav
+run "$record" "${short[@]}" --wav w.wav
+verdict "record --wav over a 0600 FILE: still 0600" 0 "" \
+  "$([ "$(stat -c %a w.wav)" = 600 ] || echo "mode $(stat -c %a w.wav); ")$(starts_with w.wav RIFF)"
+fresh
+TMPDIR=$dir/missing run "$record" "${short[@]}" --dump /dev/null
+verdict "record --dump /dev/null, TMPDIR missing: nothing staged" 0 "" "$(absent missing)"
+fresh
+TMPDIR=$dir/missing run_to got.wav "$record" "${short[@]}" --wav /dev/stdout
+verdict "record --wav /dev/stdout, TMPDIR missing: refused" 1 "TMPDIR" "$([ ! -s got.wav ] || echo 'bytes written; ')"
+
 echo "== full disk, read-only and missing folders"
 full=""
 if is_root && mkdir -p "$work/full" && mount -t tmpfs -o size=16k tmpfs "$work/full" 2>/dev/null; then
@@ -414,7 +491,9 @@ echo "== signals"
 # a sleep left behind would outlive the script and, holding the script's
 # output open, keep ctest waiting for it. It holds none of that output.
 start_long() {
-  "$record" --keys "y 7 2 n" "$@" >out.txt 2>err.txt </dev/null &
+  # A background job starts with SIGINT ignored, and the program keeps an
+  # ignore it inherits (as nohup needs): so it is given back its default.
+  env --default-signal=INT "$record" --keys "y 7 2 n" "$@" >out.txt 2>err.txt </dev/null &
   pid=$!
   (
     sleeper=""
@@ -488,6 +567,35 @@ for share in 70 85 95; do
       "$(absent w.wav)$(absent "${film[1]}")"
   fi
 done
+
+# nohup: a SIGHUP the program was started ignoring stays ignored.
+fresh
+env --ignore-signal=HUP "$record" --keys "n n" --frames 400 --wav w.wav >out.txt 2>err.txt </dev/null &
+pid=$!
+sleep 0.3
+kill -HUP "$pid" 2>/dev/null
+wait "$pid"
+rc=$?
+verdict "record under nohup: SIGHUP ignored, the run whole" 0 "" "$(starts_with w.wav RIFF)"
+
+# Every other program that writes a file stops on each signal, with nothing
+# left: the tune's second opinion plays long enough to be stopped.
+if "$tune_wav" --help | grep -q openmpt; then
+  for signal in INT TERM HUP; do
+    fresh
+    old_file t.wav
+    env --default-signal=INT "$tune_wav" --openmpt --out t.wav --seconds 3600 >out.txt 2>err.txt </dev/null &
+    pid=$!
+    sleep 0.3
+    sent=$(date +%s%N)
+    kill "-$signal" "$pid"
+    wait "$pid"
+    rc=$?
+    took=$((($(date +%s%N) - sent) / 1000000))
+    case $signal in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+    verdict "tune-wav SIG$signal in the run (${took} ms)" "$want" "signal" "$(intact t.wav)"
+  done
+fi
 
 # A closed pipe on stdout: the console's text, written at the end, ends the
 # run as SIGPIPE does.

@@ -114,6 +114,25 @@ status=$?
 grep -q "^kypsnow: --save-keys: cannot write $work/no/such/folder/run.keys" "$work/err" ||
   fail "--save-keys into a missing folder said: $(cat "$work/err")"
 
+# --- A key log may not name the data file it runs on, by any name, nor a
+# name the demo would take for its data file: refused with 2 before a
+# window, the data file as it was.
+data_file=$(dirname "$kypsnow")/kypsnow.dat
+if [[ -f $data_file ]]; then
+  mkdir -p "$work/guarded"
+  cp "$data_file" "$work/guarded/kypsnow.dat"
+  ln -s kypsnow.dat "$work/guarded/link.keys"
+  for name in kypsnow.dat ./kypsnow.dat link.keys KYPSNOW.DAT "$data_file"; do
+    (cd "$work/guarded" && "$kypsnow" --save-keys "$name" >"$work/out" 2>"$work/err")
+    status=$?
+    [[ $status -eq 2 ]] || fail "--save-keys $name (the data file) gave exit status $status"
+    grep -q 'data file' "$work/err" || fail "--save-keys $name said: $(cat "$work/err")"
+    cmp -s "$data_file" "$work/guarded/kypsnow.dat" || fail "--save-keys $name changed the data file"
+  done
+  [[ ! -e $work/guarded/KYPSNOW.DAT ]] || fail "--save-keys KYPSNOW.DAT made a second data file"
+  [[ -z $(find "$work/guarded" -name '.*' -not -name .) ]] || fail "--save-keys refusals left hidden files"
+fi
+
 fi
 
 # --- A virtual display of its own.
@@ -215,6 +234,31 @@ end_at_credits() {
   wait_for 50 credits_shown || fail "the credits are not on screen ($1)"
   end_on_escape "$1"
 }
+
+# A key log that cannot be written at the end (a full disk: /dev/full) is a
+# failed run: exit 1, the reason on stderr, and the log kept elsewhere.
+mkdir -p "$work/refuge"
+start_program TMPDIR="$work/refuge" SDL_AUDIODRIVER=dummy --save-keys /dev/full
+xdotool key --window "$window" n
+xdotool key --window "$window" n
+wait_for 50 graphics_shown || fail "no graphics screen with --save-keys /dev/full"
+xdotool key --window "$window" space
+sleep 0.3
+xdotool key --window "$window" x
+wait_for 50 credits_shown || fail "the credits are not on screen with --save-keys /dev/full"
+xdotool key --window "$window" Escape
+wait_for 50 reply_shown || fail "the reply to Escape is not on screen with --save-keys /dev/full"
+xdotool key --window "$window" x 2>/dev/null
+wait_for 50 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "--save-keys /dev/full: the program did not end"
+wait "$app_pid"
+status=$?
+app_pid=
+[[ $status -eq 1 ]] || fail "--save-keys /dev/full ended with $status, not 1: $(cat "$work/app.err")"
+grep -q 'No space left on device' "$work/app.err" || fail "--save-keys /dev/full said: $(cat "$work/app.err")"
+refuge=$(ls "$work"/refuge/kypsnow-keys-*.keys 2>/dev/null | head -1)
+[[ -n $refuge ]] && grep -q "kept in $refuge" "$work/app.err" || fail "the key log was not kept: $(cat "$work/app.err")"
+grep -q '^n$\|n' "$refuge" || fail "the kept key log holds no keys"
+[[ -z $(find "$work/refuge" -name '.*' -not -name .) ]] || fail "--save-keys /dev/full left hidden files"
 
 # Sound on SDL's dummy audio device, which counts as an output: the music
 # starts (no failure message, the graphics screen comes), and stops at the
@@ -369,7 +413,9 @@ wait_gone() {
 # before and after the run, and the program's exit status, land in files.
 start_on_terminal() {
   rm -f "$work"/tty.*
-  script -qec "stty -g >'$work/tty.before'; SDL_AUDIODRIVER=pulseaudio '$kypsnow' >'$work/app.out' 2>'$work/app.err' &
+  # A background job starts with SIGINT ignored, an ignore the program keeps
+  # (as nohup needs): env gives it back its default, as a terminal's has.
+  script -qec "stty -g >'$work/tty.before'; SDL_AUDIODRIVER=pulseaudio env --default-signal=INT '$kypsnow' >'$work/app.out' 2>'$work/app.err' &
     echo \$! >'$work/tty.pid'; wait \$!; echo \$? >'$work/tty.status.new'; stty -g >'$work/tty.after';
     mv '$work/tty.status.new' '$work/tty.status'" /dev/null </dev/null >/dev/null 2>&1 &
   wait_for 50 test -s "$work/tty.pid" || fail "the program did not start on its terminal"

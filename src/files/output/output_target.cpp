@@ -172,6 +172,24 @@ std::optional<std::string> file_key(const OutputTarget& target) {
   return "new:" + target.path.string();
 }
 
+// The key of a guarded input; none when it names nothing an output could.
+std::optional<std::string> guarded_key(const GuardedInput& input) {
+  if (input.path.empty()) return std::nullopt;
+  struct stat info {};
+  if (stat(input.path.c_str(), &info) == 0) {
+    OutputTarget read;
+    keep_identity(read, info);
+    return file_key(read);
+  }
+  if (!input.by_name) return std::nullopt;
+  // Not there: the place where an output would make it.
+  std::error_code failure;
+  const std::filesystem::path folder = input.path.has_parent_path() ? input.path.parent_path() : ".";
+  const std::filesystem::path real = std::filesystem::canonical(folder, failure);
+  if (failure) return std::nullopt;
+  return "new:" + (real / input.path.filename()).string();
+}
+
 }  // namespace
 
 OutputCheck check_outputs(const std::vector<NamedFile>& outputs, const std::vector<GuardedInput>& inputs) {
@@ -194,18 +212,29 @@ OutputCheck check_outputs(const std::vector<NamedFile>& outputs, const std::vect
                                    ": one would be lost"};
   }
   for (const GuardedInput& input : inputs) {
-    struct stat info {};
-    if (input.path.empty() || stat(input.path.c_str(), &info) != 0) continue;
-    OutputTarget read;
-    keep_identity(read, info);
-    const auto key = file_key(read);
+    const auto key = guarded_key(input);
     const auto owner = key ? owners.find(*key) : owners.end();
     if (owner == owners.end()) continue;
     const NamedFile& output = outputs[owner->second];
-    return {kExitOutputsClash,
-            output.option + " names " + input.called + ", " + output.path.string() + ": it would be lost"};
+    const std::string harm =
+        input.by_name ? ": a later run would read it in place of its own file" : ": it would be lost";
+    return {kExitOutputsClash, output.option + " names " + input.called + ", " + output.path.string() + harm};
   }
   return {};
+}
+
+std::vector<GuardedInput> files_in_folder(const std::filesystem::path& folder, const std::string& called,
+                                          std::size_t most) {
+  std::vector<GuardedInput> found;
+  std::error_code failure;
+  auto entry = std::filesystem::recursive_directory_iterator(
+      folder, std::filesystem::directory_options::follow_directory_symlink, failure);
+  for (; !failure && entry != std::filesystem::recursive_directory_iterator() && found.size() < most;
+       entry.increment(failure)) {
+    std::error_code ignored;
+    if (entry->is_regular_file(ignored)) found.push_back({called, entry->path()});
+  }
+  return found;
 }
 
 bool is_standard_output(const OutputTarget& target) {

@@ -46,11 +46,21 @@ struct NamedFile {
 };
 
 // An input that no output may name, and how a message calls it: "the data
-// file in use", "the same file as --inspect".
+// file in use", "the same file as --inspect". An output names it when it is
+// the same file (by device and inode: any path, hard link or symlink to it);
+// one `by_name` is a name a lookup would read, guarded as a place (its
+// folder's identity and its name as spelled) even while no file is there,
+// so that no output can take the place of the input for a later run.
 struct GuardedInput {
   std::string called;
   std::filesystem::path path;
+  bool by_name = false;
 };
+
+// Every regular file under `folder` (symlinks followed, at most `most`
+// files), each as an input called `called`: the sources a builder reads.
+[[nodiscard]] std::vector<GuardedInput> files_in_folder(const std::filesystem::path& folder,
+                                                        const std::string& called, std::size_t most = 10000);
 
 inline constexpr int kExitOutputRefused = 1;
 inline constexpr int kExitOutputsClash = 2;

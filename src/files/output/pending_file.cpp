@@ -7,11 +7,14 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "output/stop_signal.h"
+#include "output/temporary_name.h"
 
 namespace files {
 
@@ -69,7 +72,8 @@ class Descriptor {
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : name_(std::move(other.name_)),
       target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)) {
+      temporary_(std::move(other.temporary_)),
+      staged_(other.staged_) {
   other.temporary_.clear();
 }
 
@@ -79,39 +83,85 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     name_ = std::move(other.name_);
     target_ = std::move(other.target_);
     temporary_ = std::move(other.temporary_);
+    staged_ = other.staged_;
     other.temporary_.clear();
   }
   return *this;
 }
 
+namespace {
+
+// The folder in which a stream's bytes wait: TMPDIR, or /tmp when it is
+// not set; none, with the reason, when TMPDIR is set to no writable folder
+// (the temporary is not to land wherever the process happens to be).
+std::optional<std::filesystem::path> staging_folder(const std::filesystem::path& name, std::string& error) {
+  const char* set = std::getenv("TMPDIR");
+  const std::filesystem::path folder = set != nullptr && set[0] != '\0' ? set : "/tmp";
+  struct stat info {};
+  std::string why;
+  if (stat(folder.c_str(), &info) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISDIR(info.st_mode)) {
+    why = "it is not a folder";
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    why = std::strerror(errno);
+  } else {
+    return folder;
+  }
+  error = cannot(name, "a stream's bytes wait in TMPDIR until the run is whole, and " + folder.string() +
+                           " cannot take them: " + why);
+  return std::nullopt;
+}
+
+// The new file takes the permissions of the one it replaces, and its owner
+// and group where the system allows; else those a new file normally gets.
+void give_permissions(int fd, const OutputTarget& target) {
+  struct stat old {};
+  if (target.kind == OutputTarget::Kind::file && stat(target.path.c_str(), &old) == 0 &&
+      S_ISREG(old.st_mode)) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0)
+      static_cast<void>(fchown(fd, static_cast<uid_t>(-1), old.st_gid));
+    fchmod(fd, old.st_mode & 07777);
+    return;
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+}
+
+}  // namespace
+
 bool PendingFile::create(const std::filesystem::path& target, std::string& error) {
   discard();
   const auto found = find_output(target, error);
   if (!found) return false;
+  name_ = target;
+  target_ = *found;
+  if (found->null_device) {
+    // Nothing to keep and nothing to name: the bytes go straight in.
+    temporary_ = "/dev/null";
+    staged_ = false;
+    return true;
+  }
   const bool stream = found->kind == OutputTarget::Kind::stream;
-  std::error_code ignored;
-  const std::filesystem::path folder = stream ? std::filesystem::temp_directory_path(ignored)
-                                       : found->path.has_parent_path() ? found->path.parent_path()
-                                                                       : ".";
-  // Appended piece by piece: GCC 12 at -O3 takes `"." + name` for an
-  // overlapping copy (a false -Wrestrict alarm).
-  std::string hidden_name = ".";
-  hidden_name += stream ? std::string("kypsnow-output") : found->path.filename().string();
-  hidden_name += ".XXXXXX";
-  std::string pattern = (folder / hidden_name).string();
+  std::filesystem::path folder = found->path.has_parent_path() ? found->path.parent_path() : ".";
+  if (stream) {
+    const auto staging = staging_folder(target, error);
+    if (!staging) return false;
+    folder = *staging;
+  }
+  const std::string name = stream ? std::string("kypsnow-output") : found->path.filename().string();
+  remove_dead_temporaries(folder, name);
+  std::string pattern = temporary_pattern(folder, name);
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
     error = cannot(target, std::strerror(errno));
     return false;
   }
-  // Permissions as a file made by the user's programs normally gets.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+  give_permissions(fd, *found);
   close(fd);
-  name_ = target;
-  target_ = *found;
   temporary_ = pattern;
+  staged_ = true;
   return true;
 }
 
@@ -120,6 +170,10 @@ bool PendingFile::commit(std::string& error) {
     error = cannot(name_, "stopped by a signal");
     discard();
     return false;
+  }
+  if (!staged_) {
+    temporary_.clear();
+    return true;
   }
   if (target_.kind == OutputTarget::Kind::stream) {
     const bool written = write_into_stream(error);
@@ -184,12 +238,51 @@ bool PendingFile::write_into_stream(std::string& error) {
 
 void PendingFile::discard() {
   if (temporary_.empty()) return;
+  if (!staged_) {
+    temporary_.clear();
+    return;
+  }
   std::error_code ignored;
   std::filesystem::remove(temporary_, ignored);
   temporary_.clear();
 }
 
 void CommitBatch::add(PendingFile&& file) { files_.push_back(std::move(file)); }
+
+void CommitBatch::add(CommitBatch&& other) {
+  for (PendingFile& file : other.files_) files_.push_back(std::move(file));
+  other.files_.clear();
+}
+
+namespace {
+
+// A file renamed onto its name, and the old file it replaced, kept under a
+// hidden link until the batch is done; no link: there was no old file.
+struct Renamed {
+  std::filesystem::path path;
+  std::optional<std::filesystem::path> old;
+  bool had_old = false;
+};
+
+// Puts back what the renames so far replaced, the last first.
+void undo(std::vector<Renamed>& renamed) {
+  for (auto step = renamed.rbegin(); step != renamed.rend(); ++step) {
+    if (step->old) {
+      std::rename(step->old->c_str(), step->path.c_str());
+    } else if (!step->had_old) {
+      ::unlink(step->path.c_str());
+    }
+  }
+  renamed.clear();
+}
+
+void forget_old_files(const std::vector<Renamed>& renamed) {
+  for (const Renamed& step : renamed) {
+    if (step.old) ::unlink(step.old->c_str());
+  }
+}
+
+}  // namespace
 
 bool CommitBatch::commit(std::string& error) {
   std::vector<PendingFile> files = std::move(files_);
@@ -198,9 +291,22 @@ bool CommitBatch::commit(std::string& error) {
     if (file.is_stream() && !file.commit(error)) return false;
   }
   const StopSignalsHeld held;
+  std::vector<Renamed> renamed;
   for (PendingFile& file : files) {
-    if (!file.is_stream() && !file.commit(error)) return false;
+    if (file.is_stream() || !file.staged_) continue;
+    const std::filesystem::path& path = file.target_.path;
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    struct stat info {};
+    Renamed step{path, std::nullopt, lstat(path.c_str(), &info) == 0};
+    if (step.had_old && S_ISREG(info.st_mode)) step.old = hidden_link(path, folder, path.filename().string());
+    if (!file.commit(error)) {
+      if (step.old) ::unlink(step.old->c_str());
+      undo(renamed);
+      return false;
+    }
+    renamed.push_back(std::move(step));
   }
+  forget_old_files(renamed);
   return true;
 }
 

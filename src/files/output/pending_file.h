@@ -18,6 +18,16 @@ namespace files {
 // /dev/stdout) it lies in the temporary folder, and its bytes are written
 // into the stream at the end. Once the process has been asked to stop
 // (stop_signal()), nothing is given its name any more.
+//
+// The temporary is named ".NAME.kypsnow-PID.XXXXXX", NAME cut short where
+// the whole would not fit the folder's longest name; making one removes
+// those that a process no longer running left for the same name (killed
+// by SIGKILL, or by a power cut). A file that replaces another keeps the
+// old one's permissions (and its owner and group, where the system lets
+// it). The null device stages nothing: it keeps no byte anyway. Other
+// streams stage in TMPDIR (or /tmp), so that the reader gets the bytes of
+// a whole run or none; a TMPDIR that is not a writable folder is refused
+// with its reason rather than passed over.
 class PendingFile {
  public:
   PendingFile() = default;
@@ -41,10 +51,13 @@ class PendingFile {
 
  private:
   [[nodiscard]] bool write_into_stream(std::string& error);
+  friend class CommitBatch;
 
   std::filesystem::path name_;
   OutputTarget target_;
   std::filesystem::path temporary_;
+  // Whether temporary_ is a file of its own (not the null device).
+  bool staged_ = false;
 };
 
 // The finished outputs of one run, given their names together, so that a
@@ -52,11 +65,16 @@ class PendingFile {
 // first (a FIFO's writing waits for its reader, and a signal must be able to
 // end that wait), then the files are renamed with the stop signals held
 // back, so that a signal comes before every rename or after the last one.
+// A rename that fails undoes the ones before it: each file it replaced is
+// kept under a hidden second name (a hard link) until every rename is done.
 // What is not committed is discarded with the batch.
 class CommitBatch {
  public:
   // Takes a finished file, to be named at commit().
   void add(PendingFile&& file);
+  // Takes every file of another batch.
+  void add(CommitBatch&& other);
+  [[nodiscard]] bool empty() const { return files_.empty(); }
   // Names them all; false with the first failure's reason, and then no
   // file that was still pending is named.
   [[nodiscard]] bool commit(std::string& error);

@@ -18,6 +18,13 @@ void note_stop_signal(int number) {
   signal_number.compare_exchange_strong(none, number);
 }
 
+// Whoever started the process asked it not to mind this signal: nohup for
+// SIGHUP, a shell's background job for SIGINT, a caller for SIGPIPE.
+bool inherited_ignore(int number) {
+  struct sigaction current {};
+  return sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 std::atomic<int>& stop_signal() { return signal_number; }
@@ -28,7 +35,9 @@ void install_stop_handlers() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a wait in a system call (a FIFO's open, a write into a
   // full pipe) ends at once with EINTR, and the caller sees the signal.
-  for (const int number : kStopSignals) sigaction(number, &action, nullptr);
+  for (const int number : kStopSignals) {
+    if (!inherited_ignore(number)) sigaction(number, &action, nullptr);
+  }
 }
 
 StopSignalsHeld::StopSignalsHeld() {

@@ -11,7 +11,9 @@ namespace files {
 
 // From now on SIGINT, SIGTERM, SIGHUP (the terminal closed) and SIGPIPE (the
 // reader of a pipe gone) only set stop_signal(), so that the program can end
-// in good order at its next step, leaving nothing half written.
+// in good order at its next step, leaving nothing half written. A signal
+// that the process was started ignoring (nohup, a background job) stays
+// ignored.
 void install_stop_handlers();
 
 // While one lives, the stop signals wait: one that comes meanwhile is

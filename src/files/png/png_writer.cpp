@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "output/pending_file.h"
@@ -17,10 +19,13 @@ constexpr std::size_t kBytesPerPixel = 3;
 // libpng's complaint, kept for the error message.
 struct Failure {
   char message[200] = "";
+  // The system's reason for a failed write, when there is one.
+  int error_number = 0;
 };
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message) {
   auto* failure = static_cast<Failure*>(png_get_error_ptr(png));
+  failure->error_number = errno;
   std::snprintf(failure->message, sizeof failure->message, "%s", message);
   png_longjmp(png, 1);
 }
@@ -97,11 +102,8 @@ bool write_whole(const std::filesystem::path& path, std::string& error, Encode e
 
 }  // namespace
 
-bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
-               std::span<const PngText> texts) {
-  // Whoever watches the folder (a viewer, a script waiting for a screenshot)
-  // sees the picture only once it is whole.
-  PendingFile file;
+bool write_png_pending(const std::filesystem::path& path, const RgbImage& image, PendingFile& file,
+                       std::string& error, std::span<const PngText> texts) {
   if (!file.create(path, error)) return false;
   std::vector<png_text> chunks(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -110,15 +112,31 @@ bool write_png(const std::filesystem::path& path, const RgbImage& image, std::st
     chunks[i].text = const_cast<char*>(texts[i].text.c_str());
     chunks[i].text_length = texts[i].text.size();
   }
+  errno = 0;
   std::FILE* out = std::fopen(file.temporary().c_str(), "wb");
   Failure failure;
+  if (out == nullptr) failure.error_number = errno;
   const bool encoded = out != nullptr && encode(out, image, chunks, failure);
+  errno = 0;
   const bool closed = out != nullptr && std::fclose(out) == 0;
-  if (!encoded || !closed) {
-    error = "cannot write " + path.string() + (failure.message[0] != '\0' ? ": " : "") + failure.message;
-    return false;
+  if (out != nullptr && !closed && failure.error_number == 0) failure.error_number = errno;
+  if (encoded && closed) return true;
+  std::string why = failure.message;
+  if (failure.error_number != 0) {
+    why += why.empty() ? "" : ": ";
+    why += std::strerror(failure.error_number);
   }
-  return file.commit(error);
+  error = "cannot write " + path.string() + ": " + (why.empty() ? "the picture could not be encoded" : why);
+  file.discard();
+  return false;
+}
+
+bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
+               std::span<const PngText> texts) {
+  // Whoever watches the folder (a viewer, a script waiting for a screenshot)
+  // sees the picture only once it is whole.
+  PendingFile file;
+  return write_png_pending(path, image, file, error, texts) && file.commit(error);
 }
 
 bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& image, std::string& error) {

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "output/pending_file.h"
 #include "png/palette_image.h"
 #include "png/rgb_image.h"
 
@@ -19,6 +20,11 @@ struct PngText {
 // returns false and says why in `error`.
 bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
                std::span<const PngText> texts = {});
+
+// The same into `file`, made for `path` and not yet given its name: for the
+// pictures of a run, named with its other outputs when the run succeeds.
+bool write_png_pending(const std::filesystem::path& path, const RgbImage& image, PendingFile& file,
+                       std::string& error, std::span<const PngText> texts = {});
 
 // Writes an 8-bit indexed PNG with all 256 colours of the palette, so that
 // every index and colour comes back as written; returns false and says why

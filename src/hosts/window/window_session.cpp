@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <future>
@@ -379,23 +380,40 @@ RangeRecorder::Setup recording_setup(machine::SoundCardKind card, const machine:
   return {pictures_folder(), record_program(), machine::find_data_file(lookup), card};
 }
 
+// Where a key log that could not be written is kept instead: the temporary
+// folder, most likely another file system than a full or broken one.
+std::filesystem::path key_log_refuge() {
+  const char* folder = std::getenv("TMPDIR");
+  const std::filesystem::path base = folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+  return base / ("kypsnow-keys-" + std::to_string(getpid()) + ".keys");
+}
+
 // The session's keys as a script that replays it. A window closed before
 // the program ended also says where, so that the replay stops there too; a
 // program told to stop by a signal writes no file, as none of the programs
-// does.
-void save_key_log(const std::filesystem::path& path, const WindowHost& host, machine::SoundCardKind card,
+// does. False when the log could not be written where asked: it is then
+// kept elsewhere if it can be, and stderr says where.
+bool save_key_log(const std::filesystem::path& path, const WindowHost& host, machine::SoundCardKind card,
                   Ending ending) {
   if (ending == Ending::signalled) {
     std::fputs("kypsnow: --save-keys: no key log written: the program was stopped by a signal\n", stderr);
-    return;
+    return true;
   }
   KeyScript script;
   script.keys = host.key_log();
   script.card = card;
   if (ending == Ending::window_closed) script.frames = host.stats().retraces;
   std::string error;
-  if (write_key_script(path, script, kKeyLogComment, error)) return;
+  if (write_key_script(path, script, kKeyLogComment, error)) return true;
   std::fprintf(stderr, "kypsnow: --save-keys: %s\n", error.c_str());
+  const std::filesystem::path refuge = key_log_refuge();
+  std::string refuge_error;
+  if (write_key_script(refuge, script, kKeyLogComment, refuge_error)) {
+    std::fprintf(stderr, "kypsnow: --save-keys: the key log is kept in %s instead\n", refuge.c_str());
+  } else {
+    std::fprintf(stderr, "kypsnow: --save-keys: the key log is lost: %s\n", refuge_error.c_str());
+  }
+  return false;
 }
 
 int exit_code_of(Ending ending, int demo_exit_code, int stop_signal) {
@@ -463,8 +481,11 @@ int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionO
     }
   }
   if (stop_signal.load() != 0) ending = Ending::signalled;  // while a video was being made
-  const int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
-  if (!options.save_keys.empty()) save_key_log(options.save_keys, host, sound_card.kind, ending);
+  int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
+  // A key log asked for and not written is a failed run, whatever the demo's end.
+  if (!options.save_keys.empty() && !save_key_log(options.save_keys, host, sound_card.kind, ending) &&
+      exit_code == 0)
+    exit_code = kExitFailure;
   if (audio) close_audio_or_exit(audio, exit_code);
   return exit_code;
 }

@@ -17,6 +17,7 @@
 #include "options/option_reader.h"
 #include "options/standard_answers.h"
 #include "output/output_target.h"
+#include "output/stop_signal.h"
 #include "picture/picture_png.h"
 
 // The data/ folder of the source tree the program was built from; none for
@@ -55,14 +56,18 @@ constexpr const char* kUsage =
 constexpr std::uint64_t kMostPictureSteps = 9999;
 
 int build(const std::string& data_dir, const std::string& out) {
-  const files::OutputCheck check = files::check_outputs({{"--out", out}});
+  const files::OutputCheck check = files::check_outputs(
+      {{"--out", out}}, files::files_in_folder(data_dir, "a source in --data " + data_dir));
   if (check.exit_code != 0) {
     std::fprintf(stderr, "kypsnow-datafile: %s\n", check.error.c_str());
     return check.exit_code;
   }
   try {
-    content::write_file(out, content::assemble_data_file(content::build_blocks(data_dir)));
+    const auto bytes = content::assemble_data_file(content::build_blocks(data_dir));
+    if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
+    content::write_file(out, bytes);
   } catch (const content::BuildError& error) {
+    if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
     std::fprintf(stderr, "kypsnow-datafile: %s\n", error.what());
     return kExitFailed;
   }
@@ -99,6 +104,7 @@ int inspect(const std::string& path, const PictureOutput& picture, int step) {
   if (picture.wanted) {
     std::string error;
     if (!content::write_picture_png(bytes, step, picture.path, error)) {
+      if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
       std::fprintf(stderr, "kypsnow-datafile: %s\n", error.c_str());
       return kExitFailed;
     }
@@ -193,6 +199,7 @@ int main(int argc, char** argv) {
       programs::parse_whole_number("--picture-step", request->picture.step, 0, kMostPictureSteps, error);
   if (!step) return programs::refuse_usage(kProgram, error);
   if (const auto reason = mismatch(*request)) return programs::refuse_usage(kProgram, *reason);
+  files::install_stop_handlers();
   return request->out.empty() ? inspect(request->inspected, request->picture, static_cast<int>(*step))
                               : build(request->data_dir, request->out);
 }

@@ -20,6 +20,7 @@
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
 #include "services/dos_files.h"
+#include "shared/data_file_guards.h"
 #include "window/window_identity.h"
 #include "window/window_session.h"
 #include "window/x_error_filter.h"
@@ -153,14 +154,22 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 }
 
 // A key log that could not be written at the end would lose the run; so
-// the name is checked at once, as every program checks its outputs, and a
-// file is tried in its folder.
-bool can_write(const std::filesystem::path& path) {
+// the name is checked at once, as every program checks its outputs: not a
+// folder or a device, not the data file in use or a name the demo would
+// take for it, and a file can be made in its folder. 0, or the exit code.
+int check_key_log(const std::filesystem::path& path) {
+  const files::OutputCheck check =
+      files::check_outputs({{"--save-keys", path}}, hosts::data_file_guards(machine::default_file_lookup()));
+  // A clash names the option itself; a name that cannot be written does not.
+  if (check.exit_code == files::kExitOutputsClash) std::fprintf(stderr, "kypsnow: %s\n", check.error.c_str());
+  if (check.exit_code == files::kExitOutputRefused)
+    std::fprintf(stderr, "kypsnow: --save-keys: %s\n", check.error.c_str());
+  if (check.exit_code != 0) return check.exit_code;
   files::PendingFile probe;
   std::string error;
-  if (probe.create(path, error)) return true;
+  if (probe.create(path, error)) return 0;
   std::fprintf(stderr, "kypsnow: --save-keys: %s\n", error.c_str());
-  return false;
+  return files::kExitOutputRefused;
 }
 
 bool stats_wanted() {
@@ -178,7 +187,9 @@ int main(int argc, char** argv) {
   if (options->help)
     return programs::show_help(kProgram, std::string(kUsage) + machine::data_file_search_text() + ".\n");
   if (options->version) return programs::show_version(kProgram);
-  if (!options->save_keys.empty() && !can_write(options->save_keys)) return files::kExitOutputRefused;
+  if (!options->save_keys.empty()) {
+    if (const int refused = check_key_log(options->save_keys)) return refused;
+  }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   files::install_stop_handlers();
   hosts::filter_late_wakeup_errors();

@@ -20,6 +20,7 @@
 #include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "output/pending_file.h"
+#include "output/stop_signal.h"
 
 namespace {
 
@@ -102,9 +103,11 @@ int main(int argc, char** argv) {
   if (request->version) return programs::show_version(kProgram);
   const demo::LogoModel& model = demo::logo_model();
   if (!request->obj_path.empty()) {
+    files::install_stop_handlers();
     const files::OutputCheck check = files::check_outputs({{"--obj", request->obj_path}});
     error = check.error;
     if (check.exit_code != 0 || !write_obj(model, request->obj_path, error)) {
+      if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
       std::fprintf(stderr, "kypsnow-logo: %s\n", error.c_str());
       return check.exit_code != 0 ? check.exit_code : programs::kExitFailed;
     }

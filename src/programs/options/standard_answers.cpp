@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "options/exit_codes.h"
+#include "output/stop_signal.h"
 
 #ifndef KYPSNOW_VERSION
 #define KYPSNOW_VERSION "unknown"
@@ -45,6 +46,14 @@ int refuse_usage(std::string_view program, std::string_view reason) {
   std::fprintf(stderr, "%s: %.*s\nTry '%s --help'.\n", name.c_str(), static_cast<int>(reason.size()),
                reason.data(), name.c_str());
   return kExitUsage;
+}
+
+int stopped_by_signal(std::string_view program) {
+  const int number = files::stop_signal().load();
+  if (number == 0) return 0;
+  std::fprintf(stderr, "%.*s: stopped by a signal: no file that was not yet whole is written\n",
+               static_cast<int>(program.size()), program.data());
+  return kExitSignalBase + number;
 }
 
 }  // namespace programs

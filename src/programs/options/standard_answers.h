@@ -22,4 +22,9 @@ namespace programs {
 // ("PROGRAM: REASON", then "Try 'PROGRAM --help'."), and gives kExitUsage.
 [[nodiscard]] int refuse_usage(std::string_view program, std::string_view reason);
 
+// Once a stop signal has come (files::stop_signal()): says so on stderr,
+// with that nothing unfinished was written, and gives 128 plus its number;
+// 0 while none has come.
+[[nodiscard]] int stopped_by_signal(std::string_view program);
+
 }  // namespace programs

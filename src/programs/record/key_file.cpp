@@ -35,6 +35,30 @@ bool read_all(std::FILE* file, const std::string& what, std::string& text, std::
 
 }  // namespace
 
+namespace {
+
+// A parse error's reason as one readable line of bounded length: a bad
+// token may be megabytes of NUL bytes, and a terminal is no place for them.
+std::string readable_reason(const std::string& reason) {
+  constexpr std::size_t kMostShown = 200;
+  std::string shown;
+  std::size_t used = 0;
+  for (; used < reason.size() && shown.size() < kMostShown; ++used) {
+    const auto byte = static_cast<unsigned char>(reason[used]);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown.push_back(static_cast<char>(byte));
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    shown += escaped;
+  }
+  if (used < reason.size()) shown += "... (" + std::to_string(reason.size() - used) + " bytes more)";
+  return shown;
+}
+
+}  // namespace
+
 std::optional<hosts::KeyScript> read_key_file(const std::filesystem::path& path, std::string& error) {
   const bool from_stdin = path == "-";
   const std::string what = from_stdin ? "the key script on standard input" : "the key file " + path.string();
@@ -56,7 +80,7 @@ std::optional<hosts::KeyScript> read_key_file(const std::filesystem::path& path,
   auto script = hosts::parse_key_script(text, failure);
   if (!script) {
     error = (from_stdin ? std::string("standard input") : path.string()) + ":" +
-            std::to_string(failure.line) + ": " + failure.reason;
+            std::to_string(failure.line) + ": " + readable_reason(failure.reason);
   }
   return script;
 }

@@ -26,6 +26,7 @@
 #include "record/progress_line.h"
 #include "record/record_options.h"
 #include "services/pc.h"
+#include "shared/data_file_guards.h"
 #include "shared/demo_machine.h"
 #include "shared/display_frame.h"
 
@@ -102,6 +103,8 @@ struct Recorder {
   std::uint64_t last_recorded = 0;
   hosts::DisplayFrame frame;
   files::RgbImage image;
+  // The pictures taken so far, named with the other outputs at the end.
+  files::CommitBatch pictures;
   std::string error;
 
   // Opens the output files before the run, so that a bad path fails at once.
@@ -141,7 +144,12 @@ struct Recorder {
     hosts::render_display(frame, image);
     std::string failure;
     const files::PngText texts[] = {files::retrace_text(retrace)};
-    if (!files::write_png(options.out_dir / png_name(retrace), image, failure, texts)) keep_error(failure);
+    files::PendingFile picture;
+    if (files::write_png_pending(options.out_dir / png_name(retrace), image, picture, failure, texts)) {
+      pictures.add(std::move(picture));
+    } else {
+      keep_error(failure);
+    }
   }
 
   void record_range(std::uint64_t retrace) {
@@ -151,10 +159,11 @@ struct Recorder {
     if (gif && !gif->add_retrace(frame, failure)) keep_error(failure), gif.reset();
   }
 
-  // Completes the files after a run that ended at `last_retrace`; the whole
-  // ones appear together, and none once a signal has asked to stop, even
-  // one that comes while they are being named.
-  void finish(std::uint64_t last_retrace) {
+  // Completes the files after a run that ended at `last_retrace`; they
+  // appear together when every one is whole and the run `succeeded`, and
+  // none appears otherwise, nor once a signal has asked to stop, even one
+  // that comes while they are being named.
+  void finish(std::uint64_t last_retrace, bool succeeded) {
     std::string failure;
     if (last_recorded == 0 && (video || gif)) {
       keep_error("the run ended at retrace " + std::to_string(last_retrace) + ", before --from " +
@@ -168,7 +177,8 @@ struct Recorder {
     if (gif && !gif->finish_into(whole, failure)) keep_error(failure);
     if (wav.is_open() && !wav.finish_into(whole, failure)) keep_error(failure);
     if (dump.is_open() && !dump.finish_into(whole, failure)) keep_error(failure);
-    if (!whole.commit(failure)) keep_error(failure);
+    whole.add(std::move(pictures));
+    if (succeeded && error.empty() && !whole.commit(failure)) keep_error(failure);
     video.reset();
     gif.reset();
   }
@@ -179,6 +189,7 @@ struct Recorder {
     gif.reset();
     wav.abandon();
     dump.abandon();
+    pictures = {};
   }
 
   void keep_error(const std::string& failure) {
@@ -214,10 +225,9 @@ std::string unreached_pictures(const std::vector<std::uint64_t>& png_at, std::ui
 
 // Checks every output before the run and makes the PNG files' folder; 0, or
 // the exit code after telling why.
-int prepare_outputs(const programs::record::Options& options, const machine::Pc& pc) {
-  std::vector<files::GuardedInput> inputs;
-  if (const auto data_file = pc.files.find(machine::DosFiles::kDataFileName))
-    inputs.push_back({"the data file in use", *data_file});
+int prepare_outputs(const programs::record::Options& options, const machine::FileLookup& lookup) {
+  std::vector<files::GuardedInput> inputs = hosts::data_file_guards(lookup);
+  if (!options.keys_file.empty()) inputs.push_back({"the key script --keys-file reads", options.keys_file});
   const files::OutputCheck check = files::check_outputs(run_outputs(options), inputs);
   std::string error = check.error;
   int exit_code = check.exit_code;
@@ -234,10 +244,10 @@ int run(const programs::record::Options& options) {
   host.set_stop_signal(&files::stop_signal());
   hosts::DemoMachine machine(host, lookup, {options.card, &host});
   machine::Pc& pc = machine.pc();
-  if (const int refused = prepare_outputs(options, pc)) return refused;
+  if (const int refused = prepare_outputs(options, lookup)) return refused;
 
   programs::record::ProgressLine progress(stderr, options.frame_limit, options.progress_lines);
-  Recorder recorder{options, progress, {}, {}, {}, {}, 0, {}, {}, {}};
+  Recorder recorder{options, progress, {}, {}, {}, {}, 0, {}, {}, {}, {}};
   if (!recorder.open()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return programs::kExitFailed;
@@ -278,14 +288,23 @@ int run(const programs::record::Options& options) {
     std::fprintf(stderr, "kypsnow-record: %s\n", report->c_str());
   // A signal after the run's end still stops the files' completion.
   if (files::stop_signal().load() != 0) return stopped_by_signal(progress, recorder, pc.retraces_begun());
-  recorder.finish(pc.retraces_begun());
+  const std::string unreached = unreached_pictures(options.png_at, pc.retraces_begun());
+  // A script that ran out while the program waits is a planned end: its
+  // pictures and files are whole. Any other failure writes nothing.
+  const bool succeeded =
+      (status == programs::kExitOk || status == programs::kExitKeysExhausted) && unreached.empty();
+  recorder.finish(pc.retraces_begun(), succeeded);
   progress.erase();
   if (files::stop_signal().load() != 0 && !recorder.error.empty())
     return stopped_by_signal(progress, recorder, pc.retraces_begun());
-  const std::string unreached = unreached_pictures(options.png_at, pc.retraces_begun());
   if (!unreached.empty()) std::fprintf(stderr, "kypsnow-record: %s\n", unreached.c_str());
   if (!recorder.error.empty()) std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
-  if (!unreached.empty() || !recorder.error.empty()) return programs::kExitFailed;
+  const bool failed = !unreached.empty() || !recorder.error.empty();
+  // A failure of the program itself is told by it; that the outputs were
+  // dropped for it, here.
+  if (!failed && !succeeded && !run_outputs(options).empty())
+    std::fputs("kypsnow-record: the run failed: no output written, every old file kept\n", stderr);
+  if (failed) return programs::kExitFailed;
   return status;
 }
 

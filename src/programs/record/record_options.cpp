@@ -248,19 +248,22 @@ Retraces count from 1, at 70.086 a second; each image is taken at the start
 of its retrace. When the program waits for a key and the script has none
 left, the run stops, unless --frames was given or a --png-at or --to retrace
 is still to come: then it goes on until that retrace. Every output file
-appears only when complete (an older file of its name stays until then); a
+appears only when complete, and all of them only when the run succeeds (an
+older file of its name stays until then, and after a failed run); a
 FIFO or /dev/stdout as an output gets the finished file written into it, and
 the console's text then goes to stderr. Outputs are checked before the run:
 a folder, a device or a missing folder is refused, and so are two outputs
-naming one file or an output naming the data file. On a terminal, a line on
+naming one file or an output naming an input (the data file or a name it
+is looked for by, the key file). On a terminal, a line on
 stderr shows how far a run has come.
 
 Exit status: the program's exit code when it exits; 0 when stopped by
 --frames; 3 when stopped waiting for a key that the script does not have;
 1 when an output file cannot be written or a --png-at retrace was never
 reached; 2 for a bad option or outputs that clash; 128 plus the signal's
-number when SIGINT, SIGTERM, SIGHUP or SIGPIPE stopped the run (only the PNG
-files made by then are written).
+number when SIGINT, SIGTERM, SIGHUP or SIGPIPE stopped the run (no file is
+written; a signal the program was started ignoring, as under nohup, stays
+ignored).
 )") + "\n" + machine::data_file_search_text() +
                                   ".\n";
   return text.c_str();

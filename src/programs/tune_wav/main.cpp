@@ -25,6 +25,7 @@
 #include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "output/pending_file.h"
+#include "output/stop_signal.h"
 #include "tune/demo_player.h"
 
 namespace {
@@ -95,7 +96,7 @@ int second_opinion(const std::vector<std::uint8_t>& mod, const std::string& out,
   player.set_repeat_count(-1);
   std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * kRate));
   std::size_t done = 0;
-  while (done < samples.size()) {
+  while (done < samples.size() && files::stop_signal().load() == 0) {
     const auto got =
         player.read(kRate, std::min<std::size_t>(4096, samples.size() - done), samples.data() + done);
     if (got == 0) break;
@@ -103,7 +104,9 @@ int second_opinion(const std::vector<std::uint8_t>& mod, const std::string& out,
   }
   samples.resize(done);
   std::string error;
+  if (files::stop_signal().load() != 0) return programs::kExitFailed;
   if (!write_wav16(out, samples, kRate, error)) {
+    if (files::stop_signal().load() != 0) return programs::kExitFailed;
     std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
     return programs::kExitFailed;
   }
@@ -117,6 +120,7 @@ int second_opinion(const std::vector<std::uint8_t>& mod, const std::string& out,
 int as_the_demo(const std::vector<std::uint8_t>& mod, const std::string& out, double seconds) {
   const auto count = static_cast<std::size_t>(seconds * 10'000);
   auto playback = content::tune::play_as_the_demo(mod, count);
+  if (files::stop_signal().load() != 0) return programs::kExitFailed;
   playback.samples.resize(count);
   hosts::WavWriter wav;
   std::string error;
@@ -127,6 +131,7 @@ int as_the_demo(const std::vector<std::uint8_t>& mod, const std::string& out, do
   // A failed write is told with its reason when the file is finished.
   static_cast<void>(wav.append({playback.samples, 0, machine::kSecond / 10'000}));
   if (!wav.finish(error)) {
+    if (files::stop_signal().load() != 0) return programs::kExitFailed;
     std::fprintf(stderr, "kypsnow-tune-wav: %s\n", error.c_str());
     return programs::kExitFailed;
   }
@@ -194,16 +199,23 @@ int main(int argc, char** argv) {
   if (options->help) return programs::show_help(kProgram, kUsage);
   if (options->version) return programs::show_version(kProgram);
   // The output is looked at before the tune is played.
-  const files::OutputCheck check = files::check_outputs({{"--out", options->out}});
+  const files::OutputCheck check = files::check_outputs(
+      {{"--out", options->out}},
+      files::files_in_folder(options->data_dir, "a source in --data " + options->data_dir));
   if (check.exit_code != 0) {
     std::fprintf(stderr, "kypsnow-tune-wav: %s\n", check.error.c_str());
     return check.exit_code;
   }
+  // Ctrl+C, a closed terminal or pipe ends it with no partial file left.
+  files::install_stop_handlers();
   try {
     const auto mod = content::build_mod_block(options->data_dir);
-    return options->openmpt ? second_opinion(mod, options->out, options->seconds)
-                            : as_the_demo(mod, options->out, options->seconds);
+    const int status = options->openmpt ? second_opinion(mod, options->out, options->seconds)
+                                        : as_the_demo(mod, options->out, options->seconds);
+    if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
+    return status;
   } catch (const std::exception& failure) {
+    if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
     std::fprintf(stderr, "kypsnow-tune-wav: %s\n", failure.what());
     return programs::kExitFailed;
   }
