@@ -169,7 +169,7 @@ const std::vector<Refusal> kRefusals{
     {"a sample cut short",
      [] {
        Bytes bytes = bytes_of(small_tune());
-       bytes.resize(bytes.size() - 10);
+       bytes.erase(bytes.end() - 10, bytes.end());
        return bytes;
      },
      "tune.mod is cut short: sample 1 'lead' (32 bytes) runs to byte 2,140, but the file ends at "

@@ -14,9 +14,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The libraries that DEMO_PACKAGES bring, and the C++ runtime with the
-# sanitizers' own.
-allowed='^(libpng16|libSDL2-2\.0|libsamplerate|libpulse|libXext|libX11|libstdc\+\+|libm|libgcc_s|libc|libasan|libubsan|libtsan)\.so'
+# The libraries that DEMO_PACKAGES bring (zlib comes with libpng-dev, and
+# libpng's CMake target names it, which a build without --as-needed, as the
+# sanitizers' is, keeps), and the C++ runtime with the sanitizers' own.
+allowed='^(libpng16|libz|libSDL2-2\.0|libsamplerate|libpulse|libXext|libX11|libstdc\+\+|libm|libgcc_s|libc|libasan|libubsan|libtsan)\.so'
 needed=$(readelf -d "$kypsnow" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [[ -n $needed ]] || fail "readelf found no libraries in $kypsnow"
 while read -r library; do
