@@ -2,8 +2,8 @@
 # program; without giflib and libsndfile there is no headless host, so no
 # kypsnow-record, kypsnow-soak or kypsnow-tune-wav (the window program and the
 # data file do not need them: ./run.sh demo installs neither); without FFmpeg's
-# libraries kypsnow-record says that the build has no video. Everything else
-# builds either way.
+# libraries kypsnow-record says that the build has no video; without
+# GraphicsMagick there is no kypsnow-card. Everything else builds either way.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -43,6 +43,20 @@ if(NOT EMSCRIPTEN)
         "(./run.sh deps test), or configure with -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF")
     endif()
     list(APPEND KYPSNOW_LEFT_OUT "kypsnow-record, kypsnow-soak and kypsnow-tune-wav (need giflib and libsndfile: libgif-dev libsndfile1-dev)")
+  endif()
+  # A card: kypsnow-card and the card's tests.
+  pkg_check_modules(GRAPHICSMAGICK QUIET IMPORTED_TARGET GLOBAL GraphicsMagick++)
+  find_package(ZLIB QUIET)
+  if(GRAPHICSMAGICK_FOUND AND ZLIB_FOUND)
+    set(KYPSNOW_CARD ON)
+  else()
+    set(KYPSNOW_CARD OFF)
+    if(KYPSNOW_TESTS OR KYPSNOW_FUZZ OR KYPSNOW_PACKAGE)
+      message(FATAL_ERROR "kypsnow: the tests, fuzz targets and package need kypsnow-card, which needs "
+        "GraphicsMagick++ and zlib: install libgraphicsmagick++1-dev zlib1g-dev (./run.sh deps build), "
+        "or configure with -DKYPSNOW_TESTS=OFF")
+    endif()
+    list(APPEND KYPSNOW_LEFT_OUT "kypsnow-card (needs GraphicsMagick++ and zlib: libgraphicsmagick++1-dev zlib1g-dev)")
   endif()
   pkg_check_modules(OPENMPT QUIET IMPORTED_TARGET libopenmpt)
   if(NOT OPENMPT_FOUND AND KYPSNOW_HEADLESS)

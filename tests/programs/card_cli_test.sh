@@ -59,7 +59,7 @@ data_file=$second
 "$card" build ours -o ours.kypsnow -o logo.obj >/dev/null || fail "build of our card"
 cmp -s ours.kypsnow "$data_file" || fail "our card's data file differs from kypsnow.dat"
 head -1 logo.obj | grep -qx "# kypsnow logo: 60 vertices, 58 faces" || fail "the logo model: $(head -1 logo.obj)"
-file -b --mime-type ours/picture.png | grep -qx image/png || fail "picture.png is not a PNG"
+[ "$(od -An -tx1 -N8 ours/picture.png | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "picture.png is not a PNG"
 [ "$(head -c 1084 ours/tune.mod | tail -c 4)" = "M.K." ] || fail "tune.mod is not an M.K. module"
 
 # new refuses a folder that is there with something in it, and a file; an
