@@ -185,8 +185,8 @@ int build(const Request& request) {
     const auto found = programs::card::find_page_template(request.page);
     if (!found)
       return fail(
-          "no page to make the .html from: build it with ./run.sh web (it makes build-web/kypsnow.html), "
-          "or name one with --page FILE");
+          "no one-file page to make the .html from: name one with --page FILE (kypsnow.html, which "
+          "./run.sh web builds in kypsnow's source tree as build-web/kypsnow.html)");
     page = *found;
   }
   content::Notes notes;
