@@ -22,14 +22,17 @@ expected=(
   /usr/games/kypsnow
   /usr/games/kypsnow-record
   /usr/games/kypsnow-datafile
+  /usr/games/kypsnow-card
   /usr/share/games/kypsnow/kypsnow.dat
   /usr/share/applications/$app_id.desktop
   /usr/share/metainfo/$app_id.metainfo.xml
   /usr/share/mime/packages/kypsnow.xml
   /usr/share/bash-completion/completions/kypsnow-record
+  /usr/share/bash-completion/completions/kypsnow-card
   /usr/share/man/man6/kypsnow.6.gz
   /usr/share/man/man6/kypsnow-record.6.gz
   /usr/share/man/man6/kypsnow-datafile.6.gz
+  /usr/share/man/man6/kypsnow-card.6.gz
   /usr/share/doc/kypsnow/copyright
   /usr/share/doc/kypsnow/changelog.gz
 )
@@ -59,7 +62,9 @@ for size in "${icon_sizes[@]}"; do
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2 libpng16 libavcodec libc6; do
+# kypsnow-card reads a card's pictures through GraphicsMagick and writes
+# them with zlib.
+for library in libsdl2 libpng16 libavcodec libc6 libgraphicsmagick zlib1g; do
   [[ $depends == *"$library"* ]] || fail "the package's Depends lack $library: $depends"
 done
 
@@ -72,7 +77,7 @@ appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/$app_id
   fail "appstreamcli rejects the metadata"
 
 # Every manual page names the data file where the package puts it.
-for page in kypsnow kypsnow-record kypsnow-datafile; do
+for page in kypsnow kypsnow-record kypsnow-datafile kypsnow-card; do
   zcat "$work/root/usr/share/man/man6/$page.6.gz" | grep '/usr/share/games/kypsnow/kypsnow.dat' >/dev/null ||
     fail "the manual page of $page does not name the data file"
 done
@@ -90,6 +95,19 @@ rc=0
 "$work/root/usr/games/kypsnow-datafile" --out "$work/built.dat" 2>"$work/err.txt" || rc=$?
 [[ $rc == 2 ]] && grep -q -- '--out needs --data DIR' "$work/err.txt" ||
   fail "the installed kypsnow-datafile --out without --data: exit code $rc, $(head -1 "$work/err.txt")"
+
+# The unpacked card tool, without sources, builds the demo's own card on the
+# packaged data file: byte for byte the same; a page it cannot make without
+# a template, and says how to get one.
+card_tool=$work/root/usr/games/kypsnow-card
+(cd "$work/elsewhere" && "$card_tool" new ours >/dev/null && "$card_tool" build ours -o ours.kypsnow >/dev/null) ||
+  fail "the unpacked kypsnow-card did not build the demo's own card"
+cmp -s "$work/elsewhere/ours.kypsnow" "$work/root/usr/share/games/kypsnow/kypsnow.dat" ||
+  fail "the unpacked kypsnow-card's card differs from the packaged data file"
+rc=0
+(cd "$work/elsewhere" && "$card_tool" build ours -o ours.html) 2>"$work/err.txt" || rc=$?
+[[ $rc == 1 ]] && grep -q -- '--page FILE' "$work/err.txt" ||
+  fail "the unpacked kypsnow-card -o ours.html without a page: exit code $rc, $(head -1 "$work/err.txt")"
 
 lintian --allow-root --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"

@@ -3,7 +3,9 @@
 # the bytes of kypsnow.dat; every refusal has its message and exit code, and
 # an output appears only when every output of the run is whole.
 #
-# usage: card_cli_test.sh path/to/kypsnow-card path/to/kypsnow.dat
+# usage: card_cli_test.sh path/to/kypsnow-card path/to/kypsnow.dat [DATA-FROM-PROGRAMS]
+#   DATA-FROM-PROGRAMS: where the installed programs keep kypsnow.dat, from
+#   their folder (../share/kypsnow): the installed card tool is tried there
 #        card_cli_test.sh --play path/to/kypsnow-card path/to/kypsnow-record
 #   --play: a card with two lines changed shows them when played
 set -euo pipefail
@@ -61,6 +63,36 @@ cmp -s ours.kypsnow "$data_file" || fail "our card's data file differs from kyps
 head -1 logo.obj | grep -qx "# kypsnow logo: 60 vertices, 58 faces" || fail "the logo model: $(head -1 logo.obj)"
 [ "$(od -An -tx1 -N8 ours/picture.png | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "picture.png is not a PNG"
 [ "$(head -c 1084 ours/tune.mod | tail -c 4)" = "M.K." ] || fail "tune.mod is not an M.K. module"
+
+# Without the sources, the demo's own card is taken from a data file: the
+# one named with --data, or the installed one, found from the program as
+# kypsnow finds it. Either gives the same folder and the same bytes.
+"$card" new from-data --data "$data_file" >/dev/null || fail "new --data"
+"$card" build from-data --data "$data_file" -o from-data.kypsnow >/dev/null || fail "build --data"
+cmp -s from-data.kypsnow "$data_file" || fail "a card built on the data file differs from kypsnow.dat"
+for name in card.txt lines.txt picture.png tune.mod; do
+  cmp -s "ours/$name" "from-data/$name" || fail "new --data wrote another $name than new from the sources"
+done
+if [ -n "${3:-}" ]; then
+  mkdir -p installed/bin
+  cp "$card" installed/bin/kypsnow-card
+  shelf=installed/bin/$3
+  mkdir -p "$shelf"
+  cp "$data_file" "$shelf/kypsnow.dat"
+  # A data file that is no demo's own beside the tool must be refused, so
+  # that the tool is seen to take the installed one.
+  head -c 1000 "$data_file" >"$shelf/kypsnow.dat"
+  expect 1 "kypsnow.dat is 1,000 bytes, so it is not the demo's own data file" installed/bin/kypsnow-card new cut-short
+  [ ! -e cut-short ] || fail "new wrote a folder though the data file was cut short"
+  cp "$data_file" "$shelf/kypsnow.dat"
+  installed/bin/kypsnow-card new from-installed >/dev/null || fail "new by the installed tool"
+  installed/bin/kypsnow-card build from-installed -o from-installed.dat >/dev/null ||
+    fail "build by the installed tool"
+  cmp -s from-installed.dat "$data_file" || fail "the installed tool's card differs from kypsnow.dat"
+fi
+# A card's own data file is no base for another card.
+expect 1 "--sources nowhere: no such folder" "$card" new other --sources nowhere
+expect 2 "give one of them" "$card" new other --sources . --data "$data_file"
 
 # new refuses a folder that is there with something in it, and a file; an
 # empty folder it fills.
@@ -120,5 +152,12 @@ echo "title = For Zoe & Bob" >>titled/card.txt
 grep -qF "<title>For Zoe &amp; Bob</title>" titled.html || fail "the page's title: $(head -1 titled.html)"
 sed -n 's/.*data: "\([^"]*\)".*/\1/p' titled.html | base64 -d | gzip -dc >inline.dat
 cmp -s inline.dat titled.kypsnow || fail "the page's data file is not the card's"
+
+# A card's own data file is no base for another card.
+cp -r ours zoe
+sed -i 's/^letters = KYP$/letters = ZOE/' zoe/card.txt
+"$card" build zoe -o zoe.kypsnow >/dev/null || fail "build of a card with other letters"
+expect 1 "zoe.kypsnow is someone's card, not the demo's own data file" "$card" new other --data zoe.kypsnow
+[ ! -e other ] || fail "new wrote a folder on a card's data file"
 
 echo "card_cli: passed"

@@ -38,12 +38,12 @@ std::vector<std::uint8_t> card_tune_block(const std::filesystem::path& path, Not
   return mod;
 }
 
-BuiltCard build_card(const CardFolder& card, const std::filesystem::path& sources, Notes& notes) {
+BuiltCard build_card(const CardFolder& card, const Blocks& ours, Notes& notes) {
   BuiltCard built;
   built.content = card_content(card, notes);
   built.logo = built.content.logo ? *built.content.logo : our_logo();
   built.title = card_title(card);
-  built.blocks = build_blocks(sources);
+  built.blocks = ours;
   if (card.settings.picture)
     built.blocks.picture = card_picture_block(card.folder / *card.settings.picture, notes);
   if (card.settings.tune) built.blocks.mod = card_tune_block(card.folder / *card.settings.tune, notes);

@@ -14,7 +14,7 @@ namespace content {
 
 // A card made ready for every kind of output.
 struct BuiltCard {
-  // The data file's blocks: ours from `sources`, the picture and the tune
+  // The data file's blocks: the demo's own, the picture and the tune
   // the card's own where it gives them, and the card part.
   Blocks blocks;
   CardContent content;
@@ -23,11 +23,11 @@ struct BuiltCard {
   std::string title;
 };
 
-// Builds the card of `card`, with the demo's own blocks made from the
-// sources in `sources` (data/ of the source tree). The tune's warnings and
-// the picture's notes go to `notes`. Throws BuildError.
-[[nodiscard]] BuiltCard build_card(const CardFolder& card, const std::filesystem::path& sources,
-                                   Notes& notes);
+// Builds the card of `card` on `ours`, the demo's own blocks (from the
+// sources, build_blocks(), or from the installed data file,
+// read_our_blocks()). The tune's warnings and the picture's notes go to
+// `notes`. Throws BuildError.
+[[nodiscard]] BuiltCard build_card(const CardFolder& card, const Blocks& ours, Notes& notes);
 
 // The card's picture file as a picture block. Throws BuildError.
 [[nodiscard]] std::vector<std::uint8_t> card_picture_block(const std::filesystem::path& path, Notes& notes);

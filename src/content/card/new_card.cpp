@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <system_error>
 
-#include "blocks/mod_block.h"
 #include "card/card_content.h"
 #include "card/card_folder.h"
 #include "format/build_error.h"
 #include "format/file_bytes.h"
-#include "picture/closing_scene.h"
 #include "picture/indexed_png_writer.h"
 
 namespace content {
@@ -81,16 +79,17 @@ std::string new_lines_text() {
   return text;
 }
 
-std::map<std::string, std::vector<std::uint8_t>> new_card_files(const std::filesystem::path& sources) {
+std::map<std::string, std::vector<std::uint8_t>> new_card_files(const Blocks& ours) {
   return {
       {std::string(kCardFileName), bytes_of(new_card_text())},
       {std::string(kLinesFileName), bytes_of(new_lines_text())},
-      {"tune.mod", build_mod_block(sources)},
+      {"tune.mod", ours.mod},
   };
 }
 
 void write_card_folder(const std::filesystem::path& folder,
-                       const std::map<std::string, std::vector<std::uint8_t>>& files) {
+                       const std::map<std::string, std::vector<std::uint8_t>>& files,
+                       const IndexedImage& picture) {
   std::error_code error;
   const bool there =
       std::filesystem::symlink_status(folder, error).type() != std::filesystem::file_type::not_found;
@@ -106,7 +105,7 @@ void write_card_folder(const std::filesystem::path& folder,
                      ": " + (error ? error.message() : "it is there already"));
   try {
     for (const auto& [name, bytes] : files) write_file(pending / name, bytes);
-    write_indexed_png(draw_closing_scene(), pending / "picture.png");
+    write_indexed_png(picture, pending / "picture.png");
     std::filesystem::rename(pending, folder, error);
     if (error) throw BuildError("cannot write " + folder.string() + ": " + error.message());
   } catch (...) {

@@ -11,7 +11,9 @@
 #include "card/card_build.h"
 #include "card/card_folder.h"
 #include "card/new_card.h"
+#include "card/our_blocks.h"
 #include "card_tool/card_outputs.h"
+#include "card_tool/our_blocks_found.h"
 #include "format/build_error.h"
 #include "options/exit_codes.h"
 #include "options/option_reader.h"
@@ -19,12 +21,6 @@
 #include "output/output_target.h"
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
-
-// The data/ folder of the source tree the program was built from; none for
-// an installed program, whose build folder is gone.
-#ifndef KYPSNOW_DEFAULT_SOURCES
-#define KYPSNOW_DEFAULT_SOURCES ""
-#endif
 
 namespace {
 
@@ -50,9 +46,11 @@ constexpr const char* kUsage =
     "  --page FILE           the built one-file page to make .html from (default:\n"
     "                        kypsnow.html beside the installed data file, or the\n"
     "                        source tree's build-web/kypsnow.html)\n"
-    "  --sources DIR         the demo's sources (the font, the tune) (default: the\n"
-    "                        data folder of the source tree, for a program not\n"
-    "                        installed)\n"
+    "  --data FILE           the demo's own data file, whose font, palette, picture\n"
+    "                        and tune a card is built on (default: the installed\n"
+    "                        kypsnow.dat)\n"
+    "  --sources DIR         build on the demo's sources instead (data/ of the\n"
+    "                        source tree; the default for a program not installed)\n"
     "  -h, --help            show this text\n"
     "  --version             show the version\n"
     "\n"
@@ -63,15 +61,16 @@ constexpr const char* kUsage =
     "written; 2 for a bad command line.\n";
 
 constexpr programs::OptionSpec kOptions[] = {
-    {"output", 'o', true}, {"page", '\0', true},     {"sources", '\0', true},
-    {"help", 'h', false},  {"version", '\0', false},
+    {"output", 'o', true}, {"page", '\0', true}, {"sources", '\0', true},
+    {"data", '\0', true},  {"help", 'h', false}, {"version", '\0', false},
 };
 
 struct Request {
   std::vector<std::string> operands;
   std::vector<std::filesystem::path> outputs;
   std::filesystem::path page;
-  std::filesystem::path sources = KYPSNOW_DEFAULT_SOURCES;
+  std::filesystem::path sources;
+  std::filesystem::path data_file;
   bool help = false;
   bool version = false;
 };
@@ -89,6 +88,7 @@ bool take_option(Request& request, const programs::CommandItem& item, std::strin
   if (item.is("output")) request.outputs.emplace_back(item.value);
   if (item.is("page")) request.page = item.value;
   if (item.is("sources")) request.sources = item.value;
+  if (item.is("data")) request.data_file = item.value;
   return true;
 }
 
@@ -119,6 +119,8 @@ std::optional<std::string> mismatch(const Request& request) {
   if (request.operands[1].empty()) return command + " needs the card's folder, not ''";
   if (command == "new" && !request.outputs.empty()) return "new writes the folder alone; -o goes with build";
   if (command == "new" && !request.page.empty()) return "--page goes with build";
+  if (!request.sources.empty() && !request.data_file.empty())
+    return "--sources and --data both name the demo's own card: give one of them";
   if (command == "build" && request.outputs.empty()) return "build needs at least one -o FILE";
   for (const auto& output : request.outputs) {
     if (!programs::card::kind_of(output))
@@ -137,9 +139,12 @@ int fail(const std::string& message) {
   return kExitFailed;
 }
 
-int make_new(const std::filesystem::path& folder, const std::filesystem::path& sources) {
+int make_new(const Request& request) {
+  const std::filesystem::path folder = request.operands[1];
   try {
-    content::write_card_folder(folder, content::new_card_files(sources));
+    const content::Blocks ours = programs::card::find_our_blocks(request.sources, request.data_file);
+    content::write_card_folder(folder, content::new_card_files(ours),
+                               content::picture_of_block(ours.picture));
   } catch (const content::BuildError& error) {
     return fail(error.what());
   }
@@ -180,15 +185,16 @@ int build(const Request& request) {
     const auto found = programs::card::find_page_template(request.page);
     if (!found)
       return fail(
-          "no page to make the .html from: build it with ./run.sh web (it makes build-web/kypsnow.html), "
-          "or name one with --page FILE");
+          "no one-file page to make the .html from: name one with --page FILE (kypsnow.html, which "
+          "./run.sh web builds in kypsnow's source tree as build-web/kypsnow.html)");
     page = *found;
   }
   content::Notes notes;
   content::BuiltCard card;
   try {
     const content::CardFolder read = content::read_card_folder(folder, notes);
-    card = content::build_card(read, request.sources, notes);
+    card =
+        content::build_card(read, programs::card::find_our_blocks(request.sources, request.data_file), notes);
   } catch (const content::BuildError& error) {
     print_notes(notes);
     return fail(error.what());
@@ -218,10 +224,7 @@ int main(int argc, char** argv) {
   if (request->help) return programs::show_help(kProgram, kUsage);
   if (request->version) return programs::show_version(kProgram);
   if (const auto reason = mismatch(*request)) return programs::refuse_usage(kProgram, *reason);
-  if (request->sources.empty())
-    return fail(
-        "the demo's sources are not known to an installed kypsnow-card: name them with --sources DIR");
   files::install_stop_handlers();
-  if (request->operands.front() == "new") return make_new(request->operands[1], request->sources);
+  if (request->operands.front() == "new") return make_new(*request);
   return build(*request);
 }
