@@ -656,6 +656,38 @@ for signal in INT TERM HUP; do
   verdict "icons SIG$signal in the run (${took} ms)" "$want" "signal" "$(intact t/16x16/apps/k.png)$(absent t/32x32)"
 done
 
+echo "== kypsnow-soak"
+# It writes no file; its report on stdout is its output.
+fresh
+run_to /dev/full "$soak" --data "$data" --passes 200
+verdict "soak > /dev/full: the report's loss said" 1 "report: No space" ""
+fresh
+(ulimit -v "$memory_limit"; timeout -k 2 20 "$soak" --data "$data" --passes 5000 2>err.txt | true)
+rc=$?
+verdict "soak | true: as SIGPIPE" 141 "signal 13" ""
+for signal in INT TERM HUP; do
+  fresh
+  env --default-signal=INT "$soak" --data "$data" --passes 100000000 >out.txt 2>err.txt </dev/null &
+  pid=$!
+  sleep 0.5
+  sent=$(date +%s%N)
+  kill "-$signal" "$pid"
+  wait "$pid"
+  rc=$?
+  took=$((($(date +%s%N) - sent) / 1000000))
+  case $signal in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+  verdict "soak SIG$signal: the report so far (${took} ms)" "$want" "stopped by signal" \
+    "$(grep -q 'passes checked' out.txt || echo 'no report; ')"
+done
+fresh
+env --ignore-signal=HUP "$soak" --data "$data" --passes 5000 >out.txt 2>err.txt </dev/null &
+pid=$!
+sleep 0.1
+kill -HUP "$pid" 2>/dev/null
+wait "$pid"
+rc=$?
+verdict "soak under nohup: SIGHUP ignored, every pass run" 0 "5000 passes checked" ""
+
 # A closed pipe on stdout: the console's text, written at the end, ends the
 # run as SIGPIPE does.
 fresh
