@@ -5,7 +5,7 @@
 # read-only folder, bad numbers and empty names, folders, devices and FIFOs
 # as inputs, and signals at several moments of a run.
 #
-#   output_policy_test.sh RECORD DATAFILE SOAK TUNE_WAV LOGO DATA_FILE [no-video]
+#   output_policy_test.sh RECORD DATAFILE SOAK TUNE_WAV LOGO ICONS DATA_FILE [no-video]
 #
 # Each case runs in a folder of its own and checks the exit code, the message,
 # that nothing hidden is left in the folder and, where there is one, that the
@@ -13,10 +13,10 @@
 # Cases that need root (device nodes, mounts) fall back or are skipped.
 set -uo pipefail
 
-record=$1 datafile=$2 soak=$3 tune_wav=$4 logo=$5 data=$6 video=${7:-video}
+record=$1 datafile=$2 soak=$3 tune_wav=$4 logo=$5 icons=$6 data=$7 video=${8:-video}
 # Absolute, as every case runs in a folder of its own; a missing one ends the
 # script here rather than failing every case slowly.
-for name in record datafile soak tune_wav logo data; do
+for name in record datafile soak tune_wav logo icons data; do
   resolved=$(realpath -es -- "${!name}") || exit 1
   printf -v "$name" %s "$resolved"
 done
@@ -596,6 +596,97 @@ if "$tune_wav" --help | grep -q openmpt; then
     verdict "tune-wav SIG$signal in the run (${took} ms)" "$want" "signal" "$(intact t.wav)"
   done
 fi
+
+echo "== kypsnow-icons"
+# Pictures of the logo to cut the icons from, made once.
+pictures=$work/pictures
+"$record" --data "$data" --keys "n n" --frames 340 --png-at 300,340 --out "$pictures" >/dev/null 2>&1
+picture=$pictures/frame-000300.png
+# the icon that names a picture it reads, made by SETUP in the case's folder:
+# refused before anything is made, the picture as it was.
+while IFS='|' read -r name setup; do
+  fresh
+  cp "$picture" p.png
+  eval "$setup"
+  run "$icons" --out t --name k --sizes 16,32 p.png "$pictures/frame-000340.png"
+  verdict "icons: $name" 2 "picture .* it reads" \
+    "$(cmp -s p.png "$picture" || echo 'the picture changed; ')$(absent t/32x32)"
+done <<'TABLE'
+the icon IS the picture|mkdir -p t/16x16/apps; mv p.png t/16x16/apps/k.png; ln -s t/16x16/apps/k.png p.png
+a hard link to the picture|mkdir -p t/16x16/apps; ln p.png t/16x16/apps/k.png
+the icon's folder a link to the pictures|mkdir -p t/16x16; ln -s ../.. t/16x16/apps; mv p.png k.png; ln -s k.png p.png
+TABLE
+
+fresh
+run "$icons" --out t --name k --sizes 16,32,16 "$picture"
+verdict "icons --sizes 16,32,16: refused" 2 "16 twice" "$(absent t)"
+
+# A failure at the third size: no icon named, the old one as it was, the
+# folders made for the others gone again.
+fresh
+mkdir -p t/16x16/apps t/48x48
+old_file t/16x16/apps/k.png
+printf X >t/48x48/apps
+run "$icons" --out t --name k --sizes 16,32,48 "$picture"
+verdict "icons: the last size cannot be written" 1 "48x48/apps.*not a folder" \
+  "$(intact t/16x16/apps/k.png)$(absent t/32x32)"
+
+fresh
+mkdir -p t/16x16/apps
+old_file t/16x16/apps/k.png
+run "$icons" --out t --name k --sizes 16,32 "$picture"
+verdict "icons: every size written" 0 "" "$(starts_with t/16x16/apps/k.png $'\x89PNG')$(starts_with t/32x32/apps/k.png $'\x89PNG')"
+
+# Reading many pictures takes long enough to be stopped.
+many=()
+for i in $(seq 4000); do many+=("$picture"); done
+for signal in INT TERM HUP; do
+  fresh
+  mkdir -p t/16x16/apps
+  old_file t/16x16/apps/k.png
+  env --default-signal=INT "$icons" --out t --name k --sizes 16,32 "${many[@]}" >out.txt 2>err.txt </dev/null &
+  pid=$!
+  sleep 0.2
+  sent=$(date +%s%N)
+  kill "-$signal" "$pid"
+  wait "$pid"
+  rc=$?
+  took=$((($(date +%s%N) - sent) / 1000000))
+  case $signal in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+  verdict "icons SIG$signal in the run (${took} ms)" "$want" "signal" "$(intact t/16x16/apps/k.png)$(absent t/32x32)"
+done
+
+echo "== kypsnow-soak"
+# It writes no file; its report on stdout is its output.
+fresh
+run_to /dev/full "$soak" --data "$data" --passes 200
+verdict "soak > /dev/full: the report's loss said" 1 "report: No space" ""
+fresh
+(ulimit -v "$memory_limit"; timeout -k 2 20 "$soak" --data "$data" --passes 5000 2>err.txt | true)
+rc=$?
+verdict "soak | true: as SIGPIPE" 141 "signal 13" ""
+for signal in INT TERM HUP; do
+  fresh
+  env --default-signal=INT "$soak" --data "$data" --passes 100000000 >out.txt 2>err.txt </dev/null &
+  pid=$!
+  sleep 0.5
+  sent=$(date +%s%N)
+  kill "-$signal" "$pid"
+  wait "$pid"
+  rc=$?
+  took=$((($(date +%s%N) - sent) / 1000000))
+  case $signal in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+  verdict "soak SIG$signal: the report so far (${took} ms)" "$want" "stopped by signal" \
+    "$(grep -q 'passes checked' out.txt || echo 'no report; ')"
+done
+fresh
+env --ignore-signal=HUP "$soak" --data "$data" --passes 5000 >out.txt 2>err.txt </dev/null &
+pid=$!
+sleep 0.1
+kill -HUP "$pid" 2>/dev/null
+wait "$pid"
+rc=$?
+verdict "soak under nohup: SIGHUP ignored, every pass run" 0 "5000 passes checked" ""
 
 # A closed pipe on stdout: the console's text, written at the end, ends the
 # run as SIGPIPE does.

@@ -24,6 +24,17 @@ grep -qx "Try 'kypsnow-record --help'." err.txt || fail "no way to the usage"
 questions=$'\r\nDo you have a Sound Blaster? (Y/N) \r\nDo you want shading on? (Y/N) '
 [ "$(head -c ${#questions} out.txt)" = "$questions" ] || fail "console text differs"
 
+# Into a file the console's bytes are the demo's own, to the last one; on
+# stderr (an output on stdout) its open last line is ended, and a message
+# after it starts a line of its own.
+[ "$(tail -c 1 out.txt)" = "!" ] || fail "the console's last byte in a file changed"
+"$record" --keys "n n space x esc" --wav /dev/stdout >/dev/null 2>err.txt
+[ "$(tail -c 2 err.txt | od -An -c | tr -d ' ')" = '!\n' ] || fail "the console on stderr ends without a newline"
+set +e
+"$record" --keys "y 5" --wav /dev/stdout >/dev/null 2>err.txt
+set -e
+grep -q '^kypsnow-record: stopped at retrace' err.txt || fail "the message joined the console's open line"
+
 # A script that runs out while the program waits for a key stops the run.
 set +e
 "$record" --keys "y 5" >/dev/null 2>err.txt; rc=$?

@@ -168,6 +168,45 @@ sizes=$(identify -format '%wx%h\n' "$work/pictures"/*.png | sort | tr '\n' ' ')
 grep -q "screenshot saved as $work/pictures/kypsnow-" "$work/app.err" || fail "no note of the screenshot: $(cat "$work/app.err")"
 wait_for 20 question_shown || fail "the screenshot key reached the demo"
 
+# --- F11 with no window manager (none runs on this display): the window
+# covers its display and the picture is drawn for the window's real size,
+# the text at the same share of the picture's height, all of it in view; a
+# second F11 gives the window its size and place back.
+window_geometry() {
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
+}
+# The height of the text on screen over the height of the 4:3 picture in
+# the window, to three places.
+text_share() {
+  local size text
+  size=$(identify -format '%w %h' "$1")
+  text=$(convert "$1" -trim -format '%h' info:)
+  awk -v w="${size% *}" -v h="${size#* }" -v t="$text" \
+    'BEGIN { p = h; if (w * 3 / 4 < p) p = w * 3 / 4; printf "%.3f\n", t / p }'
+}
+near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.01) }'; }
+text_as_before() {
+  screenshot "$1" || return 1
+  near "$(text_share "$work/$1.png")" "$windowed_share"
+}
+windowed=$(window_geometry)
+screenshot windowed
+windowed_share=$(text_share "$work/windowed.png")
+display_size=$(xdotool getdisplaygeometry | tr ' ' x)
+xdotool key --window "$window" F11
+covers_display() { [[ $(window_geometry) == "$display_size+0+0" ]]; }
+wait_for 30 covers_display || fail "F11 left the window at $(window_geometry) on a display of $display_size"
+wait_for 30 text_as_before fullscreen ||
+  fail "F11 drew the text at $(text_share "$work/fullscreen.png") of the picture's height, not $windowed_share"
+xdotool key --window "$window" F11
+back_in_place() { [[ $(window_geometry) == "$windowed" ]]; }
+wait_for 30 back_in_place || fail "the second F11 left the window at $(window_geometry), not $windowed"
+wait_for 30 text_as_before windowed-again ||
+  fail "after F11 twice the text is at $(text_share "$work/windowed-again.png"), not $windowed_share"
+wait_for 20 question_shown || fail "F11 reached the demo"
+
 # No sound, no shading: the program sets the 256-colour mode. The question's
 # text is gone and the picture is mostly dark: a night sky with snow in it.
 xdotool key --window "$window" n

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "capture/monitor_picture.h"
+#include "output/pending_file.h"
 #include "png/png_writer.h"
 
 namespace hosts {
@@ -96,9 +97,16 @@ bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& fol
   const auto monitor_path = folder / (stem + ".png");
   const auto exact_path = folder / (stem + "-" + size + ".png");
   const files::PngText texts[] = {files::retrace_text(frame.retrace)};
-  if (!files::write_png(monitor_path, monitor, note, texts) ||
-      !files::write_png(exact_path, exact, note, texts))
+  // The two pictures are one screenshot: both are named, or neither.
+  files::PendingFile monitor_file;
+  files::PendingFile exact_file;
+  if (!files::write_png_pending(monitor_path, monitor, monitor_file, note, texts) ||
+      !files::write_png_pending(exact_path, exact, exact_file, note, texts))
     return false;
+  files::CommitBatch both;
+  both.add(std::move(monitor_file));
+  both.add(std::move(exact_file));
+  if (!both.commit(note)) return false;
   note = "screenshot saved as " + monitor_path.string() + " and, in the display's own " + size + " pixels, " +
          exact_path.filename().string() + " (retrace " + std::to_string(frame.retrace) + ")";
   return true;

@@ -27,7 +27,9 @@ namespace hosts {
 // after the time `when`, for example kypsnow-20261224-183000.png and
 // kypsnow-20261224-183000-320x200.png; a number is added to the names rather
 // than overwrite a file. Both carry the frame's retrace as the PNG text
-// "Retrace". Returns the one-line note for the user, or an error.
+// "Retrace". The two are named together (files::CommitBatch): a failure or
+// a stop signal leaves neither. Returns the one-line note for the user, or
+// an error.
 [[nodiscard]] bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& folder,
                                    std::time_t when, std::string& note);
 

@@ -3,18 +3,15 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace hosts {
 
 namespace {
 
-void signal_mainloop(pa_context* /*server*/, void* mainloop) {
-  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainloop), 0);
-}
-
-void signal_mainloop_stream(pa_stream* /*stream*/, void* mainloop) {
-  pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(mainloop), 0);
-}
+constexpr const char* kLostNote =
+    "kypsnow: the sound server went away; the music goes on silently until it returns\n";
+constexpr const char* kBackNote = "kypsnow: the sound server is back; so is the music\n";
 
 std::string server_error(pa_context* server) { return pa_strerror(pa_context_errno(server)); }
 
@@ -48,18 +45,12 @@ bool PulseStream::connect(std::string& error) {
     error = "no PulseAudio main loop";
     return false;
   }
-  server_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "kypsnow");
-  if (server_ == nullptr) {
-    error = "no PulseAudio context";
-    return false;
-  }
-  pa_context_set_state_callback(server_, signal_mainloop, mainloop_);
-  // No server of its own is started for us: without one SDL picks another output.
-  if (pa_context_connect(server_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-    error = server_error(server_);
-    return false;
-  }
   pa_threaded_mainloop_lock(mainloop_);
+  if (!make_context()) {
+    error = server_ == nullptr ? "no PulseAudio context" : server_error(server_);
+    pa_threaded_mainloop_unlock(mainloop_);
+    return false;
+  }
   if (pa_threaded_mainloop_start(mainloop_) < 0) {
     pa_threaded_mainloop_unlock(mainloop_);
     error = "the PulseAudio main loop did not start";
@@ -70,11 +61,30 @@ bool PulseStream::connect(std::string& error) {
           [](pa_context_state_t state) { return PA_CONTEXT_IS_GOOD(state); }, PA_CONTEXT_READY)) {
     return give_up(error);
   }
-  const pa_sample_spec sample_format{PA_SAMPLE_U8, kFirstRate, 1};
-  stream_ = pa_stream_new(server_, "kypsnow", &sample_format, nullptr);
-  if (stream_ == nullptr) {
+  if (!make_stream()) return give_up(error);
+  if (!wait_for(
+          mainloop_, [this] { return pa_stream_get_state(stream_); },
+          [](pa_stream_state_t state) { return PA_STREAM_IS_GOOD(state); }, PA_STREAM_READY)) {
     return give_up(error);
   }
+  watching_ = true;
+  pa_threaded_mainloop_unlock(mainloop_);
+  return true;
+}
+
+bool PulseStream::make_context() {
+  server_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "kypsnow");
+  if (server_ == nullptr) return false;
+  pa_context_set_state_callback(server_, &PulseStream::on_context_state, this);
+  // No server of its own is started for us: without one SDL picks another output.
+  return pa_context_connect(server_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+}
+
+bool PulseStream::make_stream() {
+  const pa_sample_spec sample_format{PA_SAMPLE_U8, kFirstRate, 1};
+  stream_ = pa_stream_new(server_, "kypsnow", &sample_format, nullptr);
+  if (stream_ == nullptr) return false;
+  rate_ = kFirstRate;
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<std::uint32_t>(-1);
   attributes.tlength =
@@ -83,20 +93,85 @@ bool PulseStream::connect(std::string& error) {
   attributes.minreq =
       static_cast<std::uint32_t>(pa_usec_to_bytes(static_cast<pa_usec_t>(kRequestMs * 1000), &sample_format));
   attributes.fragsize = static_cast<std::uint32_t>(-1);
-  pa_stream_set_state_callback(stream_, signal_mainloop_stream, mainloop_);
+  pa_stream_set_state_callback(stream_, &PulseStream::on_stream_state, this);
   pa_stream_set_write_callback(stream_, &PulseStream::on_write, this);
   // The buffer is the whole latency, the sink's share included.
   const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_VARIABLE_RATE);
-  if (pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
-    return give_up(error);
+  return pa_stream_connect_playback(stream_, nullptr, &attributes, flags, nullptr, nullptr) >= 0;
+}
+
+void PulseStream::drop_server() {
+  if (stream_ != nullptr) {
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
   }
-  if (!wait_for(
-          mainloop_, [this] { return pa_stream_get_state(stream_); },
-          [](pa_stream_state_t state) { return PA_STREAM_IS_GOOD(state); }, PA_STREAM_READY)) {
-    return give_up(error);
+  if (server_ != nullptr) {
+    pa_context_set_state_callback(server_, nullptr, nullptr);
+    pa_context_disconnect(server_);
+    pa_context_unref(server_);
+    server_ = nullptr;
   }
-  pa_threaded_mainloop_unlock(mainloop_);
-  return true;
+}
+
+// Wakes open() at each step; once it has returned, watches for the loss of
+// the server and, after one, for its return.
+void PulseStream::on_context_state(pa_context* server, void* self) {
+  auto* output = static_cast<PulseStream*>(self);
+  pa_threaded_mainloop_signal(output->mainloop_, 0);
+  if (!output->watching_ || server != output->server_) return;
+  const pa_context_state_t state = pa_context_get_state(server);
+  if (!PA_CONTEXT_IS_GOOD(state)) {
+    output->lost();
+  } else if (state == PA_CONTEXT_READY && output->reconnecting_ && output->stream_ == nullptr) {
+    if (!output->make_stream()) output->lost();
+  }
+}
+
+void PulseStream::on_stream_state(pa_stream* stream, void* self) {
+  auto* output = static_cast<PulseStream*>(self);
+  pa_threaded_mainloop_signal(output->mainloop_, 0);
+  if (!output->watching_ || stream != output->stream_) return;
+  const pa_stream_state_t state = pa_stream_get_state(stream);
+  if (!PA_STREAM_IS_GOOD(state)) {
+    output->lost();
+  } else if (state == PA_STREAM_READY && output->reconnecting_) {
+    output->reconnecting_ = false;
+    std::fputs(kBackNote, stderr);
+  }
+}
+
+// Said once for each loss; the stream and the context are let go of at the
+// retry, outside their own calls.
+void PulseStream::lost() {
+  if (stopped_.load()) return;
+  if (!reconnecting_) {
+    reconnecting_ = true;
+    std::fputs(kLostNote, stderr);
+  }
+  retry_later();
+}
+
+void PulseStream::retry_later() {
+  timeval when{};
+  pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(kRetrySeconds) * PA_USEC_PER_SEC);
+  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+  if (retry_ == nullptr) {
+    retry_ = api->time_new(api, &when, &PulseStream::on_retry, this);
+  } else {
+    api->time_restart(retry_, &when);
+  }
+}
+
+void PulseStream::on_retry(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timeval* /*when*/,
+                           void* self) {
+  auto* output = static_cast<PulseStream*>(self);
+  if (output->stopped_.load() || !output->reconnecting_) return;
+  output->drop_server();
+  // A server still missing fails the connection, which comes back to lost().
+  if (!output->make_context()) output->retry_later();
 }
 
 // After a failure with the main loop locked: the server's reason.
@@ -144,16 +219,14 @@ void PulseStream::stop() {
 }
 
 PulseStream::~PulseStream() {
-  if (mainloop_ != nullptr) pa_threaded_mainloop_stop(mainloop_);
-  if (stream_ != nullptr) {
-    pa_stream_disconnect(stream_);
-    pa_stream_unref(stream_);
+  if (mainloop_ == nullptr) return;
+  pa_threaded_mainloop_stop(mainloop_);
+  if (retry_ != nullptr) {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    api->time_free(retry_);
   }
-  if (server_ != nullptr) {
-    pa_context_disconnect(server_);
-    pa_context_unref(server_);
-  }
-  if (mainloop_ != nullptr) pa_threaded_mainloop_free(mainloop_);
+  drop_server();
+  pa_threaded_mainloop_free(mainloop_);
 }
 
 }  // namespace hosts

@@ -9,6 +9,9 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_time_event;
+struct pa_mainloop_api;
+struct timeval;
 
 namespace hosts {
 
@@ -30,6 +33,12 @@ namespace hosts {
 // loop) whenever the server asks for sound, with room for the samples asked
 // for; it says how many it filled (the server asks again for the rest) and
 // the rate at which they are to play, 0 for the rate as it was.
+//
+// When the server goes away (it was restarted, or ended) or drops the
+// stream, the loss is said on stderr once and the stream's thread tries to
+// connect again every kRetrySeconds, on its own main loop: the demo thread
+// goes on handing its samples to the ring, unheard, and waits for nothing.
+// Once a stream plays again, that is said too.
 class PulseStream {
  public:
   struct Filled {
@@ -46,6 +55,7 @@ class PulseStream {
   // The rate before the card has played: the one the program uses.
   static constexpr std::uint32_t kFirstRate = 10'000;
   static constexpr std::uint8_t kSilence = 0x80;
+  static constexpr int kRetrySeconds = 1;
 
   // The stream on the default server and sink, running; nothing, with the
   // reason, when there is no server.
@@ -61,6 +71,19 @@ class PulseStream {
   PulseStream(Fill fill, void* context);
   [[nodiscard]] bool connect(std::string& error);
   bool give_up(std::string& error);
+  // The main loop's lock held: a context on the default server, connecting;
+  // false when it cannot even begin to.
+  [[nodiscard]] bool make_context();
+  // The main loop's lock held, the context ready: the stream, connecting.
+  [[nodiscard]] bool make_stream();
+  // Lets go of the stream and the context, their calls first.
+  void drop_server();
+  static void on_context_state(pa_context* server, void* self);
+  static void on_stream_state(pa_stream* stream, void* self);
+  static void on_retry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when, void* self);
+  // On the stream's thread, once playing: the server or the stream is gone.
+  void lost();
+  void retry_later();
   static void on_write(pa_stream* stream, std::size_t bytes, void* self);
   // On the stream's thread: what is written from now on plays at `hz`.
   void set_rate(std::uint32_t hz);
@@ -72,6 +95,10 @@ class PulseStream {
   pa_threaded_mainloop* mainloop_ = nullptr;
   pa_context* server_ = nullptr;
   pa_stream* stream_ = nullptr;
+  // The stream's thread's own, once open() has returned.
+  bool watching_ = false;      // a loss is noticed (not while opening)
+  bool reconnecting_ = false;  // the loss said, not yet the return
+  pa_time_event* retry_ = nullptr;
 };
 
 }  // namespace hosts

@@ -2,6 +2,9 @@
 
 #include <SDL_hints.h>
 #include <SDL_syswm.h>
+#if defined(KYPSNOW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -231,8 +234,62 @@ int SdlWindow::x_connection_fd() const {
 }
 
 void SdlWindow::toggle_fullscreen() {
+  if (covering_) {
+    uncover_display();
+    return;
+  }
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (fullscreen || window_manager_runs()) {
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    cover_display();
+  }
+}
+
+// An EWMH window manager names its check window on the root window.
+bool SdlWindow::window_manager_runs() const {
+#if defined(KYPSNOW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      info.info.x11.display == nullptr) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* value = nullptr;
+  const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &items, &left, &value) == Success &&
+                     type == XA_WINDOW && items == 1;
+  if (value != nullptr) XFree(value);
+  return named;
+#else
+  return true;
+#endif
+}
+
+void SdlWindow::cover_display() {
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+  SDL_Rect bounds{};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+  covering_ = true;
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+  SDL_SetWindowSize(window_, bounds.w, bounds.h);
+}
+
+void SdlWindow::uncover_display() {
+  covering_ = false;
+  SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
 }
 
 int SdlWindow::display_refresh_hz() const {

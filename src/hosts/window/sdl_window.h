@@ -34,6 +34,11 @@ class SdlWindow {
   void redraw();
   // After the renderer lost its textures.
   void recreate_textures();
+  // Fills the display with the picture, or gives the window back its size.
+  // Under a window manager that is SDL's desktop full screen; without one
+  // (nothing would take the window to full screen, while SDL would draw for
+  // the display's size) the window itself is made borderless and as large
+  // as its display, and is given its place and size back at the next call.
   void toggle_fullscreen();
   // After a change of size: false when the window had grown beyond what the
   // desktop shows and SDL can draw, and has been made smaller again.
@@ -50,12 +55,20 @@ class SdlWindow {
   // With no renderer the picture goes into the window's surface.
   SdlWindow(SDL_Window* window, SDL_Renderer* renderer);
 
+  // Whether a window manager runs, which takes windows to full screen; true
+  // where it cannot be told (not X).
+  [[nodiscard]] bool window_manager_runs() const;
+  void cover_display();
+  void uncover_display();
   void upload_picture();
   [[nodiscard]] bool prescale_into_target(const SDL_Rect& area);
   [[nodiscard]] SDL_Texture* picture_for(const SDL_Rect& area);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
+  // While the window covers its display by itself: its place and size before.
+  bool covering_ = false;
+  SDL_Rect windowed_{};
   std::unique_ptr<SurfacePicture> surface_;
   SDL_Texture* picture_ = nullptr;
   SDL_Texture* prescaled_ = nullptr;

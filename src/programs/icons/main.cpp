@@ -19,12 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "icons/icon_files.h"
 #include "options/exit_codes.h"
 #include "options/number_option.h"
 #include "options/option_reader.h"
 #include "options/standard_answers.h"
-#include "output/output_target.h"
-#include "png/png_writer.h"
+#include "output/stop_signal.h"
+#include "png/rgb_image.h"
 
 namespace {
 
@@ -79,12 +80,6 @@ std::optional<Picture> read_png(const std::filesystem::path& path) {
     return std::nullopt;
   }
   return picture;
-}
-
-// Written whole or not at all, through the output policy.
-bool write_icon(const std::filesystem::path& path, Picture picture, std::string& error) {
-  const files::RgbImage image{picture.width, picture.height, std::move(picture.rgb)};
-  return files::write_png(path, image, error);
 }
 
 bool is_logo(const std::uint8_t* pixel) {
@@ -161,6 +156,10 @@ std::optional<std::vector<int>> parse_sizes(std::string_view text, std::string& 
       error += " (sizes separated by commas)";
       return std::nullopt;
     }
+    if (std::find(sizes.begin(), sizes.end(), *size) != sizes.end()) {
+      error = "--sizes names " + std::to_string(*size) + " twice: one icon would be lost";
+      return std::nullopt;
+    }
     sizes.push_back(static_cast<int>(*size));
     if (comma == std::string_view::npos) return sizes;
     text.remove_prefix(comma + 1);
@@ -176,13 +175,17 @@ constexpr const char* kUsage =
     "\n"
     "  --out DIR        the icon theme's folder, made when missing\n"
     "  --name NAME      the icons' name\n"
-    "  --sizes N,M,...  the sizes, 1 to 1024 pixels square\n"
+    "  --sizes N,M,...  the sizes, 1 to 1024 pixels square, each once\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n"
     "\n"
+    "The icons are given their names together once all are written: a failure or\n"
+    "a stop signal leaves no new icon and every old one as it was.\n"
+    "\n"
     "Exit status: 0 when every icon is written; 1 when a picture cannot be read,\n"
-    "none shows the logo or an icon cannot be written; 2 for a bad option or a\n"
-    "missing one.\n";
+    "none shows the logo or an icon cannot be written; 2 for a bad option, a\n"
+    "missing one or an icon that would replace a picture it reads; 128+N when\n"
+    "stopped by signal N.\n";
 
 constexpr programs::OptionSpec kOptions[] = {
     {"out", '\0', true},  {"name", '\0', true},     {"sizes", '\0', true},
@@ -238,22 +241,18 @@ std::optional<Request> read_command_line(const std::vector<std::string>& args, s
   return request;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::string error;
-  const auto request = read_command_line(programs::arguments(argc, argv), error);
-  if (!request) return programs::refuse_usage(kProgram, error);
-  if (request->help) return programs::show_help(kProgram, kUsage);
-  if (request->version) return programs::show_version(kProgram);
-
+// The picture in which the logo covers the most pixels, cut to a square
+// around it and scaled to each size; nothing when a picture cannot be read
+// or none shows the logo, which is said on stderr.
+std::optional<std::vector<files::RgbImage>> icon_images(const Request& request) {
   std::optional<Picture> best;
   Box best_box;
-  for (const auto& frame : request->frames) {
+  for (const auto& frame : request.frames) {
+    if (files::stop_signal().load() != 0) return std::nullopt;
     auto picture = read_png(frame);
     if (!picture) {
       std::fprintf(stderr, "kypsnow-icons: cannot read %s as PNG\n", frame.c_str());
-      return kExitFailed;
+      return std::nullopt;
     }
     const auto box = logo_box(*picture);
     if (box && (!best || box->pixels > best_box.pixels)) {
@@ -263,17 +262,43 @@ int main(int argc, char** argv) {
   }
   if (!best) {
     std::fputs("kypsnow-icons: none of the pictures shows the logo\n", stderr);
-    return kExitFailed;
+    return std::nullopt;
   }
-
   const Box square = square_around(best_box, *best);
-  for (const int size : request->sizes) {
-    const auto folder = request->out / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
-    if (!files::prepare_output_folder(folder, error) ||
-        !write_icon(folder / (request->name + ".png"), scaled(*best, square, size), error)) {
-      std::fprintf(stderr, "kypsnow-icons: %s\n", error.c_str());
-      return kExitFailed;
-    }
+  std::vector<files::RgbImage> images;
+  for (const int size : request.sizes) {
+    Picture icon = scaled(*best, square, size);
+    images.push_back({icon.width, icon.height, std::move(icon.rgb)});
+  }
+  return images;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto request = read_command_line(programs::arguments(argc, argv), error);
+  if (!request) return programs::refuse_usage(kProgram, error);
+  if (request->help) return programs::show_help(kProgram, kUsage);
+  if (request->version) return programs::show_version(kProgram);
+
+  // The icons are looked at before anything is read or made.
+  const auto icons = icons::icon_files(request->out, request->name, request->sizes);
+  const files::OutputCheck check = icons::check_icon_files(icons, request->frames);
+  if (check.exit_code != 0) {
+    std::fprintf(stderr, "kypsnow-icons: %s\n", check.error.c_str());
+    return check.exit_code;
+  }
+  // Ctrl+C, a closed terminal or pipe ends it with no icon changed.
+  files::install_stop_handlers();
+  const auto images = icon_images(*request);
+  if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
+  if (!images) return kExitFailed;
+  const bool written = icons::write_icons(icons, *images, error);
+  if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
+  if (!written) {
+    std::fprintf(stderr, "kypsnow-icons: %s\n", error.c_str());
+    return kExitFailed;
   }
   return programs::kExitOk;
 }

@@ -10,7 +10,6 @@
 #include "assets/font_and_palette.h"
 #include "capture/gif_recorder.h"
 #include "capture/video_recorder.h"
-#include "devices/code_page_437.h"
 #include "devices/vga_timing.h"
 #include "headless/display_dump.h"
 #include "headless/headless_host.h"
@@ -22,6 +21,7 @@
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
 #include "png/png_writer.h"
+#include "record/console_text.h"
 #include "record/key_file.h"
 #include "record/progress_line.h"
 #include "record/record_options.h"
@@ -33,27 +33,6 @@
 namespace {
 
 constexpr const char* kProgram = "kypsnow-record";
-
-// The console's bytes in UTF-8; control characters pass as they are.
-std::string console_utf8(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code < 0x80) {
-      out.push_back(c);
-      continue;
-    }
-    const std::uint16_t u = machine::kCodePage437[code];
-    if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-    }
-    out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-  }
-  return out;
-}
 
 std::string png_name(std::uint64_t retrace) {
   char name[32];
@@ -255,11 +234,11 @@ int run(const programs::record::Options& options) {
   host.set_retrace_observer(
       [&recorder](std::uint64_t retrace, machine::Pc& retraced) { recorder.on_retrace(retrace, retraced); });
   // The console's text stays out of an output written to standard output.
-  std::FILE* console = writes_standard_output(run_outputs(options)) ? stderr : stdout;
-  host.set_console_sink([&progress, console](std::string_view text) {
+  std::FILE* console_stream = writes_standard_output(run_outputs(options)) ? stderr : stdout;
+  programs::record::ConsoleText console(console_stream, programs::record::closes_lines(console_stream));
+  host.set_console_sink([&progress, &console](std::string_view text) {
     progress.erase();
-    const std::string out = console_utf8(text);
-    std::fwrite(out.data(), 1, out.size(), console);
+    console.write(text);
   });
   std::uint64_t last_capture =
       options.png_at.empty() ? 0 : *std::max_element(options.png_at.begin(), options.png_at.end());
@@ -272,6 +251,8 @@ int run(const programs::record::Options& options) {
   try {
     status = machine.run();
   } catch (const machine::RunStopped& stop) {
+    // The messages that follow start lines of their own.
+    console.end_line();
     if (stop.reason == machine::RunStopped::Reason::host_quit)
       return stopped_by_signal(progress, recorder, pc.retraces_begun());
     if (stop.reason == machine::RunStopped::Reason::keys_exhausted) {
@@ -283,7 +264,8 @@ int run(const programs::record::Options& options) {
       status = programs::kExitKeysExhausted;
     }
   }
-  std::fflush(console);
+  console.end_line();
+  std::fflush(console_stream);
   if (const auto report = machine.data_file_report(status))
     std::fprintf(stderr, "kypsnow-record: %s\n", report->c_str());
   // A signal after the run's end still stops the files' completion.

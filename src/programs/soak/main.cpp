@@ -10,9 +10,12 @@
 //  - the card's output is never starved: its blocks follow each other
 //    without a gap, and keep coming.
 // Prints the passes, the time they took and what it saw; exits with 1 at
-// the first pass that breaks a rule, naming it.
+// the first pass that breaks a rule, naming it. A stop signal (Ctrl+C, a
+// closed terminal) ends it at the next pass with the report of the passes
+// checked until then. It writes no file.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +35,7 @@
 #include "options/number_option.h"
 #include "options/option_reader.h"
 #include "options/standard_answers.h"
+#include "output/stop_signal.h"
 #include "services/dos_files.h"
 #include "services/pc.h"
 #include "services/platform.h"
@@ -69,8 +73,10 @@ constexpr const char* kUsage =
     "  --data FILE  use FILE as kypsnow.dat\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n"
+    "A stop signal ends the run at the next pass, with the report so far.\n"
     "Exit status: 0 when every rule held; 1 when one broke (it is named), the demo\n"
-    "ended or the data file is missing; 2 for a bad option or a stray operand.\n";
+    "ended, the data file is missing or the report cannot be written; 2 for a bad\n"
+    "option or a stray operand; 128+N when stopped by signal N.\n";
 
 constexpr programs::OptionSpec kOptions[] = {
     {"passes", '\0', true},
@@ -150,7 +156,10 @@ std::vector<demo::MemoryArea> written_areas() {
 class Soak {
  public:
   Soak(std::uint64_t passes, std::vector<std::uint8_t> palette)
-      : passes_(passes), palette_(std::move(palette)), areas_(written_areas()) {}
+      : passes_(passes),
+        palette_(std::move(palette)),
+        areas_(written_areas()),
+        started_(std::chrono::steady_clock::now()) {}
 
   void on_retrace(machine::Pc& pc) {
     if (pc.vga.mode() != machine::Vga::kGraphicsMode) return;
@@ -240,11 +249,41 @@ class Soak {
   machine::EmuTime last_audio_end_ = 0;
   machine::EmuTime max_gap_ = 0;
   std::uint64_t samples_ = 0;
+  // When the checks began (the run's start until then).
   std::chrono::steady_clock::time_point started_;
 };
 
-// Ends the run once every pass asked for has been checked.
+// Ends the run once every pass asked for has been checked, or a stop
+// signal has come.
 struct SoakDone {};
+
+// Writes the report of the passes checked on stdout: kExitOk, or kExitFailed
+// after saying on stderr that stdout could not be written (a full disk).
+int report(const Soak& soak, const machine::Pc& pc) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - soak.started()).count();
+  std::printf(
+      "kypsnow-soak: %llu passes checked in %.1f s (%.0f a second), %.1f hours of the demo; at most %d "
+      "falling "
+      "flakes; %llu samples played, the longest gap between the card's blocks %lld us; every rule held\n",
+      static_cast<unsigned long long>(soak.checked()), seconds, static_cast<double>(soak.checked()) / seconds,
+      static_cast<double>(pc.now()) / static_cast<double>(machine::kSecond) / 3600.0, soak.max_flakes(),
+      static_cast<unsigned long long>(soak.samples()), static_cast<long long>(soak.max_gap() / 1000));
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return programs::kExitOk;
+  // A reader gone (SIGPIPE) is a stop signal, said by the caller.
+  if (files::stop_signal().load() == 0)
+    std::fprintf(stderr, "kypsnow-soak: cannot write the report: %s\n", std::strerror(errno));
+  return programs::kExitFailed;
+}
+
+// After a stop signal: says after how many passes, and gives 128 plus its
+// number.
+int stopped(const Soak& soak) {
+  const int number = files::stop_signal().load();
+  std::fprintf(stderr, "kypsnow-soak: stopped by signal %d after %llu passes\n", number,
+               static_cast<unsigned long long>(soak.checked()));
+  return programs::kExitSignalBase + number;
+}
 
 int run(const Options& options) {
   machine::FileLookup lookup = machine::default_file_lookup();
@@ -265,7 +304,7 @@ int run(const Options& options) {
   host.add_audio_observer([&soak](const machine::AudioBlock& block) { soak.on_audio(block); });
   host.set_retrace_observer([&soak](std::uint64_t, machine::Pc& machine) {
     soak.on_retrace(machine);
-    if (soak.done()) throw SoakDone{};
+    if (soak.done() || files::stop_signal().load() != 0) throw SoakDone{};
   });
 
   try {
@@ -278,16 +317,9 @@ int run(const Options& options) {
     std::fprintf(stderr, "kypsnow-soak: %s\n", violation.what());
     return programs::kExitFailed;
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - soak.started()).count();
-  std::printf(
-      "kypsnow-soak: %llu passes checked in %.1f s (%.0f a second), %.1f hours of the demo; at most %d "
-      "falling "
-      "flakes; %llu samples played, the longest gap between the card's blocks %lld us; every rule held\n",
-      static_cast<unsigned long long>(soak.checked()), seconds, static_cast<double>(soak.checked()) / seconds,
-      static_cast<double>(pc.now()) / static_cast<double>(machine::kSecond) / 3600.0, soak.max_flakes(),
-      static_cast<unsigned long long>(soak.samples()), static_cast<long long>(soak.max_gap() / 1000));
-  return 0;
+  const int status = report(soak, pc);
+  if (files::stop_signal().load() != 0) return stopped(soak);
+  return status;
 }
 
 }  // namespace
@@ -299,6 +331,8 @@ int main(int argc, char** argv) {
   if (options->help)
     return programs::show_help(kProgram, std::string(kUsage) + machine::data_file_search_text() + ".\n");
   if (options->version) return programs::show_version(kProgram);
+  // Ctrl+C ends a long soak with its report so far.
+  files::install_stop_handlers();
   try {
     return run(*options);
   } catch (const Violation& violation) {

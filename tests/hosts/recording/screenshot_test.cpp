@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <csignal>
+
+#include "output/stop_signal.h"
 #include "support/capture_fixtures.h"
 
 namespace {
@@ -68,6 +71,36 @@ TEST(ScreenshotTest, SavesTheMonitorPictureAndTheExactOneWithoutOverwriting) {
   EXPECT_NE(first.find(folder.path.string()), std::string::npos) << first;
   EXPECT_EQ(first.find('\n'), std::string::npos) << "one line";
   EXPECT_NE(second.find("-2"), std::string::npos) << second;
+}
+
+// The exact picture's name a link into a missing folder: the free-name
+// check passes it over (no file is there), its writing fails after the
+// window's picture is made. Neither is named.
+TEST(ScreenshotTest, APairThatCannotBeWrittenWholeLeavesNeither) {
+  test::ScratchFolder folder;
+  const hosts::DisplayFrame frame = test::graphics_frame(5, 0);
+  const std::time_t when = 1'800'000'000;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "kypsnow-%Y%m%d-%H%M%S", &local);
+  std::filesystem::create_symlink(folder.path / "gone" / "x.png",
+                                  folder.path / (std::string(stamp) + "-320x200.png"));
+  std::string note;
+  EXPECT_FALSE(hosts::save_screenshot(frame, folder.path, when, note));
+  EXPECT_NE(note.find("missing"), std::string::npos) << note;
+  EXPECT_EQ(folder.entries(), 1u) << "the window's picture was named without its partner";
+}
+
+TEST(ScreenshotTest, AStopSignalLeavesNeitherPicture) {
+  test::ScratchFolder folder;
+  files::stop_signal().store(SIGTERM);
+  std::string note;
+  const bool saved = hosts::save_screenshot(test::graphics_frame(5, 0), folder.path, 1'800'000'000, note);
+  files::stop_signal().store(0);
+  EXPECT_FALSE(saved);
+  EXPECT_NE(note.find("signal"), std::string::npos) << note;
+  EXPECT_EQ(folder.entries(), 0u);
 }
 
 }  // namespace
