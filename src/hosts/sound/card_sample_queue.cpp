@@ -22,8 +22,9 @@ void CardSampleQueue::play(const machine::AudioBlock& block) {
   machine::EmuTime none = -1;
   first_sample_.compare_exchange_strong(none, block.start, std::memory_order_relaxed);
   period_.store(block.period, std::memory_order_release);
-  samples_ += block.samples.size();
-  last_sample_end_ = block.start + static_cast<machine::EmuTime>(block.samples.size()) * block.period;
+  samples_.fetch_add(block.samples.size(), std::memory_order_relaxed);
+  last_sample_end_.store(block.start + static_cast<machine::EmuTime>(block.samples.size()) * block.period,
+                         std::memory_order_relaxed);
   // A ring full to the brim means the device has stopped asking for seconds;
   // the newest samples are lost then, and the reader cuts back what is left.
   static_cast<void>(ring_.push(block.samples));
@@ -129,8 +130,8 @@ SoundStats CardSampleQueue::stats() const {
   stats.last_correction = pacer_.correction();
   lock.unlock();
   stats.first_sample = first_sample_.load(std::memory_order_relaxed);
-  stats.last_sample_end = last_sample_end_;
-  stats.samples = samples_;
+  stats.last_sample_end = last_sample_end_.load(std::memory_order_relaxed);
+  stats.samples = samples_.load(std::memory_order_relaxed);
   return stats;
 }
 

@@ -80,9 +80,9 @@ class CardSampleQueue {
   // Written by the demo thread, read by the device's.
   std::atomic<machine::EmuTime> period_{0};
   std::atomic<machine::EmuTime> first_sample_{-1};
-  // The demo thread's own; read once it has stopped.
-  machine::EmuTime last_sample_end_ = -1;
-  std::uint64_t samples_ = 0;
+  // Written by the demo thread only; stats() may read them on any thread.
+  std::atomic<machine::EmuTime> last_sample_end_{-1};
+  std::atomic<std::uint64_t> samples_{0};
 
   // The device's thread, and stats(), under the lock.
   mutable std::mutex mutex_;
