@@ -220,9 +220,7 @@ int build(const Request& request) {
 int main(int argc, char** argv) {
   std::string error;
   const auto request = read_command_line(programs::arguments(argc, argv), error);
-  if (!request) return programs::refuse_usage(kProgram, error);
-  if (request->help) return programs::show_help(kProgram, kUsage);
-  if (request->version) return programs::show_version(kProgram);
+  if (const auto answer = programs::standard_answer(request, kProgram, kUsage, error)) return *answer;
   if (const auto reason = mismatch(*request)) return programs::refuse_usage(kProgram, *reason);
   files::install_stop_handlers();
   if (request->operands.front() == "new") return make_new(*request);

@@ -192,9 +192,7 @@ std::optional<std::string> mismatch(const Request& request) {
 int main(int argc, char** argv) {
   std::string error;
   const auto request = read_command_line(programs::arguments(argc, argv), error);
-  if (!request) return programs::refuse_usage(kProgram, error);
-  if (request->help) return programs::show_help(kProgram, kUsage);
-  if (request->version) return programs::show_version(kProgram);
+  if (const auto answer = programs::standard_answer(request, kProgram, kUsage, error)) return *answer;
   const auto step =
       programs::parse_whole_number("--picture-step", request->picture.step, 0, kMostPictureSteps, error);
   if (!step) return programs::refuse_usage(kProgram, error);

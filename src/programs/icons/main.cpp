@@ -278,9 +278,7 @@ std::optional<std::vector<files::RgbImage>> icon_images(const Request& request) 
 int main(int argc, char** argv) {
   std::string error;
   const auto request = read_command_line(programs::arguments(argc, argv), error);
-  if (!request) return programs::refuse_usage(kProgram, error);
-  if (request->help) return programs::show_help(kProgram, kUsage);
-  if (request->version) return programs::show_version(kProgram);
+  if (const auto answer = programs::standard_answer(request, kProgram, kUsage, error)) return *answer;
 
   // The icons are looked at before anything is read or made.
   const auto icons = icons::icon_files(request->out, request->name, request->sizes);

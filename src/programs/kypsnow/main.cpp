@@ -183,10 +183,9 @@ int main(int argc, char** argv) {
   const auto process_start = std::chrono::steady_clock::now();
   std::string error;
   const auto options = parse_options(programs::arguments(argc, argv), error);
-  if (!options) return programs::refuse_usage(kProgram, error);
-  if (options->help)
-    return programs::show_help(kProgram, std::string(kUsage) + machine::data_file_search_text() + ".\n");
-  if (options->version) return programs::show_version(kProgram);
+  if (const auto answer = programs::standard_answer(
+          options, kProgram, std::string(kUsage) + machine::data_file_search_text() + ".\n", error))
+    return *answer;
   if (!options->save_keys.empty()) {
     if (const int refused = check_key_log(options->save_keys)) return refused;
   }

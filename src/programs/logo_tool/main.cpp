@@ -98,9 +98,7 @@ std::optional<Request> read_command_line(const std::vector<std::string>& args, s
 int main(int argc, char** argv) {
   std::string error;
   const auto request = read_command_line(programs::arguments(argc, argv), error);
-  if (!request) return programs::refuse_usage(kProgram, error);
-  if (request->help) return programs::show_help(kProgram, kUsage);
-  if (request->version) return programs::show_version(kProgram);
+  if (const auto answer = programs::standard_answer(request, kProgram, kUsage, error)) return *answer;
   const demo::LogoModel& model = demo::logo_model();
   if (!request->obj_path.empty()) {
     files::install_stop_handlers();

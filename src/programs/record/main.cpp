@@ -295,9 +295,8 @@ int run(const programs::record::Options& options) {
 int main(int argc, char** argv) {
   std::string error;
   auto options = programs::record::parse_options(programs::arguments(argc, argv), error);
-  if (!options) return programs::refuse_usage(kProgram, error);
-  if (options->help) return programs::show_help(kProgram, programs::record::usage());
-  if (options->version) return programs::show_version(kProgram);
+  if (const auto answer = programs::standard_answer(options, kProgram, programs::record::usage(), error))
+    return *answer;
   if (!options->keys_file.empty()) {
     auto script = programs::record::read_key_file(options->keys_file, error);
     if (!script || !programs::record::use_key_file(*options, std::move(*script), error)) {

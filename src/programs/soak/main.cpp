@@ -327,10 +327,9 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   std::string error;
   const auto options = parse(programs::arguments(argc, argv), error);
-  if (!options) return programs::refuse_usage(kProgram, error);
-  if (options->help)
-    return programs::show_help(kProgram, std::string(kUsage) + machine::data_file_search_text() + ".\n");
-  if (options->version) return programs::show_version(kProgram);
+  if (const auto answer = programs::standard_answer(
+          options, kProgram, std::string(kUsage) + machine::data_file_search_text() + ".\n", error))
+    return *answer;
   // Ctrl+C ends a long soak with its report so far.
   files::install_stop_handlers();
   try {

@@ -195,9 +195,7 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
 int main(int argc, char** argv) {
   std::string error;
   const auto options = parse(programs::arguments(argc, argv), error);
-  if (!options) return programs::refuse_usage(kProgram, error);
-  if (options->help) return programs::show_help(kProgram, kUsage);
-  if (options->version) return programs::show_version(kProgram);
+  if (const auto answer = programs::standard_answer(options, kProgram, kUsage, error)) return *answer;
   // The output is looked at before the tune is played.
   const files::OutputCheck check = files::check_outputs(
       {{"--out", options->out}},
