@@ -16,18 +16,6 @@ namespace {
 
 constexpr std::string_view kOurLetters = "KYP";
 
-// What follows the makers on the credits screen: the demo's own jokes and
-// the question of a drive that does not answer.
-constexpr std::string_view kCreditsEnd =
-    "Should your hard disk no longer be accessible after running this demo,\r\n"
-    "please blame Grumblewick the Snowman, who wrote the disk routines.\r\n"
-    "Greetings to Twinkle the Reindeer and to everyone at the North Pole!\r\n"
-    "\r\n"
-    "\r\n"
-    "\r\n"
-    "Not ready reading drive C\r\n"
-    "Abort, Retry, Fail?$";
-
 std::string upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -85,7 +73,7 @@ std::string credits_text(std::string_view letters, std::span<const CardMaker> ma
     if (!did.empty()) did.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(did.front())));
     text += did + ": " + maker.handle + "\r\n";
   }
-  return text + std::string(kCreditsEnd);
+  return text + std::string(demo::kCreditsEnd);
 }
 
 std::array<std::array<char, 21>, 50> card_line_table(const CardFolder& card, Notes& notes) {

@@ -21,21 +21,11 @@ constexpr void add_credit(FixedText<1024>& text, const Maker& maker) {
   text += "\r\n";
 }
 
-// The credits block ends in DOS's question for a drive that does not answer,
-// with the cursor waiting behind it.
 consteval FixedText<1024> credits_text() {
   FixedText<1024> text;
   text += "\r\nKYP  Christmas Demo\r\n";
   for (const Maker& maker : kMakers) add_credit(text, maker);
-  text +=
-      "Should your hard disk no longer be accessible after running this demo,\r\n"
-      "please blame Grumblewick the Snowman, who wrote the disk routines.\r\n"
-      "Greetings to Twinkle the Reindeer and to everyone at the North Pole!\r\n"
-      "\r\n"
-      "\r\n"
-      "\r\n"
-      "Not ready reading drive C\r\n"
-      "Abort, Retry, Fail?$";
+  text += kCreditsEnd;
   return text;
 }
 

@@ -37,6 +37,19 @@ inline constexpr std::uint8_t kEscapeCharacter = 27;
 // The credits the text part prints: the card's, when it has them.
 [[nodiscard]] std::string_view credits_text(const Program& program);
 
+// What the credits end in, after the makers: a remark, greetings, and DOS's
+// question for a drive that does not answer, the cursor waiting behind it.
+// A card's credits end alike.
+inline constexpr std::string_view kCreditsEnd =
+    "Should your hard disk no longer be accessible after running this demo,\r\n"
+    "please blame Grumblewick the Snowman, who wrote the disk routines.\r\n"
+    "Greetings to Twinkle the Reindeer and to everyone at the North Pole!\r\n"
+    "\r\n"
+    "\r\n"
+    "\r\n"
+    "Not ready reading drive C\r\n"
+    "Abort, Retry, Fail?$";
+
 // What the text part prints, each a "$"-terminated string.
 extern const std::string_view kCreditsText;
 extern const std::string_view kFirstReply;
