@@ -21,6 +21,7 @@
 #include "services/dos_files.h"
 #include "services/dos_prompt.h"
 #include "shared/demo_machine.h"
+#include "shared/record_program.h"
 #include "sound/sound_output.h"
 #include "window/sdl_keys.h"
 #include "window/sdl_window.h"
@@ -362,18 +363,6 @@ void close_audio_or_exit(std::unique_ptr<SoundOutput>& audio, int exit_code) {
     std::_Exit(exit_code);
   }
   closer.join();
-}
-
-// kypsnow-record beside this program, as it is built and installed; or
-// whichever PATH finds.
-std::filesystem::path record_program() {
-  std::error_code failure;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", failure);
-  if (!failure) {
-    const auto beside = self.parent_path() / "kypsnow-record";
-    if (access(beside.c_str(), X_OK) == 0) return beside;
-  }
-  return "kypsnow-record";
 }
 
 RangeRecorder::Setup recording_setup(machine::SoundCardKind card, const machine::FileLookup& lookup) {

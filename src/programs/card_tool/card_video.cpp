@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "shared/record_program.h"
+
 extern char** environ;
 
 namespace programs::card {
@@ -33,20 +35,10 @@ VideoPlan video_plan() {
       picture_end + kCreditsRetraces};
 }
 
-std::filesystem::path record_program() {
-  std::error_code failure;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", failure);
-  if (!failure) {
-    const auto beside = self.parent_path() / "kypsnow-record";
-    if (access(beside.c_str(), X_OK) == 0) return beside;
-  }
-  return "kypsnow-record";
-}
-
 bool record_card_video(const std::filesystem::path& data_file, const std::filesystem::path& video,
                        std::string& error) {
   const VideoPlan plan = video_plan();
-  const std::string program = record_program().string();
+  const std::string program = hosts::record_program().string();
   std::vector<std::string> args = {program,       "--data",   data_file.string(),          "--keys",
                                    plan.keys,     "--frames", std::to_string(plan.frames), "--video",
                                    video.string()};
