@@ -82,4 +82,59 @@ TEST(PngWriterTest, ARetraceTextTravelsWithThePicture) {
   EXPECT_EQ(read_texts(path), expected);
 }
 
+// Reads an indexed PNG's indexes as they are stored, without its palette.
+std::vector<std::uint8_t> read_indexes(const std::filesystem::path& path) {
+  std::vector<std::uint8_t> indexes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return indexes;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+      const auto width = png_get_image_width(png, info);
+      const auto height = png_get_image_height(png, info);
+      indexes.resize(static_cast<std::size_t>(width) * height);
+      for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, indexes.data() + y * width, nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return indexes;
+}
+
+TEST(PngWriterTest, AnIndexedPictureKeepsItsIndexesColoursAndRetraceText) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "shot.png";
+  files::PaletteImage image;
+  image.width = 3;
+  image.height = 2;
+  image.pixels = {0, 255, 7, 7, 0, 200};
+  image.palette[3 * 7] = 9;  // index 7 is the same colour as index 200
+  image.palette[3 * 200] = 9;
+  image.palette[3 * 255 + 2] = 255;
+  std::string error;
+  const files::PngText texts[] = {files::retrace_text(4200)};
+  ASSERT_TRUE(files::write_indexed_png(path, image, error, texts)) << error;
+  EXPECT_EQ(read_indexes(path), image.pixels);
+  const std::vector<std::uint8_t> rgb = {0, 0, 0, 0, 0, 255, 9, 0, 0, 9, 0, 0, 0, 0, 0, 9, 0, 0};
+  EXPECT_EQ(read_rgb(path), rgb);
+  const std::vector<std::pair<std::string, std::string>> expected = {{"Retrace", "4200"}};
+  EXPECT_EQ(read_texts(path), expected);
+  EXPECT_EQ(folder.entries(), 1u);
+}
+
+TEST(PngWriterTest, AnIndexedPictureThatDoesNotFillItsSizeIsRefused) {
+  test::ScratchFolder folder;
+  files::PaletteImage image;
+  image.width = 3;
+  image.height = 2;
+  image.pixels = {0, 1, 2};
+  std::string error;
+  EXPECT_FALSE(files::write_indexed_png(folder.path / "shot.png", image, error));
+  EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
+  EXPECT_EQ(folder.entries(), 0u);
+}
+
 }  // namespace

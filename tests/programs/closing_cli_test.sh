@@ -62,17 +62,11 @@ out=$(tr -d '\r' <"$work/out.txt")
 "$record" "${data[@]}" --keys "n n space@5 x@50 esc" --png-at 6,36 --out "$work" >/dev/null
 "$datafile_tool" --inspect "$data_file" --picture-png "$work/inspected-0.png" >/dev/null
 "$datafile_tool" --inspect "$data_file" --picture-png "$work/inspected-3.png" --picture-step 3 >/dev/null
-# A frame's PNG carries its retrace in a text chunk behind the header, which
-# the inspector's has not; the rest is the same bytes.
-without_text() {
-  local length
-  length=$(od -An -tu1 -j33 -N4 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4 }')
-  [ "$(head -c 41 "$1" | tail -c 4)" = tEXt ] || fail "$1 has no text chunk behind its header"
-  head -c 33 "$1"
-  tail -c +$((33 + 12 + length + 1)) "$1"
-}
-without_text "$work/frame-000006.png" | cmp -s - "$work/inspected-0.png" ||
+# A frame's PNG is indexed in the display's 256 DAC colours and the
+# inspector's is RGB: their pixels, decoded to 8-bit RGB, are the same.
+rgb_pixels() { convert "$1" -depth 8 rgb:-; }
+cmp -s <(rgb_pixels "$work/frame-000006.png") <(rgb_pixels "$work/inspected-0.png") ||
   fail "the inspector's picture differs from the screen"
-without_text "$work/frame-000036.png" | cmp -s - "$work/inspected-3.png" ||
+cmp -s <(rgb_pixels "$work/frame-000036.png") <(rgb_pixels "$work/inspected-3.png") ||
   fail "the inspector's third step differs from the screen"
 echo "closing_cli: all checks passed"

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,9 +33,26 @@ struct Failure {
 
 void on_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 
+// The rows to encode and how: RGB, or indexes with their palette.
+struct Encoding {
+  int width = 0;
+  int height = 0;
+  std::size_t stride = 0;
+  const std::uint8_t* pixels = nullptr;
+  const std::array<std::uint8_t, 768>* palette = nullptr;  // null for RGB
+};
+
+void set_palette(png_structp png, png_infop info, const std::array<std::uint8_t, 768>& palette) {
+  std::array<png_color, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  }
+  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+}
+
 // Between setjmp and a longjmp from libpng only plain locals live, so that
 // no destructor is skipped.
-bool encode(std::FILE* file, const RgbImage& image, std::vector<png_text>& texts, Failure& failure) {
+bool encode(std::FILE* file, const Encoding& picture, std::vector<png_text>& texts, Failure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -43,68 +61,22 @@ bool encode(std::FILE* file, const RgbImage& image, std::vector<png_text>& texts
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-               kBitDepth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  const int colour_type = picture.palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+               kBitDepth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (picture.palette != nullptr) set_palette(png, info, *picture.palette);
   if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
   png_write_info(png, info);
-  const std::size_t stride = static_cast<std::size_t>(image.width) * kBytesPerPixel;
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * stride);
+  for (int y = 0; y < picture.height; ++y) {
+    png_write_row(png, picture.pixels + static_cast<std::size_t>(y) * picture.stride);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-bool encode_indexed(std::FILE* file, const PaletteImage& image, Failure& failure) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-               kBitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (std::size_t i = 0; i < 256; ++i) {
-    colours[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
-  }
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y) {
-    png_write_row(png,
-                  image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width));
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-// Writes through a pending file, so that the PNG appears only when whole.
-template <typename Encode>
-bool write_whole(const std::filesystem::path& path, std::string& error, Encode encode_into) {
-  PendingFile file;
-  if (!file.create(path, error)) return false;
-  std::FILE* out = std::fopen(file.temporary().c_str(), "wb");
-  Failure failure;
-  const bool encoded = out != nullptr && encode_into(out, failure);
-  const bool closed = out != nullptr && std::fclose(out) == 0;
-  if (!encoded || !closed) {
-    error = "cannot write " + path.string() + (failure.message[0] != '\0' ? ": " : "") + failure.message;
-    return false;
-  }
-  return file.commit(error);
-}
-
-}  // namespace
-
-bool write_png_pending(const std::filesystem::path& path, const RgbImage& image, PendingFile& file,
-                       std::string& error, std::span<const PngText> texts) {
-  if (!file.create(path, error)) return false;
+std::vector<png_text> text_chunks(std::span<const PngText> texts) {
   std::vector<png_text> chunks(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
@@ -112,11 +84,18 @@ bool write_png_pending(const std::filesystem::path& path, const RgbImage& image,
     chunks[i].text = const_cast<char*>(texts[i].text.c_str());
     chunks[i].text_length = texts[i].text.size();
   }
+  return chunks;
+}
+
+bool write_pending(const std::filesystem::path& path, const Encoding& picture, PendingFile& file,
+                   std::string& error, std::span<const PngText> texts) {
+  if (!file.create(path, error)) return false;
+  std::vector<png_text> chunks = text_chunks(texts);
   errno = 0;
   std::FILE* out = std::fopen(file.temporary().c_str(), "wb");
   Failure failure;
   if (out == nullptr) failure.error_number = errno;
-  const bool encoded = out != nullptr && encode(out, image, chunks, failure);
+  const bool encoded = out != nullptr && encode(out, picture, chunks, failure);
   errno = 0;
   const bool closed = out != nullptr && std::fclose(out) == 0;
   if (out != nullptr && !closed && failure.error_number == 0) failure.error_number = errno;
@@ -131,6 +110,15 @@ bool write_png_pending(const std::filesystem::path& path, const RgbImage& image,
   return false;
 }
 
+}  // namespace
+
+bool write_png_pending(const std::filesystem::path& path, const RgbImage& image, PendingFile& file,
+                       std::string& error, std::span<const PngText> texts) {
+  const Encoding picture{image.width, image.height, static_cast<std::size_t>(image.width) * kBytesPerPixel,
+                         image.pixels.data(), nullptr};
+  return write_pending(path, picture, file, error, texts);
+}
+
 bool write_png(const std::filesystem::path& path, const RgbImage& image, std::string& error,
                std::span<const PngText> texts) {
   // Whoever watches the folder (a viewer, a script waiting for a screenshot)
@@ -139,14 +127,21 @@ bool write_png(const std::filesystem::path& path, const RgbImage& image, std::st
   return write_png_pending(path, image, file, error, texts) && file.commit(error);
 }
 
-bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& image, std::string& error) {
+bool write_indexed_png_pending(const std::filesystem::path& path, const PaletteImage& image,
+                               PendingFile& file, std::string& error, std::span<const PngText> texts) {
   if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
     error = "cannot write " + path.string() + ": the picture's pixels do not fill its size";
     return false;
   }
-  return write_whole(path, error, [&image](std::FILE* out, Failure& failure) {
-    return encode_indexed(out, image, failure);
-  });
+  const Encoding picture{image.width, image.height, static_cast<std::size_t>(image.width),
+                         image.pixels.data(), &image.palette};
+  return write_pending(path, picture, file, error, texts);
+}
+
+bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& image, std::string& error,
+                       std::span<const PngText> texts) {
+  PendingFile file;
+  return write_indexed_png_pending(path, image, file, error, texts) && file.commit(error);
 }
 
 PngText retrace_text(std::uint64_t retrace) { return {"Retrace", std::to_string(retrace)}; }

@@ -27,9 +27,14 @@ bool write_png_pending(const std::filesystem::path& path, const RgbImage& image,
                        std::string& error, std::span<const PngText> texts = {});
 
 // Writes an 8-bit indexed PNG with all 256 colours of the palette, so that
-// every index and colour comes back as written; returns false and says why
-// in `error`.
-bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& image, std::string& error);
+// every index and colour comes back as written, with the given text chunks
+// before the picture; returns false and says why in `error`.
+bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& image, std::string& error,
+                       std::span<const PngText> texts = {});
+
+// The same into `file`, made for `path` and not yet given its name.
+bool write_indexed_png_pending(const std::filesystem::path& path, const PaletteImage& image,
+                               PendingFile& file, std::string& error, std::span<const PngText> texts = {});
 
 // The text chunk that names the retrace a picture of the display shows, so
 // that kypsnow-record --png-at can be taken to that very frame.

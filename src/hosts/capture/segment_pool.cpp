@@ -1,7 +1,10 @@
 #include "capture/segment_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "output/stop_signal.h"
@@ -133,6 +136,13 @@ void SegmentPool::fail(const std::string& error) {
   cancelled_.store(true);
 }
 
-unsigned segment_workers(unsigned cores) { return std::clamp(cores, 1u, 8u); }
+unsigned segment_workers(unsigned cores) { return std::clamp(cores, 1u, 64u); }
+
+unsigned usable_cores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
+  return std::thread::hardware_concurrency();
+}
 
 }  // namespace hosts

@@ -69,10 +69,15 @@ class SegmentPool {
   std::vector<std::thread> workers_;  // last: they start after everything they use
 };
 
-// The number of workers for a machine with `cores` processor cores: one a
-// core, at least one and at most eight. Each costs about 45 MB (the
-// encoder's pictures and the segments' displays), and eight already make a
-// minute of video in under 5 s on a quiet 15-core machine.
+// The number of workers for a process that may run on `cores` processor
+// cores: one a core, at least one and at most 64. Each costs about 45 MB
+// (the encoder's pictures and the segments' displays), so the bound keeps a
+// very large machine under 3 GB; below it, fewer workers than cores only
+// leave cores idle.
 [[nodiscard]] unsigned segment_workers(unsigned cores);
+
+// The cores this process may run on (its CPU affinity, which taskset
+// narrows), or the machine's when the affinity cannot be read.
+[[nodiscard]] unsigned usable_cores();
 
 }  // namespace hosts

@@ -7,7 +7,6 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <thread>
 #include <vector>
 
 #include "capture/audio_timeline.h"
@@ -85,8 +84,7 @@ class VideoRecorder::Impl {
       error = "cannot make a temporary file for the video";
       return false;
     }
-    const unsigned workers =
-        encoding_.workers != 0 ? encoding_.workers : segment_workers(std::thread::hardware_concurrency());
+    const unsigned workers = encoding_.workers != 0 ? encoding_.workers : segment_workers(usable_cores());
     segments_ = std::make_unique<SegmentPool>(
         workers, *video_stream_, encoding_.segment_frames,
         [this](VideoSegment& segment, std::string& failure) { return spool_segment(segment, failure); });

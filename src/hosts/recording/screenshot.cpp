@@ -84,10 +84,14 @@ std::filesystem::path pictures_folder() {
 
 bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& folder, std::time_t when,
                      std::string& note) {
-  files::RgbImage exact;
-  render_display(frame, exact);
+  files::RgbImage exact_rgb;
+  render_display(frame, exact_rgb);
   files::RgbImage monitor;
-  monitor_picture(exact, monitor);
+  monitor_picture(exact_rgb, monitor);
+  // Written in the display's own colour indexes, as kypsnow-record --png-at
+  // writes the same retrace, byte for byte.
+  files::PaletteImage exact;
+  render_display_indexes(frame, exact);
   std::tm local{};
   localtime_r(&when, &local);
   char stamp[32];
@@ -101,7 +105,7 @@ bool save_screenshot(const DisplayFrame& frame, const std::filesystem::path& fol
   files::PendingFile monitor_file;
   files::PendingFile exact_file;
   if (!files::write_png_pending(monitor_path, monitor, monitor_file, note, texts) ||
-      !files::write_png_pending(exact_path, exact, exact_file, note, texts))
+      !files::write_indexed_png_pending(exact_path, exact, exact_file, note, texts))
     return false;
   files::CommitBatch both;
   both.add(std::move(monitor_file));

@@ -38,7 +38,9 @@ void render_graphics(const DisplayFrame& frame, files::RgbImage& image) {
   std::memcpy(out, colours[frame.screen[kLast]].data(), 3);
 }
 
-void render_cell(const DisplayFrame& frame, int column, int row, files::RgbImage& image) {
+// Calls put(x, y, index) with the DAC index of each of the cell's pixels.
+template <typename PutIndex>
+void walk_cell(const DisplayFrame& frame, int column, int row, PutIndex put) {
   const std::size_t cell = 2u * static_cast<std::size_t>(row * machine::Vga::kTextColumns + column);
   const std::uint8_t character = frame.screen[cell];
   const std::uint8_t attribute = frame.screen[cell + 1];
@@ -54,12 +56,26 @@ void render_cell(const DisplayFrame& frame, int column, int row, files::RgbImage
     dots = static_cast<std::uint16_t>((dots << 1) | (line_graphics ? (dots & 1) : 0));
     if (hidden) dots = 0;
     if (cursor_here && y >= kCursorFirstLine && y <= kCursorLastLine) dots = 0x1FF;
-    std::uint8_t* out = &image.pixels[3u * static_cast<std::size_t>((row * kCellHeight + y) * image.width +
-                                                                    column * kCellWidth)];
-    for (int x = 0; x < kCellWidth; ++x, out += 3) {
-      put_dac_colour(frame.dac, (dots & (0x100 >> x)) ? fg : bg, out);
+    for (int x = 0; x < kCellWidth; ++x) {
+      put(column * kCellWidth + x, row * kCellHeight + y, (dots & (0x100 >> x)) ? fg : bg);
     }
   }
+}
+
+// Calls render_cell(column, row) for each character cell of the text screen.
+template <typename RenderCell>
+void walk_text(RenderCell render_cell) {
+  for (int row = 0; row < machine::Vga::kTextRows; ++row) {
+    for (int column = 0; column < machine::Vga::kTextColumns; ++column) render_cell(column, row);
+  }
+}
+
+template <typename Image>
+void size_for(const DisplayFrame& frame, Image& image, std::size_t bytes_per_pixel) {
+  const bool text = frame.is_text();
+  image.width = text ? machine::Vga::kTextColumns * kCellWidth : machine::Vga::kGraphicsWidth;
+  image.height = text ? machine::Vga::kTextRows * kCellHeight : machine::Vga::kGraphicsHeight;
+  image.pixels.resize(static_cast<std::size_t>(image.width * image.height) * bytes_per_pixel);
 }
 
 }  // namespace
@@ -79,18 +95,30 @@ void capture_display(const machine::Pc& pc, DisplayFrame& frame) {
 }
 
 void render_display(const DisplayFrame& frame, files::RgbImage& image) {
-  const bool text = frame.is_text();
-  image.width = text ? machine::Vga::kTextColumns * kCellWidth : machine::Vga::kGraphicsWidth;
-  image.height = text ? machine::Vga::kTextRows * kCellHeight : machine::Vga::kGraphicsHeight;
-  image.pixels.resize(static_cast<std::size_t>(image.width * image.height * 3));
-  if (!text) {
+  size_for(frame, image, 3);
+  if (!frame.is_text()) {
     render_graphics(frame, image);
     return;
   }
-  for (int row = 0; row < machine::Vga::kTextRows; ++row) {
-    for (int column = 0; column < machine::Vga::kTextColumns; ++column)
-      render_cell(frame, column, row, image);
+  walk_text([&](int column, int row) {
+    walk_cell(frame, column, row, [&](int x, int y, std::uint8_t index) {
+      put_dac_colour(frame.dac, index, &image.pixels[3u * static_cast<std::size_t>(y * image.width + x)]);
+    });
+  });
+}
+
+void render_display_indexes(const DisplayFrame& frame, files::PaletteImage& image) {
+  size_for(frame, image, 1);
+  for (std::size_t i = 0; i < image.palette.size(); ++i) image.palette[i] = dac_to_8bit(frame.dac[i]);
+  if (!frame.is_text()) {
+    std::copy_n(frame.screen.begin(), DisplayFrame::kGraphicsBytes, image.pixels.begin());
+    return;
   }
+  walk_text([&](int column, int row) {
+    walk_cell(frame, column, row, [&](int x, int y, std::uint8_t index) {
+      image.pixels[static_cast<std::size_t>(y * image.width + x)] = index;
+    });
+  });
 }
 
 }  // namespace hosts

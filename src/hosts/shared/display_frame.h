@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "devices/vga_palettes.h"
+#include "png/palette_image.h"
 #include "png/rgb_image.h"
 
 namespace machine {
@@ -38,6 +39,11 @@ void capture_display(const machine::Pc& pc, DisplayFrame& frame);
 // line-drawing characters C0h-DFh), with the cursor and blinking characters
 // in the phase of the frame's retrace count.
 void render_display(const DisplayFrame& frame, files::RgbImage& image);
+
+// The same picture as indexes into the frame's 256 DAC colours, turned to 8
+// bits as render_display turns them: its RGB decode is render_display's
+// picture, in a third of the bytes.
+void render_display_indexes(const DisplayFrame& frame, files::PaletteImage& image);
 
 // A DAC value of 0-63 as an 8-bit intensity.
 [[nodiscard]] constexpr std::uint8_t dac_to_8bit(std::uint8_t value) {

@@ -81,7 +81,7 @@ struct Recorder {
   std::unique_ptr<hosts::GifRecorder> gif;
   std::uint64_t last_recorded = 0;
   hosts::DisplayFrame frame;
-  files::RgbImage image;
+  files::PaletteImage image;
   // The pictures taken so far, named with the other outputs at the end.
   files::CommitBatch pictures;
   std::string error;
@@ -120,11 +120,14 @@ struct Recorder {
   }
 
   void write_png(std::uint64_t retrace) {
-    hosts::render_display(frame, image);
+    // The exact picture has at most 256 colours: indexed, it is a third of
+    // the bytes to compress, and it decodes to the same RGB.
+    hosts::render_display_indexes(frame, image);
     std::string failure;
     const files::PngText texts[] = {files::retrace_text(retrace)};
     files::PendingFile picture;
-    if (files::write_png_pending(options.out_dir / png_name(retrace), image, picture, failure, texts)) {
+    if (files::write_indexed_png_pending(options.out_dir / png_name(retrace), image, picture, failure,
+                                         texts)) {
       pictures.add(std::move(picture));
     } else {
       keep_error(failure);

@@ -6,11 +6,24 @@
 #include <vector>
 
 #include "capture/monitor_picture.h"
+#include "capture/segment_pool.h"
 #include "devices/vga_timing.h"
 #include "support/capture_fixtures.h"
 #include "support/decoded_video.h"
 
 namespace {
+
+TEST(SegmentWorkersTest, OneWorkerACoreTheProcessMayUseWithinTheMemoryBound) {
+  struct Case {
+    unsigned cores;
+    unsigned workers;
+  };
+  // 0 is what hardware_concurrency says when it cannot tell.
+  constexpr Case kCases[] = {{0, 1}, {1, 1}, {2, 2}, {8, 8}, {9, 9}, {15, 15}, {64, 64}, {65, 64}, {512, 64}};
+  for (const Case& c : kCases) EXPECT_EQ(hosts::segment_workers(c.cores), c.workers) << c.cores << " cores";
+}
+
+TEST(SegmentWorkersTest, TheProcessMayUseAtLeastOneCore) { EXPECT_GE(hosts::usable_cores(), 1u); }
 
 using hosts::DisplayFrame;
 using machine::kSecond;

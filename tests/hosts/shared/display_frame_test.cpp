@@ -1,8 +1,14 @@
 #include "shared/display_frame.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <string>
+#include <vector>
 
 #include "devices/memory_map.h"
+#include "png/png_writer.h"
+#include "support/capture_fixtures.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -67,6 +73,84 @@ TEST(DisplayFrameTest, CursorBlinksEverySixteenFrames) {
   frame.retrace = 32;
   hosts::render_display(frame, image);
   EXPECT_EQ(pixel(image, 4, 13), (std::array<std::uint8_t, 3>{170, 170, 170}));
+}
+
+// A frame of every index and many DAC values: in text mode, characters,
+// attributes with the blink bit and the cursor in the phase of `retrace`.
+DisplayFrame varied_frame(std::uint8_t mode, std::uint64_t retrace) {
+  DisplayFrame frame;
+  frame.mode = mode;
+  frame.retrace = retrace;
+  frame.cursor_column = 5;
+  frame.cursor_row = 3;
+  for (std::size_t i = 0; i < frame.screen.size(); ++i)
+    frame.screen[i] = static_cast<std::uint8_t>(i * 37 + i / 251);
+  for (std::size_t i = 0; i < frame.dac.size(); ++i) frame.dac[i] = static_cast<std::uint8_t>((i * 11) % 64);
+  return frame;
+}
+
+struct FrameCase {
+  const char* name;
+  std::uint8_t mode;
+  std::uint64_t retrace;
+};
+
+constexpr FrameCase kFrameCases[] = {
+    {"graphics", machine::Vga::kGraphicsMode, 7},
+    {"text, cursor shown, characters shown", machine::Vga::kTextMode, 0},
+    {"text, cursor hidden, characters shown", machine::Vga::kTextMode, 16},
+    {"text, cursor shown, blinking characters hidden", machine::Vga::kTextMode, 32},
+    {"text, cursor hidden, blinking characters hidden", machine::Vga::kTextMode, 48},
+};
+
+// The indexed picture through its palette, as a decoder shows it.
+std::vector<std::uint8_t> through_palette(const files::PaletteImage& image) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(image.pixels.size() * 3);
+  for (const std::uint8_t index : image.pixels) {
+    for (int c = 0; c < 3; ++c) rgb.push_back(image.palette[3u * index + static_cast<unsigned>(c)]);
+  }
+  return rgb;
+}
+
+TEST(DisplayFrameTest, TheIndexedPictureThroughItsPaletteIsTheRgbPicture) {
+  for (const FrameCase& c : kFrameCases) {
+    const DisplayFrame frame = varied_frame(c.mode, c.retrace);
+    files::RgbImage rgb;
+    hosts::render_display(frame, rgb);
+    files::PaletteImage indexed;
+    hosts::render_display_indexes(frame, indexed);
+    EXPECT_EQ(indexed.width, rgb.width) << c.name;
+    EXPECT_EQ(indexed.height, rgb.height) << c.name;
+    EXPECT_EQ(through_palette(indexed), rgb.pixels) << c.name;
+  }
+}
+
+std::vector<std::uint8_t> decode_rgb(const std::filesystem::path& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+  if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) return {};
+  return pixels;
+}
+
+TEST(DisplayFrameTest, TheIndexedPngDecodesToTheRgbPngsPixels) {
+  test::ScratchFolder folder;
+  for (const FrameCase& c : kFrameCases) {
+    const DisplayFrame frame = varied_frame(c.mode, c.retrace);
+    files::RgbImage rgb;
+    hosts::render_display(frame, rgb);
+    files::PaletteImage indexed;
+    hosts::render_display_indexes(frame, indexed);
+    std::string error;
+    ASSERT_TRUE(files::write_png(folder.path / "rgb.png", rgb, error)) << error;
+    ASSERT_TRUE(files::write_indexed_png(folder.path / "indexed.png", indexed, error)) << error;
+    const auto from_rgb = decode_rgb(folder.path / "rgb.png");
+    ASSERT_EQ(from_rgb.size(), rgb.pixels.size()) << c.name;
+    EXPECT_EQ(decode_rgb(folder.path / "indexed.png"), from_rgb) << c.name;
+  }
 }
 
 }  // namespace
