@@ -6,35 +6,49 @@ import zlib
 
 
 def read_png_rgb(path):
-    """(width, height, RGB bytes) of an 8-bit RGB PNG without interlacing."""
+    """(width, height, RGB bytes) of an 8-bit RGB or 8-bit palette PNG without
+    interlacing (kypsnow-record writes its exact pictures with a palette)."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError(f"{path}: not a PNG file")
     at = 8
     idat = b""
-    width = height = 0
+    palette = b""
+    width = height = colour = 0
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at : at + 8])
         body = data[at + 8 : at + 8 + length]
         at += 12 + length
         if kind == b"IHDR":
             width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour != 2 or interlace != 0:
-                raise ValueError(f"{path}: not 8-bit RGB without interlacing")
+            if depth != 8 or colour not in (2, 3) or interlace != 0:
+                raise ValueError(f"{path}: not 8-bit RGB or palette without interlacing")
+        elif kind == b"PLTE":
+            palette = body
         elif kind == b"IDAT":
             idat += body
-    raw = zlib.decompress(idat)
-    stride = width * 3
+    step = 3 if colour == 2 else 1
+    rows = unfiltered_rows(zlib.decompress(idat), width * step, height, step)
+    if colour == 2:
+        return width, height, b"".join(rows)
+    if not palette:
+        raise ValueError(f"{path}: a palette PNG without its palette")
+    return width, height, b"".join(palette[i * 3 : i * 3 + 3] for row in rows for i in row)
+
+
+def unfiltered_rows(raw, stride, height, step):
+    """The rows of a PNG's pixel data with each row's filter undone; `step`
+    bytes a pixel."""
     rows = []
     previous = bytearray(stride)
     for y in range(height):
         line = raw[y * (stride + 1) : (y + 1) * (stride + 1)]
         kind, row = line[0], bytearray(line[1:])
         for x in range(stride):
-            left = row[x - 3] if x >= 3 else 0
+            left = row[x - step] if x >= step else 0
             up = previous[x]
-            corner = previous[x - 3] if x >= 3 else 0
+            corner = previous[x - step] if x >= step else 0
             if kind == 1:
                 row[x] = (row[x] + left) & 0xFF
             elif kind == 2:
@@ -48,7 +62,7 @@ def read_png_rgb(path):
                 row[x] = (row[x] + predictor) & 0xFF
         rows.append(bytes(row))
         previous = row
-    return width, height, b"".join(rows)
+    return rows
 
 
 # Reads the display's own pixels back from the page (the picture before it is
