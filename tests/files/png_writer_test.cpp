@@ -1,12 +1,12 @@
 #include "png/png_writer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
 
 #include "support/capture_fixtures.h"
+#include "support/png_pixels.h"
 
 namespace {
 
@@ -18,23 +18,13 @@ files::RgbImage two_by_one(std::uint8_t red) {
   return image;
 }
 
-std::vector<std::uint8_t> read_rgb(const std::filesystem::path& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
-  png.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) return {};
-  return pixels;
-}
-
 TEST(PngWriterTest, ThePictureAppearsWholeUnderItsNameAndReplacesAnOlderOne) {
   test::ScratchFolder folder;
   const auto path = folder.path / "shot.png";
   std::string error;
   ASSERT_TRUE(files::write_png(path, two_by_one(10), error)) << error;
   ASSERT_TRUE(files::write_png(path, two_by_one(200), error)) << error;
-  EXPECT_EQ(read_rgb(path), two_by_one(200).pixels);
+  EXPECT_EQ(test::png_rgb_pixels(path), two_by_one(200).pixels);
   EXPECT_EQ(folder.entries(), 1u) << "no temporary file stays beside it";
 }
 
@@ -77,7 +67,7 @@ TEST(PngWriterTest, ARetraceTextTravelsWithThePicture) {
   std::string error;
   const files::PngText texts[] = {files::retrace_text(123456789012)};
   ASSERT_TRUE(files::write_png(path, two_by_one(10), error, texts)) << error;
-  EXPECT_EQ(read_rgb(path), two_by_one(10).pixels);
+  EXPECT_EQ(test::png_rgb_pixels(path), two_by_one(10).pixels);
   const std::vector<std::pair<std::string, std::string>> expected = {{"Retrace", "123456789012"}};
   EXPECT_EQ(read_texts(path), expected);
 }
@@ -119,7 +109,7 @@ TEST(PngWriterTest, AnIndexedPictureKeepsItsIndexesColoursAndRetraceText) {
   ASSERT_TRUE(files::write_indexed_png(path, image, error, texts)) << error;
   EXPECT_EQ(read_indexes(path), image.pixels);
   const std::vector<std::uint8_t> rgb = {0, 0, 0, 0, 0, 255, 9, 0, 0, 9, 0, 0, 0, 0, 0, 9, 0, 0};
-  EXPECT_EQ(read_rgb(path), rgb);
+  EXPECT_EQ(test::png_rgb_pixels(path), rgb);
   const std::vector<std::pair<std::string, std::string>> expected = {{"Retrace", "4200"}};
   EXPECT_EQ(read_texts(path), expected);
   EXPECT_EQ(folder.entries(), 1u);

@@ -504,15 +504,21 @@ start_long() {
   ) >/dev/null 2>&1 </dev/null &
   watchdog=$!
 }
-# stop_long SIGNAL: sends it, waits for the end; rc, and in took the
-# milliseconds from the signal to the end.
-stop_long() {
+# signal_run SIGNAL: sends it to the run $pid and waits for the end; rc, and
+# in took the milliseconds from the signal to the end.
+signal_run() {
   local sent
   sent=$(date +%s%N)
   kill "-$1" "$pid"
   wait "$pid"
   rc=$?
   took=$((($(date +%s%N) - sent) / 1000000))
+}
+# The exit code of a program that a stop by SIGNAL ended.
+stopped_code() { case $1 in INT) echo 130 ;; TERM) echo 143 ;; HUP) echo 129 ;; esac; }
+# stop_long SIGNAL: signal_run, and the run's watchdog ended.
+stop_long() {
+  signal_run "$1"
   kill "$watchdog" 2>/dev/null
   wait "$watchdog" 2>/dev/null
 }
@@ -587,12 +593,8 @@ if "$tune_wav" --help | grep -q openmpt; then
     env --default-signal=INT "$tune_wav" --openmpt --out t.wav --seconds 3600 >out.txt 2>err.txt </dev/null &
     pid=$!
     sleep 0.3
-    sent=$(date +%s%N)
-    kill "-$signal" "$pid"
-    wait "$pid"
-    rc=$?
-    took=$((($(date +%s%N) - sent) / 1000000))
-    case $signal in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+    signal_run "$signal"
+    want=$(stopped_code "$signal")
     verdict "tune-wav SIG$signal in the run (${took} ms)" "$want" "signal" "$(intact t.wav)"
   done
 fi
@@ -647,12 +649,8 @@ for signal in INT TERM HUP; do
   env --default-signal=INT "$icons" --out t --name k --sizes 16,32 "${many[@]}" >out.txt 2>err.txt </dev/null &
   pid=$!
   sleep 0.2
-  sent=$(date +%s%N)
-  kill "-$signal" "$pid"
-  wait "$pid"
-  rc=$?
-  took=$((($(date +%s%N) - sent) / 1000000))
-  case $signal in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+  signal_run "$signal"
+  want=$(stopped_code "$signal")
   verdict "icons SIG$signal in the run (${took} ms)" "$want" "signal" "$(intact t/16x16/apps/k.png)$(absent t/32x32)"
 done
 
@@ -670,12 +668,8 @@ for signal in INT TERM HUP; do
   env --default-signal=INT "$soak" --data "$data" --passes 100000000 >out.txt 2>err.txt </dev/null &
   pid=$!
   sleep 0.5
-  sent=$(date +%s%N)
-  kill "-$signal" "$pid"
-  wait "$pid"
-  rc=$?
-  took=$((($(date +%s%N) - sent) / 1000000))
-  case $signal in INT) want=130 ;; TERM) want=143 ;; HUP) want=129 ;; esac
+  signal_run "$signal"
+  want=$(stopped_code "$signal")
   verdict "soak SIG$signal: the report so far (${took} ms)" "$want" "stopped by signal" \
     "$(grep -q 'passes checked' out.txt || echo 'no report; ')"
 done

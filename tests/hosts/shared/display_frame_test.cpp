@@ -1,7 +1,6 @@
 #include "shared/display_frame.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "devices/memory_map.h"
 #include "png/png_writer.h"
 #include "support/capture_fixtures.h"
+#include "support/png_pixels.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -126,16 +126,6 @@ TEST(DisplayFrameTest, TheIndexedPictureThroughItsPaletteIsTheRgbPicture) {
   }
 }
 
-std::vector<std::uint8_t> decode_rgb(const std::filesystem::path& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
-  png.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
-  if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) return {};
-  return pixels;
-}
-
 TEST(DisplayFrameTest, TheIndexedPngDecodesToTheRgbPngsPixels) {
   test::ScratchFolder folder;
   for (const FrameCase& c : kFrameCases) {
@@ -147,9 +137,9 @@ TEST(DisplayFrameTest, TheIndexedPngDecodesToTheRgbPngsPixels) {
     std::string error;
     ASSERT_TRUE(files::write_png(folder.path / "rgb.png", rgb, error)) << error;
     ASSERT_TRUE(files::write_indexed_png(folder.path / "indexed.png", indexed, error)) << error;
-    const auto from_rgb = decode_rgb(folder.path / "rgb.png");
+    const auto from_rgb = test::png_rgb_pixels(folder.path / "rgb.png");
     ASSERT_EQ(from_rgb.size(), rgb.pixels.size()) << c.name;
-    EXPECT_EQ(decode_rgb(folder.path / "indexed.png"), from_rgb) << c.name;
+    EXPECT_EQ(test::png_rgb_pixels(folder.path / "indexed.png"), from_rgb) << c.name;
   }
 }
 
