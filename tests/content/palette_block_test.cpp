@@ -124,13 +124,13 @@ TEST(PaletteBlock, WithoutShadingTheThreeLettersShowThreeHuesAndTheirCapsAreBrig
 }
 
 // With shading on about two thirds of the logo's pixels are unlit (colour
-// 64); with shading off the walls and the K's caps are three quarters of
-// them (measured over a minute of each, docs/measurements.md). So that the
-// shaded logo is at least as bright as the plain one, half and more of the
-// plain logo must be no brighter than an unlit face.
-TEST(PaletteBlock, ThePlainLogosWallsAndFirstCapsAreNoBrighterThanAnUnlitFace) {
+// 64); with shading off the K's walls and caps and the Y's walls are 56 %
+// of them (measured over a minute of each, docs/measurements.md). So that
+// the shaded logo is at least as bright as the plain one, those must be no
+// brighter than an unlit face.
+TEST(PaletteBlock, MoreThanHalfThePlainLogoIsNoBrighterThanAnUnlitFace) {
   const double unlit = luma(colour(kPalette, kUnlit));
-  for (const int index : {kWalls[0], kWalls[1], kWalls[2], kCaps[0]}) {
+  for (const int index : {kWalls[0], kCaps[0], kWalls[1]}) {
     EXPECT_LE(luma(colour(kPalette, index)), unlit) << index;
   }
 }

@@ -45,21 +45,21 @@ constexpr std::array<Stop, 6> kRampStops = {{
 
 // With shading off the letters show their walls' and caps' colours, which
 // lie in the ramp at 67/68, 77/78 and 87/88: a crimson K, an orange Y and
-// a gold P, each with darker walls. They are set apart from the ramp, so
-// that the plain logo is no brighter than an unlit face: the walls and the
-// K's caps, three quarters of the plain logo's pixels, are darker than
-// colour 64, and only the Y's and the P's caps are brighter.
+// a gold P, each with darker walls. The Y's caps and the P's walls are the
+// ramp's own; the other four are set apart from it so that the plain logo
+// is no brighter than an unlit face: the K's walls and caps and the Y's
+// walls, more than half of the plain logo's pixels, are no brighter than
+// colour 64, and the P's caps step up above the ramp to stand out from its
+// walls.
 struct Fixed {
   int index;
   Rgb colour;
 };
-constexpr std::array<Fixed, 6> kLetterColours = {{
-    {67, {40, 7, 13}},   // the K's walls
+constexpr std::array<Fixed, 4> kLetterColours = {{
+    {67, {46, 8, 14}},   // the K's walls
     {68, {58, 12, 18}},  // its caps
-    {77, {46, 18, 3}},   // the Y's walls
-    {78, {63, 30, 8}},   // its caps
-    {87, {36, 22, 3}},   // the P's walls
-    {88, {63, 45, 12}},  // its caps
+    {77, {50, 18, 6}},   // the Y's walls
+    {88, {63, 48, 16}},  // the P's caps
 }};
 
 // Falling flakes by layer: the far ones small and blue in the night, dimmer
