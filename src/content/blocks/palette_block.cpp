@@ -87,11 +87,11 @@ constexpr std::array<Stop, 2> kSettledStops = {{
 constexpr std::array<Rgb, kTextColours> kTextShades = {{
     kSky,
     {0, 1, 3},
-    {4, 10, 32},
-    {10, 24, 46},
-    {17, 33, 48},
-    {25, 40, 49},
-    {34, 45, 49},
+    {6, 14, 36},
+    {18, 32, 48},
+    {25, 38, 49},
+    {32, 43, 49},
+    {39, 46, 49},
     {46, 47, 49},
 }};
 
