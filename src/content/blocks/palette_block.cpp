@@ -82,8 +82,8 @@ constexpr std::array<Stop, 2> kSettledStops = {{
 // silver, a silver gleam. The fade between two lines steps every colour
 // component by one a frame, so it takes as many frames as the largest
 // difference of a component between any two of these: no component spans
-// more than 46 (red and green 0 to 46, blue 3 to 49), so every fade ends on
-// its 46th frame and leaves each line clean for 24 of its 70.
+// more than 46 (red 0 to 46, green 1 to 47, blue 3 to 49), so every fade
+// ends on its 46th frame and leaves each line clean for 24 of its 70.
 constexpr std::array<Rgb, kTextColours> kTextShades = {{
     kSky,
     {0, 1, 3},
