@@ -117,13 +117,13 @@ def main():
     rows, end = one_pass(rows)
     whole = whole[:end]
     write_wav(os.path.join(work, "pass.wav"), whole)
-    # Sections: their first and last sample, from the positions of their rows.
-    bounds, first = [], 0
+    # Sections: from the first row of their first position to the next
+    # section's first row (the last one to the end of the pass).
+    starts, first = [], 0
     for count in sections_of(options.data):
-        starts = [at for at, position in rows if first <= position < first + count]
-        bounds.append((starts[0], starts[-1] if first + count < rows[-1][1] + 1 else end))
+        starts.append(next(at for at, position in rows if position == first))
         first += count
-    bounds = [(a, bounds[i + 1][0] if i + 1 < len(bounds) else end) for i, (a, _) in enumerate(bounds)]
+    bounds = list(zip(starts, starts[1:] + [end]))
 
     stems = []
     for c in range(4):

@@ -45,7 +45,7 @@ std::vector<std::int8_t> to_bytes(std::span<const double> wave) {
 // full 127, where it is heard longest, and lets the strike above it round
 // off softly below 127 instead of keeping the whole sound quieter.
 std::vector<std::int8_t> to_bytes_by_tail(std::span<const double> wave, std::size_t tail) {
-  constexpr double kTail = 0.9;
+  constexpr double kTail = 0.95;
   constexpr double kKnee = 0.9;
   double peak = 1e-9;
   for (const double v : wave.subspan(tail)) peak = std::max(peak, std::abs(v));
@@ -146,7 +146,8 @@ Instrument bass(const Voice& voice) {
 Instrument flute(const Voice& voice) {
   constexpr double kBreathSeconds = 0.07;
   constexpr double kVibratoHz = 4.5;
-  constexpr double kDepth = 0.3;  // radians of phase swing
+  constexpr double kDepth = 0.3;               // radians of phase swing
+  constexpr double kChiffRiseSeconds = 0.002;  // the breath's noise, too, starts from rest
   const auto breath_bytes = 2 * static_cast<std::size_t>(std::lround(kBreathSeconds * voice.rate / 2));
   const auto loop =
       static_cast<std::size_t>(std::lround(voice.cycle * static_cast<double>(voice.loop_cycles)));
@@ -161,7 +162,8 @@ Instrument flute(const Voice& voice) {
     const double phase =
         kTwoPi * static_cast<double>(i) / voice.cycle + kDepth * std::sin(kTwoPi * swings * in_loop);
     breath = 0.6 * breath + 0.4 * noise.next();
-    const double chiff = i < breath_bytes ? 0.5 * breath * (1.0 - t / kBreathSeconds) : 0.0;
+    const double chiff =
+        i < breath_bytes ? 0.5 * breath * (1.0 - t / kBreathSeconds) * rise(t, kChiffRiseSeconds) : 0.0;
     const double tone = std::sin(phase) + 0.45 * std::sin(2 * phase) + 0.2 * std::sin(3 * phase) +
                         0.1 * std::sin(4 * phase) + 0.05 * std::sin(5 * phase);
     wave[i] = tone * rise(t, kBreathSeconds) + chiff;

@@ -97,7 +97,13 @@ struct FadeState {
   double level = 0;    // the volume it started from
   double seconds = 0;  // since then
   int written = 0;     // the volume last set
+  bool pitched = false;
 };
+
+// The share of its volume at which a held pitched note sounds in its last
+// row when the next note or a silence cuts it: the mixer cannot ramp, so
+// the cut is made in two steps of half the size each.
+constexpr double kLetGo = 0.5;
 
 struct PartState {
   std::string name;
@@ -466,9 +472,12 @@ class Compiler {
     return {drum.number, kDrumPeriod, 0, 0};
   }
 
-  // Puts an effect into the first channel of `row` whose effect is free.
-  bool try_place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter) {
-    for (auto& channel_cell : module_.patterns[part_->index][row]) {
+  // Puts an effect into the first channel of `row` whose effect is free,
+  // or the last one with `from_the_last`.
+  bool try_place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter,
+                        bool from_the_last = false) {
+    for (std::size_t c = 0; c < kChannels; ++c) {
+      Cell& channel_cell = module_.patterns[part_->index][row][from_the_last ? kChannels - 1 - c : c];
       if (channel_cell.effect == 0 && channel_cell.parameter == 0) {
         channel_cell.effect = effect;
         channel_cell.parameter = parameter;
@@ -478,8 +487,9 @@ class Compiler {
     return false;
   }
 
-  void place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter, const char* what) {
-    if (try_place_effect(row, effect, parameter)) return;
+  void place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter, const char* what,
+                    bool from_the_last = false) {
+    if (try_place_effect(row, effect, parameter, from_the_last)) return;
     fail(std::string("part \"") + part_->name + "\": no channel is free for the " + what + " in row " +
          std::to_string(row));
   }
@@ -492,15 +502,26 @@ class Compiler {
     return static_cast<std::uint8_t>(std::lround(25'000.0 * speed / demo::kSpeedTable[speed]));
   }
 
-  double fade_of(std::uint8_t sample) const {
+  const Recipe& recipe_of(std::uint8_t sample) const {
     for (const auto& [name, instrument] : instruments_) {
-      if (instrument.number == sample) return instrument.recipe.fade;
+      if (instrument.number == sample) return instrument.recipe;
     }
-    return 0;
+    fail("no sample " + std::to_string(sample));
+  }
+  double fade_of(std::uint8_t sample) const { return recipe_of(sample).fade; }
+  bool pitched(std::uint8_t sample) const { return recipe_of(sample).pitched; }
+
+  // Whether the channel's sound is cut at `row`: a note starts there, or a
+  // silence. (At the end of a part the next one is taken to cut it: each
+  // starts its channels afresh.)
+  bool cut_at(std::size_t channel, std::size_t row) {
+    const Cell& there = cell(channel, row);
+    return there.sample != 0 || there == Cell{0, 0, kSetVolume, 0};
   }
 
   // Lowers the volume of the channel's held notes row by row, as far as
-  // their instruments fade, in the cells that hold nothing else. A note, a
+  // their instruments fade, and lets a pitched one go in its last row
+  // before a cut, in the cells that hold nothing else. A note, a
   // silence or a volume of the source's own starts the count again; a note
   // goes on fading from one part into the next.
   void fade_channel(std::size_t channel, std::size_t rows) {
@@ -511,14 +532,16 @@ class Compiler {
       if (here.sample != 0) {
         const int volume =
             here.effect == kSetVolume ? here.parameter : module_.samples[here.sample - 1u].volume;
-        state = {fade_of(here.sample), static_cast<double>(volume), 0.0, volume};
+        state = {fade_of(here.sample), static_cast<double>(volume), 0.0, volume, pitched(here.sample)};
       } else if (here.effect == kSetVolume) {
-        state = {state.fade, static_cast<double>(here.parameter), 0.0, here.parameter};
+        state = {state.fade, static_cast<double>(here.parameter), 0.0, here.parameter, state.pitched};
       } else {
         state.seconds += row_seconds;
-        if (state.fade == 0 || state.written == 0 || here.effect != 0 || here.parameter != 0) continue;
-        const auto volume =
+        if (state.written == 0 || here.effect != 0 || here.parameter != 0) continue;
+        auto volume =
             static_cast<int>(std::lround(state.level * std::pow(10.0, -state.fade * state.seconds / 20)));
+        if (state.pitched && (row + 1 == rows || cut_at(channel, row + 1)))
+          volume = std::max(1, static_cast<int>(std::lround(volume * kLetGo)));
         if (volume == state.written) continue;
         here.effect = kSetVolume;
         here.parameter = static_cast<std::uint8_t>(volume);
@@ -548,7 +571,9 @@ class Compiler {
         if (try_place_effect(row, kSetSpeed, tracker_tempo(*part_->speed))) break;
       }
     }
-    if (rows < kRows) place_effect(rows - 1, kPatternBreak, 0, "pattern break");
+    // The break goes to the drums first: the pitched notes' last row may
+    // want its cell for letting the note go.
+    if (rows < kRows) place_effect(rows - 1, kPatternBreak, 0, "pattern break", true);
     for (std::size_t c = 0; c < kChannels; ++c) fade_channel(c, rows);
     part_index_[part_->name] = part_->index;
     part_.reset();
