@@ -64,8 +64,8 @@ struct TuneInstrument {
 };
 
 // A pitched note whose period is chosen once its sample is made. A tied
-// note (the end of a glide) changes the pitch of the channel's playing note
-// without starting it again: its cell holds the period alone.
+// note (slurred, or the end of a glide) changes the pitch of the channel's
+// playing note without starting it again: its cell holds the period alone.
 struct PendingNote {
   std::size_t pattern = 0;
   std::size_t row = 0;
