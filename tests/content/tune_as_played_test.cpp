@@ -202,7 +202,7 @@ TEST(TuneAsPlayed, TheLeadLeadsTheAccompanimentByThreeToSixLuAndTheEndIsLoudest)
   const double last = section_loudness(stems.whole, module.sections.back());
   std::printf("the whole: %.1f LUFS, peak %.1f dBFS; first carol %.1f LUFS, last %.1f\n", loudness,
               20 * std::log10(peak), first, last);
-  EXPECT_GE(loudness, -19.5);
+  EXPECT_GE(loudness, -19.0);
   EXPECT_GE(20 * std::log10(peak), -4.5);
   EXPECT_GE(last - first, 1.0);
 }

@@ -259,7 +259,7 @@ Instrument sleigh_bells(double rate) {
 std::optional<Recipe> recipe_named(std::string_view name) {
   // Loops of 16 to 40 cycles give the choice of cycle lengths fine enough
   // to tune every note; the flute's holds at least two vibrato swings.
-  if (name == "musicbox") return Recipe{true, 16, 40, 8.0};
+  if (name == "musicbox") return Recipe{true, 16, 40, 6.0};
   if (name == "glockenspiel") return Recipe{true, 16, 40, 7.0};
   if (name == "bass") return Recipe{true, 8, 20, 5.0};
   if (name == "flute") return Recipe{true, 110, 140, 0.0};
