@@ -19,6 +19,7 @@
 #include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "output/pending_file.h"
+#include "output/pending_folder.h"
 #include "output/stop_signal.h"
 #include "png/png_writer.h"
 #include "record/console_text.h"
@@ -82,12 +83,19 @@ struct Recorder {
   std::uint64_t last_recorded = 0;
   hosts::DisplayFrame frame;
   files::PaletteImage image;
+  // Where the pictures are made, their folder swept once for them all.
+  files::PendingFolder picture_folder;
   // The pictures taken so far, named with the other outputs at the end.
   files::CommitBatch pictures;
   std::string error;
 
   // Opens the output files before the run, so that a bad path fails at once.
   bool open() {
+    if (!options.png_at.empty()) {
+      std::vector<std::string> names;
+      for (const std::uint64_t retrace : distinct(options.png_at)) names.push_back(png_name(retrace));
+      picture_folder.open(options.out_dir, names);
+    }
     if (!options.dump_file.empty() && !dump.open(options.dump_file, error)) return false;
     if (!options.wav_file.empty() && !wav.open(options.wav_file, error)) return false;
     if (!options.video_file.empty()) {
@@ -126,8 +134,8 @@ struct Recorder {
     std::string failure;
     const files::PngText texts[] = {files::retrace_text(retrace)};
     files::PendingFile picture;
-    if (files::write_indexed_png_pending(options.out_dir / png_name(retrace), image, picture, failure,
-                                         texts)) {
+    if (picture_folder.create(picture, png_name(retrace), failure) &&
+        files::write_indexed_png_into(picture, image, failure, texts)) {
       pictures.add(std::move(picture));
     } else {
       keep_error(failure);
@@ -229,7 +237,7 @@ int run(const programs::record::Options& options) {
   if (const int refused = prepare_outputs(options, lookup)) return refused;
 
   programs::record::ProgressLine progress(stderr, options.frame_limit, options.progress_lines);
-  Recorder recorder{options, progress, {}, {}, {}, {}, 0, {}, {}, {}, {}};
+  Recorder recorder{options, progress, {}, {}, {}, {}, 0, {}, {}, {}, {}, {}};
   if (!recorder.open()) {
     std::fprintf(stderr, "kypsnow-record: %s\n", recorder.error.c_str());
     return programs::kExitFailed;
