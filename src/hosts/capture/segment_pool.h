@@ -26,7 +26,9 @@ class SegmentPool {
   // Takes the encoded segments in order, one at a time; false if it cannot.
   using Deliver = std::function<bool(VideoSegment&, std::string& error)>;
 
-  SegmentPool(unsigned workers, const AVCodecParameters& stream, int segment_frames, Deliver deliver);
+  // `stop`, once not 0, fails the waits for the workers within 10 ms.
+  SegmentPool(unsigned workers, const AVCodecParameters& stream, int segment_frames,
+              const std::atomic<int>& stop, Deliver deliver);
   // Stops the workers, abandoning what is not yet delivered.
   ~SegmentPool();
   SegmentPool(const SegmentPool&) = delete;
@@ -57,6 +59,7 @@ class SegmentPool {
   void stop();
 
   std::size_t most_waiting_;
+  const std::atomic<int>& stop_;
   Deliver deliver_;
   std::mutex mutex_;
   std::condition_variable changed_;
