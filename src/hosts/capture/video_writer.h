@@ -39,7 +39,7 @@ struct VideoWriterRequest {
 
 // The encoder and container writer behind VideoRecorder. It lives in a
 // module of its own, kypsnow-video.so, with FFmpeg's libraries, so that only
-// a run that writes a video loads them (they are 120 of the 140 libraries
+// a run that writes a video loads them (they are 121 of the 137 libraries
 // the recorder would otherwise map at every start).
 class VideoWriter {
  public:
