@@ -85,6 +85,9 @@ for page in kypsnow kypsnow-record kypsnow-datafile kypsnow-card; do
     fail "the manual page of $page does not name the data file"
 done
 
+zcat "$work/root/usr/share/man/man6/kypsnow-record.6.gz" | grep -F "$video_module" >/dev/null ||
+  fail "the manual page of kypsnow-record does not name the video module $video_module"
+
 # From another folder, the unpacked program finds the data file beside it.
 mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && "$work/root/usr/games/kypsnow-record" --keys "n n" --frames 100 --png-at 100 >/dev/null) ||

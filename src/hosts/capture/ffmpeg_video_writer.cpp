@@ -7,6 +7,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -127,14 +128,21 @@ class FfmpegVideoWriter final : public VideoWriter {
     std::string sound_error;
     bool sound_encoded = true;
     std::atomic<bool> abandoned{false};
+    const auto encode_sound = [&] { sound_encoded = encode_audio(end, abandoned, sound, sound_error); };
     std::thread sound_encoder;
+    bool sound_after = false;
     if (!audio_.empty()) {
-      sound_encoder = std::thread([&] { sound_encoded = encode_audio(end, abandoned, sound, sound_error); });
+      try {
+        sound_encoder = std::thread(encode_sound);
+      } catch (const std::system_error&) {
+        sound_after = true;  // no thread to be had: after the segments, then
+      }
     }
     const bool video_encoded = segments_->finish(error);
     abandoned.store(!video_encoded);
     if (sound_encoder.joinable()) sound_encoder.join();
     if (!video_encoded) return false;
+    if (sound_after) encode_sound();
     if (!sound_encoded) {
       error = sound_error;
       return false;
