@@ -1,7 +1,5 @@
 #include "capture/segment_pool.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -135,12 +133,5 @@ void SegmentPool::fail(const std::string& error) {
 }
 
 unsigned segment_workers(unsigned cores) { return std::clamp(cores, 1u, 64u); }
-
-unsigned usable_cores() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
-  return std::thread::hardware_concurrency();
-}
 
 }  // namespace hosts

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/usable_cores.h"
 #include "capture/video_segment.h"
 
 namespace hosts {
@@ -78,9 +79,5 @@ class SegmentPool {
 // very large machine under 3 GB; below it, fewer workers than cores only
 // leave cores idle.
 [[nodiscard]] unsigned segment_workers(unsigned cores);
-
-// The cores this process may run on (its CPU affinity, which taskset
-// narrows), or the machine's when the affinity cannot be read.
-[[nodiscard]] unsigned usable_cores();
 
 }  // namespace hosts
