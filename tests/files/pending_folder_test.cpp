@@ -7,9 +7,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/capture_fixtures.h"
 
 namespace {
 
@@ -17,16 +18,7 @@ namespace fs = std::filesystem;
 
 class PendingFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("kypsnow-pending-folder-" + std::to_string(::getpid()));
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
-  static std::string read(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string read(const fs::path& path) { return test::file_bytes(path); }
 
   // Makes `name` pending in the folder with `text` in it, and names it.
   void write(files::PendingFolder& folder, const std::string& name, const std::string& text) {
@@ -48,7 +40,8 @@ class PendingFolderTest : public ::testing::Test {
     return pid;
   }
 
-  fs::path root;
+  test::ScratchFolder scratch;
+  const fs::path& root = scratch.path;
 };
 
 TEST_F(PendingFolderTest, NewAndReplacedFilesGetTheirNamesAndTheOldModes) {
@@ -70,7 +63,7 @@ TEST_F(PendingFolderTest, NewAndReplacedFilesGetTheirNamesAndTheOldModes) {
   EXPECT_EQ(a.st_mode & 0777, 0644U);
   EXPECT_EQ(b.st_mode & 0777, 0640U);
   // Nothing is left under a hidden name.
-  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+  EXPECT_EQ(scratch.entries(), 2U);
 }
 
 TEST_F(PendingFolderTest, OneSweepRemovesTheDeadTemporariesOfItsNamesOnly) {

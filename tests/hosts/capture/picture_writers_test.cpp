@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "output/pending_folder.h"
+#include "support/capture_fixtures.h"
 #include "support/png_pixels.h"
 
 namespace {
@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 class PictureWritersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("kypsnow-picture-writers-" + std::to_string(::getpid()));
-    fs::create_directories(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   // A 4x2 picture whose first pixel is colour `n`, grey `n` in the palette.
   static files::PaletteImage picture(std::uint8_t n) {
     files::PaletteImage image{4, 2, std::vector<std::uint8_t>(8, 0), {}};
@@ -49,11 +43,8 @@ class PictureWritersTest : public ::testing::Test {
     }
   }
 
-  [[nodiscard]] std::size_t files_in_root() const {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(root), fs::directory_iterator()));
-  }
-
-  fs::path root;
+  test::ScratchFolder scratch;
+  const fs::path& root = scratch.path;
   files::PendingFolder folder;
 };
 
@@ -66,7 +57,7 @@ TEST_F(PictureWritersTest, EveryPictureIsWrittenWholeAndNamedAtTheCommit) {
   ASSERT_TRUE(writers.finish(batch, error)) << error;
   EXPECT_FALSE(fs::exists(root / name(1))) << "named before the commit";
   ASSERT_TRUE(batch.commit(error)) << error;
-  EXPECT_EQ(files_in_root(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(scratch.entries(), static_cast<std::size_t>(kCount));
   for (int n = 1; n <= kCount; ++n) {
     const std::vector<std::uint8_t> rgb = test::png_rgb_pixels(root / name(n));
     ASSERT_EQ(rgb.size(), 24U) << name(n);
@@ -90,7 +81,7 @@ TEST_F(PictureWritersTest, PicturesNotYetNamedLeaveNothingWhenTheWritersGo) {
     hosts::PictureWriters writers(2);
     write(writers, 20);
   }
-  EXPECT_EQ(files_in_root(), 0U);
+  EXPECT_EQ(scratch.entries(), 0U);
 }
 
 }  // namespace
