@@ -36,6 +36,11 @@ bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& im
 bool write_indexed_png_pending(const std::filesystem::path& path, const PaletteImage& image,
                                PendingFile& file, std::string& error, std::span<const PngText> texts = {});
 
+// The same into `file`, already pending (made by a PendingFolder); it is
+// discarded on failure.
+bool write_indexed_png_into(PendingFile& file, const PaletteImage& image, std::string& error,
+                            std::span<const PngText> texts = {});
+
 // The text chunk that names the retrace a picture of the display shows, so
 // that kypsnow-record --png-at can be taken to that very frame.
 [[nodiscard]] PngText retrace_text(std::uint64_t retrace);
