@@ -32,3 +32,11 @@ target_compile_definitions(maker_png PRIVATE PNG_ARM_NEON_OPT=0 PNG_INTEL_SSE_OP
 target_compile_options(maker_png PRIVATE -w)
 target_link_libraries(maker_png PUBLIC maker_zlib)
 add_library(PNG::PNG ALIAS maker_png)
+
+# minizip, of zlib's sources: the card folder as a zip, written and read.
+set(minizip_dir ${zlib_dir}/contrib/minizip)
+add_library(maker_minizip STATIC ${minizip_dir}/ioapi.c ${minizip_dir}/zip.c ${minizip_dir}/unzip.c)
+target_include_directories(maker_minizip SYSTEM PUBLIC ${minizip_dir})
+target_compile_definitions(maker_minizip PRIVATE NOCRYPT NOUNCRYPT IOAPI_NO_64 USE_FILE32API)
+target_compile_options(maker_minizip PRIVATE -w)
+target_link_libraries(maker_minizip PUBLIC maker_zlib)

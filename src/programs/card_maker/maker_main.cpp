@@ -17,6 +17,7 @@
 #include "card/card_folder.h"
 #include "card/card_page.h"
 #include "card/our_blocks.h"
+#include "card_maker/card_zip.h"
 #include "card_maker/field_checks.h"
 #include "format/build_error.h"
 #include "format/file_bytes.h"
@@ -33,6 +34,7 @@ namespace {
 using emscripten::val;
 
 const std::filesystem::path kFolder = "card";
+const std::filesystem::path kZip = "card.zip";
 // The font block begins with "VGACHR", then the glyphs' width, height and count.
 constexpr std::size_t kFontHeaderBytes = 9;
 
@@ -243,7 +245,27 @@ val display_fit(int width, int height) {
   return result;
 }
 
+// The card folder as a zip: {zip} or {problem}.
+val zip_card() {
+  val result = val::object();
+  const std::string problem = zip_card_folder(kFolder, kZip);
+  if (!problem.empty()) {
+    result.set("problem", problem);
+    return result;
+  }
+  result.set("zip", array_of(content::read_file(kZip)));
+  return result;
+}
+
+// A zip's files as the card folder. Gives the problem, or an empty text.
+std::string open_zip(const val& zip) {
+  content::write_file(kZip, bytes_of(zip));
+  return unzip_card_folder(kZip, kFolder);
+}
+
 EMSCRIPTEN_BINDINGS(kypsnow_maker) {
+  emscripten::function("zipCard", &zip_card);
+  emscripten::function("openZip", &open_zip);
   emscripten::function("takeOurDataFile", &take_our_data_file);
   emscripten::function("checkCard", &check_card);
   emscripten::function("buildCard", &build_card);
