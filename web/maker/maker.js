@@ -619,7 +619,10 @@
         allowFullscreen: true,
       });
       frame.src = URL.createObjectURL(new Blob([built.page], { type: 'text/html' }));
-      frame.addEventListener('load', () => frame.focus());
+      frame.addEventListener('load', () => {
+        frame.dataset.loaded = 'true';
+        frame.focus();
+      });
       box.prepend(frame);
       box.hidden = false;
       document.documentElement.classList.add('maker-previewing');

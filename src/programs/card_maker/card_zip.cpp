@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -47,6 +48,15 @@ bool add_file(zipFile zip, const std::filesystem::path& file) {
   return zipCloseFileInZip(zip) == ZIP_OK && written;
 }
 
+// The builder's file system in the page is the module's own memory: a
+// file there is written whole or the page has stopped.
+bool write_plain_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
 std::string unzip_current(unzFile zip, const std::filesystem::path& folder) {
   std::array<char, 512> name{};
   unz_file_info info{};
@@ -62,7 +72,7 @@ std::string unzip_current(unzFile zip, const std::filesystem::path& folder) {
   const int got = unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
   const bool whole = unzCloseCurrentFile(zip) == UNZ_OK;
   if (got != static_cast<int>(bytes.size()) || !whole) return "cannot read " + path + " in the zip";
-  content::write_file(folder / file, bytes);
+  if (!write_plain_file(folder / file, bytes)) return "cannot unpack " + path;
   return {};
 }
 
@@ -82,7 +92,9 @@ std::string zip_card_folder(const std::filesystem::path& folder, const std::file
   return {};
 }
 
-std::string unzip_card_folder(const std::filesystem::path& zip_path, const std::filesystem::path& folder) {
+std::string unzip_card_folder(std::span<const std::uint8_t> zip_bytes, const std::filesystem::path& zip_path,
+                              const std::filesystem::path& folder) {
+  if (!write_plain_file(zip_path, {zip_bytes.begin(), zip_bytes.end()})) return "cannot take the zip";
   unzFile zip = unzOpen(zip_path.c_str());
   if (zip == nullptr) return "this file is not a zip";
   std::error_code error;

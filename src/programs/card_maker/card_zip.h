@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace programs::maker {
@@ -11,10 +13,13 @@ namespace programs::maker {
 // folder gives the same bytes. Gives an error message, or an empty text.
 [[nodiscard]] std::string zip_card_folder(const std::filesystem::path& folder, const std::filesystem::path& zip);
 
-// The files of the zip `zip` into `folder`, emptied first: every file of
+// The files of the zip `zip_bytes`, kept as `zip_path`, into `folder`,
+// emptied first: every file of
 // it by its own name, whatever folder it stands in within the zip (a
 // card folder zipped by hand has one). Gives an error message, or an empty
 // text.
-[[nodiscard]] std::string unzip_card_folder(const std::filesystem::path& zip, const std::filesystem::path& folder);
+[[nodiscard]] std::string unzip_card_folder(std::span<const std::uint8_t> zip_bytes,
+                                            const std::filesystem::path& zip_path,
+                                            const std::filesystem::path& folder);
 
 }  // namespace programs::maker

@@ -258,10 +258,7 @@ val zip_card() {
 }
 
 // A zip's files as the card folder. Gives the problem, or an empty text.
-std::string open_zip(const val& zip) {
-  content::write_file(kZip, bytes_of(zip));
-  return unzip_card_folder(kZip, kFolder);
-}
+std::string open_zip(const val& zip) { return unzip_card_folder(bytes_of(zip), kZip, kFolder); }
 
 EMSCRIPTEN_BINDINGS(kypsnow_maker) {
   emscripten::function("zipCard", &zip_card);
