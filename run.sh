@@ -322,6 +322,8 @@ case $command in
     build_native_tools kypsnow-record
     say "Testing the web page in headless Chromium"
     python3 tests/web/web_page_test.py --page build-web --record build/kypsnow-record "$@"
+    say "Testing the card maker in headless Chromium"
+    python3 tests/web/maker_test.py --page build-web --record build/kypsnow-record --card build/kypsnow-card
     ;;
   format)
     install_packages "${FORMAT_PACKAGES[@]}"

@@ -526,7 +526,7 @@
         this.say(words(card.problem));
         return null;
       }
-      const page = this.builder.cardPage(this.template, card.data, card.title);
+      const page = this.builder.cardPage(this.template, card.data, card.title, card.poster);
       if (page.problem) {
         this.say(page.problem);
         return null;

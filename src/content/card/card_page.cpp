@@ -104,8 +104,8 @@ void remove_maker(std::string& page) {
 
 std::string packed_base64(std::span<const std::uint8_t> bytes) { return base64(gzip(bytes)); }
 
-std::string card_page(std::string_view page, std::span<const std::uint8_t> data_file,
-                      std::string_view title) {
+std::string card_page(std::string_view page, std::span<const std::uint8_t> data_file, std::string_view title,
+                      std::span<const std::uint8_t> poster) {
   std::string out(page);
   remove_maker(out);
   const std::size_t embedded = out.find(kEmbedded);
@@ -119,6 +119,9 @@ std::string card_page(std::string_view page, std::span<const std::uint8_t> data_
   if (!replace_between(out, "<title>", "</title>", shown)) not_a_page("no title");
   // The title a link preview shows, where the page has one.
   static_cast<void>(replace_between(out, "<meta property=\"og:title\" content=\"", "\"", shown));
+  if (!poster.empty())
+    static_cast<void>(replace_between(out, "<img id=\"poster-image\" src=\"", "\"",
+                                      "data:image/png;base64," + base64(poster)));
   return out;
 }
 

@@ -14,8 +14,11 @@ namespace content {
 // (what stands between "<!-- card maker -->" and the line "<!-- end of the
 // card maker -->"): a card is to be watched. Throws BuildError when `page`
 // is not such a page.
+// `poster`, a PNG, replaces the picture the page shows before it starts
+// (the img of id poster-image) where the page has one; empty: the page's
+// own stays.
 [[nodiscard]] std::string card_page(std::string_view page, std::span<const std::uint8_t> data_file,
-                                    std::string_view title);
+                                    std::string_view title, std::span<const std::uint8_t> poster = {});
 
 // `bytes` gzip-compressed (no name, no time, so the same bytes every time)
 // and in base64.

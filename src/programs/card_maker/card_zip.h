@@ -11,7 +11,8 @@ namespace programs::maker {
 // under "card/" (so that unzip gives a folder kypsnow-card builds), each
 // compressed with zlib's best and dated 24 December 2026, so that the same
 // folder gives the same bytes. Gives an error message, or an empty text.
-[[nodiscard]] std::string zip_card_folder(const std::filesystem::path& folder, const std::filesystem::path& zip);
+[[nodiscard]] std::string zip_card_folder(const std::filesystem::path& folder,
+                                          const std::filesystem::path& zip);
 
 // The files of the zip `zip_bytes`, kept as `zip_path`, into `folder`,
 // emptied first: every file of

@@ -53,8 +53,9 @@ std::vector<SettingsLineCheck> check_settings_lines(std::string_view text, const
   return checks;
 }
 
-std::vector<CardLineCheck> check_card_lines(const std::vector<content::CardText>& lines, const std::string& file,
-                                            const std::vector<std::string>& handles, content::Notes& notes) {
+std::vector<CardLineCheck> check_card_lines(const std::vector<content::CardText>& lines,
+                                            const std::string& file, const std::vector<std::string>& handles,
+                                            content::Notes& notes) {
   std::vector<CardLineCheck> checks;
   content::LineNotes line_notes;
   for (const content::CardText& line : lines) {

@@ -25,7 +25,8 @@ struct SettingsLineCheck {
 // does not hide another: the line at its own line number, followed by a
 // letters line and a maker line where it is neither, which the whole file
 // needs. `file` names card.txt in the messages.
-[[nodiscard]] std::vector<SettingsLineCheck> check_settings_lines(std::string_view text, const std::string& file);
+[[nodiscard]] std::vector<SettingsLineCheck> check_settings_lines(std::string_view text,
+                                                                  const std::string& file);
 
 // One line of lines.txt: its number, its text in the line table's form when
 // it can be shown, and the builder's fault otherwise.

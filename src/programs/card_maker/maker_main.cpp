@@ -22,8 +22,8 @@
 #include "format/build_error.h"
 #include "format/file_bytes.h"
 #include "letters/block_letters.h"
-#include "picture/display_fit.h"
 #include "picture/closing_scene.h"
+#include "picture/display_fit.h"
 #include "picture/indexed_png_reader.h"
 #include "shell/start_up.h"
 
@@ -134,10 +134,12 @@ val check_card() {
   report.set("lines", lines_report(text_file(content::kLinesFileName), lines_file, handles, notes));
   Problem picture;
   if (settings.picture)
-    picture = problem_in([&] { static_cast<void>(content::card_picture_block(kFolder / *settings.picture, notes)); });
+    picture = problem_in(
+        [&] { static_cast<void>(content::card_picture_block(kFolder / *settings.picture, notes)); });
   report.set("picture", problem_of(picture));
   Problem tune;
-  if (settings.tune) tune = problem_in([&] { static_cast<void>(content::card_tune_block(kFolder / *settings.tune, notes)); });
+  if (settings.tune)
+    tune = problem_in([&] { static_cast<void>(content::card_tune_block(kFolder / *settings.tune, notes)); });
   report.set("tune", problem_of(tune));
   // The whole card as kypsnow-card build takes it: what no field's own
   // check finds (a file that is not there, a card part too large).
@@ -151,18 +153,21 @@ val check_card() {
   return report;
 }
 
-// The card built as kypsnow-card build does: {data: the data file, title}
+// The card built as kypsnow-card build does: {data: the data file, title,
+// poster}
 // or {problem}.
 val build_card() {
   val result = val::object();
   content::Notes notes;
   std::vector<std::uint8_t> data_file;
   std::string title;
+  std::vector<std::uint8_t> poster;
   const Problem problem = problem_in([&] {
     const content::CardFolder folder = content::read_card_folder(kFolder, notes);
     const content::BuiltCard built = content::build_card(folder, ours(), notes);
     data_file = content::assemble_data_file(built.blocks);
     title = built.title;
+    poster = built.poster;
   });
   if (problem) {
     result.set("problem", *problem);
@@ -170,14 +175,16 @@ val build_card() {
   }
   result.set("data", array_of(data_file));
   result.set("title", title);
+  result.set("poster", array_of(poster));
   return result;
 }
 
-// The card's one-file page from `page`, the one-file page without the maker.
-val card_page(const std::string& page, const val& data_file, const std::string& title) {
+// The card's one-file page from `page`, the one-file page.
+val card_page(const std::string& page, const val& data_file, const std::string& title, const val& poster) {
   val result = val::object();
   std::string html;
-  const Problem problem = problem_in([&] { html = content::card_page(page, bytes_of(data_file), title); });
+  const Problem problem =
+      problem_in([&] { html = content::card_page(page, bytes_of(data_file), title, bytes_of(poster)); });
   if (problem)
     result.set("problem", *problem);
   else
