@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,24 @@ TEST(PngWriterTest, AnIndexedPictureKeepsItsIndexesColoursAndRetraceText) {
   const std::vector<std::pair<std::string, std::string>> expected = {{"Retrace", "4200"}};
   EXPECT_EQ(read_texts(path), expected);
   EXPECT_EQ(folder.entries(), 1u);
+}
+
+TEST(PngWriterTest, AnIndexedPictureInMemoryHasTheFilesBytes) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "shot.png";
+  files::PaletteImage image;
+  image.width = 3;
+  image.height = 2;
+  image.pixels = {0, 255, 7, 7, 0, 200};
+  image.palette[3 * 7 + 1] = 90;
+  std::string error;
+  ASSERT_TRUE(files::write_indexed_png(path, image, error)) << error;
+  const std::vector<std::uint8_t> bytes = files::indexed_png_bytes(image, error);
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}));
+  image.pixels.pop_back();
+  EXPECT_TRUE(files::indexed_png_bytes(image, error).empty());
+  EXPECT_NE(error.find("do not fill"), std::string::npos) << error;
 }
 
 TEST(PngWriterTest, AnIndexedPictureThatDoesNotFillItsSizeIsRefused) {
