@@ -41,6 +41,10 @@ WEB_PACKAGES=(emscripten dpkg-dev)
 # does; Emscripten has no build of them, so the page builds Debian's own
 # sources of the versions the native build links (apt-get source).
 MAKER_SOURCE_PACKAGES=(zlib libpng1.6)
+# And, from npm, image-q (MIT): the page's maker reduces a photo's colours
+# with it, as kypsnow-card does with GraphicsMagick. Pinned by its checksum.
+MAKER_NPM_PACKAGE=image-q@4.0.0
+MAKER_NPM_SHA256=ab2ba39b73c3a0a02f5dcb03d6017b03a7d13b69e2782468dc3203a1f4f811d8
 WEB_TEST_PACKAGES=(chromium python3)
 # The Debian package: its manual pages, its checks, and dpkg-shlibdeps (dpkg-dev)
 # with file, through which CPack computes the package's dependencies.
@@ -155,7 +159,8 @@ build_web() {
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
   local native_targets=(font_embed kypsnow_data_file kypsnow-record kypsnow-icons kypsnow-card)
   build_native_tools "${native_targets[@]}"
-  fetch_maker_sources build-emscripten/debian-sources
+  fetch_maker_sources build-emscripten/maker-sources
+  fetch_maker_npm_package build-emscripten/maker-sources
   local extra forget
   cmake_args_of_this_run build-emscripten
   say "Configuring build-emscripten"
@@ -163,7 +168,7 @@ build_web() {
     -DKYPSNOW_PAGE_DIR="$PWD/build-web" -DKYPSNOW_PAGE_DATA_FILE="$PWD/build/kypsnow.dat" \
     -DKYPSNOW_RECORD="$PWD/build/kypsnow-record" -DKYPSNOW_ICONS="$PWD/build/kypsnow-icons" \
     -DKYPSNOW_WINDOW=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
-    -DKYPSNOW_MAKER_SOURCES="$PWD/build-emscripten/debian-sources" "${extra[@]}"
+    -DKYPSNOW_MAKER_SOURCES="$PWD/build-emscripten/maker-sources" "${extra[@]}"
   say "Building build-emscripten into build-web"
   # A build-web/ from before the page had a folder of its own is a build tree.
   if [[ -f build-web/CMakeCache.txt ]]; then
@@ -194,6 +199,25 @@ fetch_maker_sources() {
     dpkg-source --no-check -x "$dir"/download/"${package}"_*.dsc "$dir/$package" >/dev/null
     touch "$dir/$package/.unpacked"
   done
+}
+
+# fetch_maker_npm_package DIR: MAKER_NPM_PACKAGE's tarball from npm, once,
+# unpacked into DIR/image-q, when its checksum is the pinned one.
+fetch_maker_npm_package() {
+  local dir=$1
+  [[ -f $dir/image-q/.unpacked ]] && return 0
+  say "Fetching $MAKER_NPM_PACKAGE from npm"
+  # Debian's npm, unless a node of elsewhere brings its own.
+  command -v npm >/dev/null 2>&1 || install_packages npm
+  mkdir -p "$dir/download"
+  local tarball
+  tarball=$(cd "$dir/download" && npm pack --silent "$MAKER_NPM_PACKAGE")
+  echo "$MAKER_NPM_SHA256  $dir/download/$tarball" | sha256sum --check --quiet ||
+    die "$dir/download/$tarball is not the $MAKER_NPM_PACKAGE that run.sh knows (its checksum differs)"
+  rm -rf "${dir:?}/image-q"
+  mkdir -p "$dir/image-q"
+  tar -xzf "$dir/download/$tarball" -C "$dir/image-q" --strip-components=1
+  touch "$dir/image-q/.unpacked"
 }
 
 # build_native_tools TARGET...: builds only these targets of the native build.

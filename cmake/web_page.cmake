@@ -31,7 +31,7 @@ foreach(file IN ITEMS index.html page.js page.css sound_queue.js)
 endforeach()
 
 # The card maker: its form, and kypsnow-card's builder compiled for the page.
-foreach(file IN ITEMS drawing.js maker.js maker.css)
+foreach(file IN ITEMS drawing.js photo.js maker.js maker.css)
   add_custom_command(
     OUTPUT ${KYPSNOW_PAGE_DIR}/maker/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${page_sources}/maker/${file} ${KYPSNOW_PAGE_DIR}/maker/${file}
@@ -47,6 +47,17 @@ add_custom_command(
   DEPENDS kypsnow_maker
   VERBATIM)
 list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.js ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.wasm)
+# image-q, which reduces a photo's colours (run.sh fetches it from npm).
+set(image_q ${KYPSNOW_MAKER_SOURCES}/image-q/dist/cjs/image-q.cjs)
+if(NOT EXISTS ${image_q})
+  message(FATAL_ERROR "${image_q} is missing: ./run.sh web fetches it")
+endif()
+add_custom_command(
+  OUTPUT ${KYPSNOW_PAGE_DIR}/maker/image-q.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${image_q} ${KYPSNOW_PAGE_DIR}/maker/image-q.js
+  DEPENDS ${image_q}
+  VERBATIM)
+list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/image-q.js)
 
 add_custom_command(
   OUTPUT ${KYPSNOW_PAGE_DIR}/kypsnow.js ${KYPSNOW_PAGE_DIR}/kypsnow.wasm ${KYPSNOW_PAGE_DIR}/kypsnow.dat

@@ -82,10 +82,11 @@ def inline_maker(html, folder, template):
     maker = os.path.join(folder, "maker")
     embedded = f'glue: "{packed(read(maker, "kypsnow-maker.js", "rb"))}", '
     embedded += f'wasm: "{packed(read(maker, "kypsnow-maker.wasm", "rb"))}", '
+    embedded += f'quantiser: "{packed(read(maker, "image-q.js", "rb"))}", '
     embedded += f'template: "{template}"'
     part = f"{MAKER_START}\n<style>\n{read(maker, 'maker.css')}</style>\n"
     part += f"<script>window.kypsnowMakerEmbedded = {{ {embedded} }};</script>\n"
-    for script in ("drawing.js", "maker.js"):
+    for script in ("drawing.js", "photo.js", "maker.js"):
         part += f"<script>\n{inline_script(read(maker, script))}</script>\n"
     part += MAKER_END
     start, end = maker_part(html)

@@ -51,20 +51,37 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 TUNE = os.path.join(SOURCE, "tests", "fuzz", "seeds", "mod", "one-pattern-one-sample.mod")
 
 
-def indexed_png(path, width, height):
-    """A picture of our own: stripes of a few colours, as an indexed PNG."""
-    palette = bytes(c for i in range(16) for c in (i * 16, 255 - i * 16, (i * 40) % 256))
-    rows = b"".join(b"\0" + bytes(((x // 20) + (y // 25)) % 16 for x in range(width)) for y in range(height))
-
+def write_png(path, width, height, colour_type, rows, palette=None):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)))
-        f.write(chunk(b"PLTE", palette))
-        f.write(chunk(b"IDAT", zlib.compress(rows)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)))
+        if palette:
+            f.write(chunk(b"PLTE", palette))
+        f.write(chunk(b"IDAT", zlib.compress(b"".join(b"\0" + row for row in rows))))
         f.write(chunk(b"IEND", b""))
+
+
+def indexed_png(path, width, height):
+    """A picture of our own: stripes of a few colours, as an indexed PNG."""
+    palette = bytes(c for i in range(16) for c in (i * 16, 255 - i * 16, (i * 40) % 256))
+    rows = [bytes(((x // 20) + (y // 25)) % 16 for x in range(width)) for y in range(height)]
+    write_png(path, width, height, 3, rows, palette)
+
+
+def photo_png(path, width, height):
+    """A photo of our own: smooth colours in RGB, wider than 4:3."""
+    rows = [bytes(v for x in range(width) for v in (x * 255 // width, y * 255 // height, (x + y) % 256))
+            for y in range(height)]
+    write_png(path, width, height, 2, rows)
+
+
+def png_header(data):
+    """(width, height, colour type) of a PNG's bytes."""
+    width, height, _, colour_type = struct.unpack(">IIBB", data[16:26])
+    return width, height, colour_type
 
 
 class Downloads:
@@ -273,6 +290,27 @@ def test_picture_and_tune(browser, page_url, downloads, options, checks, shots):
         checks.expect(same_bytes(page, page_again), "the folder opened again makes the same page")
 
 
+def test_photo(browser, page_url, downloads, options, checks):
+    print("A photo: fitted and its colours reduced in the page, kept as the builders take it")
+    with tempfile.TemporaryDirectory(prefix="kypsnow-maker-photo-") as files:
+        photo = os.path.join(files, "photo.png")
+        photo_png(photo, 400, 200)
+        open_maker(browser, page_url)
+        browser.evaluate("document.getElementById('maker-picture-name').textContent = ''")
+        root = browser.call("DOM.getDocument")["root"]["nodeId"]
+        node = browser.call("DOM.querySelector", {"nodeId": root, "selector": "#maker-picture"})["nodeId"]
+        browser.call("DOM.setFileInputFiles", {"nodeId": node, "files": [photo]})
+        browser.wait_for("document.getElementById('maker-picture-name').textContent === 'photo.png' && "
+                         "document.getElementById('maker').dataset.ready === 'true'", timeout=20)
+        page, folder_zip = download_card(browser, downloads, "card-zoe")
+        with zipfile.ZipFile(folder_zip) as z:
+            kept = z.read("card/picture.png")
+        checks.expect(png_header(kept) == (320, 200, 3), f"the photo is kept as a 320 x 200 indexed PNG: {png_header(kept)}")
+        with tempfile.TemporaryDirectory(prefix="kypsnow-maker-tool-") as work:
+            tool_page, _ = build_with_tool(options.card, folder_zip, work)
+            checks.expect(same_bytes(page, tool_page), "with a photo: the same page as kypsnow-card's")
+
+
 def test_phone(browser, page_url, checks, shots):
     print("The form on a phone held upright")
     browser.call("Emulation.setDeviceMetricsOverride", PHONE)
@@ -367,6 +405,7 @@ def main():
         test_text_card(browser, single_url, downloads, options, checks, shots, "the single file")
         test_reload_keeps_the_card(browser, single_url, checks)
         test_picture_and_tune(browser, single_url, downloads, options, checks, shots)
+        test_photo(browser, single_url, downloads, options, checks)
         test_phone(browser, single_url, checks, shots)
         errors = browser.console_errors()
         checks.expect(not errors, f"no errors on the console: {errors}")

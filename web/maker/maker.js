@@ -217,7 +217,7 @@
       spellcheck: false,
     });
     const title = element('input', { id: 'maker-title', type: 'text', maxLength: 100, autocomplete: 'off' });
-    const picture = element('input', { id: 'maker-picture', type: 'file', accept: 'image/png,image/jpeg' });
+    const picture = element('input', { id: 'maker-picture', type: 'file', accept: 'image/*' });
     const tune = element('input', { id: 'maker-tune', type: 'file', accept: '.mod,audio/x-mod,audio/mod' });
     const zip = element('input', { id: 'maker-zip-file', type: 'file', accept: '.zip,application/zip', hidden: true });
     const button = (id, text) => element('button', { id, type: 'button', textContent: text });
@@ -420,9 +420,18 @@
         this.change({ picture: bytesBase64(bytes), pictureLabel: file.name }, true);
         return;
       }
-      this.say('This picture can only be taken as an indexed PNG of at most 320 x 200 pixels here.');
-      this.$('#maker-picture-problem').textContent =
-        'Save it as a PNG of 256 colours (indexed), at most 320 x 200 pixels, or use kypsnow-card on a computer, which fits any photo.';
+      this.say(`Fitting ${file.name} and reducing its colours…`);
+      let picture;
+      try {
+        picture = await window.kypsnowMakerPhoto.closingPicture(file, this.builder, unpack);
+      } catch (error) {
+        this.say('');
+        this.$('#maker-picture-problem').textContent =
+          `${file.name}: cannot read this picture (${error.message}); the picture must be a PNG or a JPEG`;
+        return;
+      }
+      this.say(`${file.name}: fitted to the 4:3 screen, centred on black, in at most 239 colours.`);
+      this.change({ picture: bytesBase64(picture), pictureLabel: file.name }, true);
     }
 
     async takeTune(file) {

@@ -25,6 +25,7 @@
 #include "picture/closing_scene.h"
 #include "picture/display_fit.h"
 #include "picture/indexed_png_reader.h"
+#include "png/png_writer.h"
 #include "shell/start_up.h"
 
 namespace programs::maker {
@@ -267,7 +268,27 @@ val zip_card() {
 // A zip's files as the card folder. Gives the problem, or an empty text.
 std::string open_zip(const val& zip) { return unzip_card_folder(bytes_of(zip), kZip, kFolder); }
 
+// A closing picture of 320 x 200 `pixels` and its `palette` of 8-bit
+// levels as an indexed PNG: {png} or {problem}.
+val indexed_png(const val& pixels, const val& palette) {
+  files::PaletteImage image;
+  image.width = content::kSceneWidth;
+  image.height = content::kSceneHeight;
+  image.pixels = bytes_of(pixels);
+  const std::vector<std::uint8_t> levels = bytes_of(palette);
+  std::copy_n(levels.begin(), std::min(levels.size(), image.palette.size()), image.palette.begin());
+  std::string error;
+  const std::vector<std::uint8_t> png = files::indexed_png_bytes(image, error);
+  val result = val::object();
+  if (png.empty())
+    result.set("problem", error);
+  else
+    result.set("png", array_of(png));
+  return result;
+}
+
 EMSCRIPTEN_BINDINGS(kypsnow_maker) {
+  emscripten::function("indexedPng", &indexed_png);
   emscripten::function("zipCard", &zip_card);
   emscripten::function("openZip", &open_zip);
   emscripten::function("takeOurDataFile", &take_our_data_file);
