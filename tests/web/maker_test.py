@@ -344,6 +344,11 @@ def test_phone(browser, page_url, checks, shots):
         browser.call("Emulation.clearDeviceMetricsOverride")
 
 
+def browser_cpu_seconds(browser):
+    """The CPU seconds so far of Chromium and all its processes."""
+    return sum(tree_cpu_seconds(browser.process.pid).values())
+
+
 def measure(browser, page_url, downloads):
     print("Measures")
     open_maker(browser, page_url)
@@ -362,10 +367,21 @@ def measure(browser, page_url, downloads):
               f"(the page itself made in {built} ms of it, the last time)")
     browser.call("Emulation.setCPUThrottlingRate", {"rate": 1})
     seconds = 5.0
-    before = tree_cpu_seconds(browser.process.pid)
+    # The peer: the same page with the form closed, before the demo starts.
+    start_page(browser, page_url.replace("#make", ""))
+    before = browser_cpu_seconds(browser)
     time.sleep(seconds)
-    idle = tree_cpu_seconds(browser.process.pid) - before
-    before = tree_cpu_seconds(browser.process.pid)
+    peer = browser_cpu_seconds(browser) - before
+    open_maker(browser, page_url)
+    opened = time.monotonic()
+    before = browser_cpu_seconds(browser)
+    time.sleep(seconds)
+    turning = browser_cpu_seconds(browser) - before
+    time.sleep(max(0.0, opened + 12.5 - time.monotonic()))  # the logo comes to rest
+    before = browser_cpu_seconds(browser)
+    time.sleep(seconds)
+    idle = browser_cpu_seconds(browser) - before
+    before = browser_cpu_seconds(browser)
     started = time.monotonic()
     typed = 0
     browser.evaluate("document.getElementById('maker-lines').focus()")
@@ -373,8 +389,10 @@ def measure(browser, page_url, downloads):
         browser.call("Input.insertText", {"text": "ab"[typed % 2]})
         typed += 1
         time.sleep(0.1)  # ten keys a second, a quick typist
-    busy = tree_cpu_seconds(browser.process.pid) - before
-    print(f"  Chromium's CPU: {100 * idle / seconds:.1f}% of a core with the form idle, "
+    busy = browser_cpu_seconds(browser) - before
+    print(f"  Chromium's CPU: {100 * peer / seconds:.1f}% of a core on the page with the form closed, "
+          f"{100 * turning / seconds:.1f}% with the form idle and its logo turning, "
+          f"{100 * idle / seconds:.1f}% once the logo rests, "
           f"{100 * busy / (time.monotonic() - started):.1f}% while typing {typed} keys")
 
 

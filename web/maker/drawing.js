@@ -8,6 +8,8 @@ window.kypsnowMakerDrawing = (() => {
   const kColumns = 320;
   const kHalfSpace = 1;
   const kFirstGlyphCharacter = 32;
+  const kFrameMs = 40;
+  const kTurnMs = 12000;
 
   // A DAC level of 0-63 as an 8-bit intensity, as the demo's screen shows it.
   const level8 = (level) => (level << 2) | (level >> 4);
@@ -56,7 +58,9 @@ window.kypsnowMakerDrawing = (() => {
   }
 
   // The logo turning in `canvas`: the model's faces in their own colours,
-  // lit from the viewer's side, drawn far to near.
+  // lit from the viewer's side, drawn far to near. It turns for a while
+  // after it changes or is pointed at (turn()), then rests, so that a form
+  // left open costs the device nothing.
   class LogoView {
     constructor(canvas, palette) {
       this.canvas = canvas;
@@ -65,16 +69,32 @@ window.kypsnowMakerDrawing = (() => {
       this.model = null;
       this.frame = 0;
       this.running = false;
+      this.drawnAt = -Infinity;
+      this.inView = true;
+      this.until = 0;
       this.step = this.step.bind(this);
+      canvas.addEventListener('pointerenter', () => this.turn());
+      canvas.addEventListener('pointerdown', () => this.turn());
+      // Off the screen (the form scrolled on) it is not drawn at all.
+      if (window.IntersectionObserver) {
+        new IntersectionObserver((entries) => {
+          this.inView = entries[entries.length - 1].isIntersecting;
+        }).observe(canvas);
+      }
     }
 
     show(model) {
       this.model = model;
-      if (!this.running && model) {
+      if (model) this.turn();
+      else this.clear();
+    }
+
+    turn() {
+      this.until = performance.now() + kTurnMs;
+      if (!this.running && this.model) {
         this.running = true;
         requestAnimationFrame(this.step);
       }
-      if (!model) this.clear();
     }
 
     stop() {
@@ -88,12 +108,17 @@ window.kypsnowMakerDrawing = (() => {
     }
 
     step(time) {
-      if (!this.model || !this.canvas.isConnected) {
+      if (!this.model || !this.canvas.isConnected || time > this.until) {
         this.running = false;
         return;
       }
-      // Half a turn every four seconds, as gently as the demo's logo turns.
-      this.draw((time / 4000) * Math.PI);
+      // Half a turn every four seconds, as gently as the demo's logo turns,
+      // 25 pictures a second: smooth enough for a preview at a fraction of
+      // the screen's rate.
+      if (this.inView && time - this.drawnAt >= kFrameMs) {
+        this.drawnAt = time;
+        this.draw((time / 4000) * Math.PI);
+      }
       requestAnimationFrame(this.step);
     }
 

@@ -201,6 +201,11 @@
       element('p', { className: 'maker-problem', id: `${id}-problem`, role: 'alert' }),
     ]);
 
+  function withChild(parent, child) {
+    parent.append(child);
+    return parent;
+  }
+
   function buildForm() {
     const lines = element('textarea', {
       id: 'maker-lines',
@@ -240,8 +245,10 @@
         'One line per line, up to 21 characters each, shown in turn. @Name@ shows a maker’s name between two stars.',
       ),
       element('div', { id: 'maker-line-views', className: 'maker-line-views', ariaLive: 'polite' }),
-      field('maker-letters', 'Letters', letters, 'Three letters or digits for the turning logo.'),
-      element('canvas', { id: 'maker-logo', width: 240, height: 120, ariaLabel: 'The turning logo' }),
+      withChild(
+        field('maker-letters', 'Letters', letters, 'Three letters or digits for the turning logo.'),
+        element('canvas', { id: 'maker-logo', width: 240, height: 120, ariaLabel: 'The turning logo' }),
+      ),
       element('div', { className: 'maker-field', id: 'maker-makers-field' }, [
         element('span', { className: 'maker-label', textContent: 'Makers' }),
         element('p', {
@@ -268,7 +275,7 @@
       element('div', { className: 'maker-actions' }, [
         button('maker-preview', 'Preview'),
         button('maker-download-page', 'Download page'),
-        button('maker-download-video', 'Download video'),
+        button('maker-download-video', 'Make a video'),
         button('maker-share', 'Share'),
         button('maker-download-zip', 'Download card folder'),
         button('maker-open-zip', 'Open card folder'),
@@ -308,6 +315,7 @@
     bind() {
       this.$('#maker-lines').addEventListener('input', (event) => this.change({ lines: event.target.value }));
       this.$('#maker-letters').addEventListener('input', (event) => this.change({ letters: event.target.value }));
+      this.$('#maker-letters').addEventListener('focus', () => this.logoView.turn());
       this.$('#maker-title').addEventListener('input', (event) => this.change({ title: event.target.value }));
       this.$('#maker-add-maker').addEventListener('click', () => {
         if (this.card.makers.length >= kMostMakers) return;
@@ -564,9 +572,11 @@
       this.say(`${file.name} is made (${Math.round(file.size / 1024)} KB): open it in any browser, or send it.`);
     }
 
+    // The page makes no video itself: the demo's frames and sound for one
+    // come from kypsnow-record, which only kypsnow-card runs.
     explainVideo() {
       this.say(
-        'This page cannot make the video itself yet. Download the card folder, then on a computer with kypsnow: ' +
+        'A video of the card is made on a computer with kypsnow installed: download the card folder, then ' +
           `unzip ${this.fileName('zip')} and run kypsnow-card build card -o card.mp4`,
       );
     }
@@ -719,5 +729,9 @@
     tools.append(button);
   }
   window.kypsnowOpenMaker = open;
+  // A link to the page's #make opens the form.
+  window.addEventListener('hashchange', () => {
+    if (location.hash === '#make') open();
+  });
   if (location.hash === '#make') open();
 })();
