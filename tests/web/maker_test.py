@@ -436,11 +436,7 @@ def main():
         browser.close()
         server.close()
         shutil.rmtree(single, ignore_errors=True)
-    if checks.failures:
-        print(f"maker_test: FAIL: {len(checks.failures)} checks failed")
-        return 1
-    print("maker_test: all checks passed")
-    return 0
+    return checks.verdict("maker_test")
 
 
 if __name__ == "__main__":

@@ -133,6 +133,14 @@ class Checks:
             self.failures.append(what)
         return condition
 
+    def verdict(self, program):
+        """Says how the checks went; the program's exit code."""
+        if self.failures:
+            print(f"{program}: FAIL: {len(self.failures)} checks failed")
+            return 1
+        print(f"{program}: all checks passed")
+        return 0
+
 
 def press(browser, name):
     browser.press(*(KEYS[name] if name in KEYS else digit(name) if name.isdigit() else letter(name)))
@@ -705,11 +713,7 @@ def main():
     finally:
         browser.close()
         server.close()
-    if checks.failures:
-        print(f"web_page_test: FAIL: {len(checks.failures)} checks failed")
-        return 1
-    print("web_page_test: all checks passed")
-    return 0
+    return checks.verdict("web_page_test")
 
 
 if __name__ == "__main__":

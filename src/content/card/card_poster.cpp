@@ -7,7 +7,7 @@
 #include "blocks/font_block.h"
 #include "format/build_error.h"
 #include "picture/closing_scene.h"
-#include "picture/dac_level.h"
+#include "picture/indexed_png_writer.h"
 #include "png/png_writer.h"
 #include "shell/start_up.h"
 #include "text/line_table.h"
@@ -105,14 +105,9 @@ IndexedImage card_poster(const Blocks& blocks, std::string_view letters, const C
 
 std::vector<std::uint8_t> card_poster_png(const Blocks& blocks, std::string_view letters,
                                           const CardLine& first_line) {
-  const IndexedImage poster = card_poster(blocks, letters, first_line);
-  files::PaletteImage image;
-  image.width = poster.width();
-  image.height = poster.height();
-  image.pixels = poster.pixels();
-  std::transform(poster.palette.begin(), poster.palette.end(), image.palette.begin(), level8_of);
   std::string error;
-  std::vector<std::uint8_t> png = files::indexed_png_bytes(image, error);
+  std::vector<std::uint8_t> png =
+      files::indexed_png_bytes(palette_image_of(card_poster(blocks, letters, first_line)), error);
   if (png.empty()) throw BuildError("cannot make the card's poster: " + error);
   return png;
 }
