@@ -153,7 +153,7 @@ TEST(CardContentTest, OurCreditsAreTheDemosOwnScreen) {
 TEST(CardContentTest, OurLineTextsCentredAreTheDemosTable) {
   const auto texts = content::our_line_texts();
   ASSERT_EQ(texts.size(), 48u);
-  EXPECT_EQ(texts[22], "CODE: @FROSTBYTE@");
+  EXPECT_EQ(texts[9], "CODE: @FROSTBYTE@");
   for (std::size_t i = 0; i < texts.size(); ++i)
     EXPECT_NE(demo::kLineTable[i].find(texts[i]), std::string::npos);
 }
