@@ -59,7 +59,8 @@ std::vector<CardLineCheck> check_card_lines(const std::vector<content::CardText>
   std::vector<CardLineCheck> checks;
   content::LineNotes line_notes;
   for (const content::CardText& line : lines) {
-    CardLineCheck check{.line = line.line};
+    CardLineCheck check;
+    check.line = line.line;
     try {
       check.shown = content::card_line(line.text, {file, line.line}, handles, line_notes);
     } catch (const content::BuildError& failure) {
