@@ -217,6 +217,11 @@ fetch_maker_npm_package() {
   rm -rf "${dir:?}/image-q"
   mkdir -p "$dir/image-q"
   tar -xzf "$dir/download/$tarball" -C "$dir/image-q" --strip-components=1
+  # The page carries it with its licence, as the MIT licence asks.
+  { echo "/* $MAKER_NPM_PACKAGE, https://www.npmjs.com/package/image-q"
+    sed 's|\*/|* /|g' "$dir/image-q/LICENSE"
+    echo "*/"
+    cat "$dir/image-q/dist/cjs/image-q.cjs"; } >"$dir/image-q/image-q.js"
   touch "$dir/image-q/.unpacked"
 }
 

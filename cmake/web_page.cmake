@@ -48,7 +48,7 @@ add_custom_command(
   VERBATIM)
 list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.js ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.wasm)
 # image-q, which reduces a photo's colours (run.sh fetches it from npm).
-set(image_q ${KYPSNOW_MAKER_SOURCES}/image-q/dist/cjs/image-q.cjs)
+set(image_q ${KYPSNOW_MAKER_SOURCES}/image-q/image-q.js)
 if(NOT EXISTS ${image_q})
   message(FATAL_ERROR "${image_q} is missing: ./run.sh web fetches it")
 endif()
