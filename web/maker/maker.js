@@ -193,13 +193,17 @@
     return made;
   };
 
-  const field = (id, label, control, help) =>
-    element('div', { className: 'maker-field', id: `${id}-field` }, [
+  // A labelled control with its help and, below it, its problem, which a
+  // screen reader reads with the control.
+  const field = (id, label, control, help) => {
+    control.setAttribute('aria-describedby', `${id}-problem`);
+    return element('div', { className: 'maker-field', id: `${id}-field` }, [
       element('label', { htmlFor: id, textContent: label }),
       ...(help ? [element('p', { className: 'maker-help', textContent: help })] : []),
       control,
-      element('p', { className: 'maker-problem', id: `${id}-problem`, role: 'alert' }),
+      element('p', { className: 'maker-problem', id: `${id}-problem`, ariaLive: 'polite' }),
     ]);
+  };
 
   function withChild(parent, child) {
     parent.append(child);
@@ -244,7 +248,7 @@
         lines,
         'One line per line, up to 21 characters each, shown in turn. @Name@ shows a maker’s name between two stars.',
       ),
-      element('div', { id: 'maker-line-views', className: 'maker-line-views', ariaLive: 'polite' }),
+      element('div', { id: 'maker-line-views', className: 'maker-line-views' }),
       withChild(
         field('maker-letters', 'Letters', letters, 'Three letters or digits for the turning logo.'),
         element('canvas', { id: 'maker-logo', width: 240, height: 120, ariaLabel: 'The turning logo' }),
@@ -257,7 +261,7 @@
         }),
         element('div', { id: 'maker-makers' }),
         button('maker-add-maker', 'Add a maker'),
-        element('p', { className: 'maker-problem', id: 'maker-makers-problem', role: 'alert' }),
+        element('p', { className: 'maker-problem', id: 'maker-makers-problem', ariaLive: 'polite' }),
       ]),
       field('maker-title', 'Page title (optional)', title, 'Without one, the card’s first line.'),
       field('maker-picture', 'Picture (optional)', picture, 'Shown at the end. Without one: ours.'),
@@ -271,7 +275,7 @@
         element('span', { id: 'maker-tune-name' }),
         button('maker-tune-ours', 'Use ours'),
       ]),
-      element('p', { className: 'maker-problem', id: 'maker-card-problem', role: 'alert' }),
+      element('p', { className: 'maker-problem', id: 'maker-card-problem', ariaLive: 'polite' }),
       element('div', { className: 'maker-actions' }, [
         button('maker-preview', 'Preview'),
         button('maker-download-page', 'Download page'),
@@ -389,7 +393,7 @@
             handle,
             did,
             remove,
-            element('p', { className: 'maker-problem', id: `maker-maker-${index}-problem`, role: 'alert' }),
+            element('p', { className: 'maker-problem', id: `maker-maker-${index}-problem`, ariaLive: 'polite' }),
           ]);
         }),
       );
