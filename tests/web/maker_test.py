@@ -44,6 +44,8 @@ from web_page_test import (  # noqa: E402
     matches_recorder,
     press,
     start_page,
+    tap_element,
+    tap_key,
     wait_for_mode,
 )
 
@@ -311,7 +313,26 @@ def test_photo(browser, page_url, downloads, options, checks):
             checks.expect(same_bytes(page, tool_page), "with a photo: the same page as kypsnow-card's")
 
 
-def test_phone(browser, page_url, checks, shots):
+def tap_through_card(browser, checks, record, page, data, shots):
+    """The downloaded page from file:// on the phone, started and answered
+    by taps: its canvas equals kypsnow-record's of kypsnow-card's data file."""
+    with tempfile.TemporaryDirectory(prefix="kypsnow-card-page-") as alone:
+        copy = os.path.join(alone, os.path.basename(page))
+        shutil.copy(page, copy)
+        start_page(browser, f"file://{copy}")
+        shots.take("maker-phone-card-poster")
+        tap_element(browser, "#picture")
+        wait_for_mode(browser, 720)
+        for label, prompt in (("Y", "choose Y N"), ("7", "choose 5 7"), ("2", "choose 2:220h 4:240h"), ("N", "choose Y N")):
+            tap_key(browser, checks, label, prompt)
+        wait_for_mode(browser, 320)
+        time.sleep(1.5)
+        matches_recorder(checks, browser, Recorder(record, data), ["y", "7", "2", "n"],
+                         "the downloaded card on the phone, answered by taps", wide=2)
+        shots.take("maker-phone-card-running")
+
+
+def test_phone(browser, page_url, downloads, options, checks, shots):
     print("The form on a phone held upright")
     browser.call("Emulation.setDeviceMetricsOverride", PHONE)
     browser.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
@@ -339,6 +360,11 @@ def test_phone(browser, page_url, checks, shots):
         checks.expect(lines.startswith("Merry Christmas, Zoe!\nLove from") and
                       browser.evaluate("!document.getElementById('maker-preview-frame')"),
                       "leaving the preview returns to the form with nothing lost")
+        page, folder_zip = download_card(browser, downloads, "card-zoe")
+        with tempfile.TemporaryDirectory(prefix="kypsnow-maker-tool-") as work:
+            tool_page, tool_data = build_with_tool(options.card, folder_zip, work)
+            checks.expect(same_bytes(page, tool_page), "on the phone: the same page as kypsnow-card's")
+            tap_through_card(browser, checks, options.record, page, tool_data, shots)
     finally:
         browser.call("Emulation.setTouchEmulationEnabled", {"enabled": False})
         browser.call("Emulation.clearDeviceMetricsOverride")
@@ -424,7 +450,7 @@ def main():
         test_reload_keeps_the_card(browser, single_url, checks)
         test_picture_and_tune(browser, single_url, downloads, options, checks, shots)
         test_photo(browser, single_url, downloads, options, checks)
-        test_phone(browser, single_url, checks, shots)
+        test_phone(browser, single_url, downloads, options, checks, shots)
         errors = browser.console_errors()
         checks.expect(not errors, f"no errors on the console: {errors}")
         if options.measure:
