@@ -442,6 +442,7 @@ def main():
     single = tempfile.mkdtemp(prefix="kypsnow-maker-page-")
     shutil.copy(os.path.join(page, "kypsnow.html"), single)
     single_url = f"file://{single}/kypsnow.html#make"
+    downloads = None
     try:
         browser.open_page()
         downloads = Downloads(browser)
@@ -462,6 +463,8 @@ def main():
         browser.close()
         server.close()
         shutil.rmtree(single, ignore_errors=True)
+        if downloads:
+            shutil.rmtree(downloads.folder, ignore_errors=True)
     return checks.verdict("maker_test")
 
 
