@@ -81,7 +81,7 @@
   function emptyCard() {
     return {
       lines: 'Merry Christmas!\nLove from @Snowflake@\n',
-      letters: 'XYZ',
+      letters: 'JOY',
       makers: [{ handle: 'Snowflake', did: 'lines and love' }],
       title: '',
       picture: null, // base64 of picture.png, or null: ours
