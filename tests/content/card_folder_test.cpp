@@ -228,6 +228,23 @@ TEST(CardPageTest, ReplacesTheEmbeddedDataFileAndTheTitle) {
             std::string::npos);
 }
 
+TEST(CardPageTest, LeavesTheCardMakerOut) {
+  const std::string page =
+      "<title>t</title><script>window.kypsnowEmbedded = { wasm: \"A\", data: null };</script>\n"
+      "<!-- card maker -->\n<script>window.kypsnowMakerEmbedded = { wasm: \"M\" };</script>\n"
+      "<!-- end of the card maker -->\n</body>";
+  const std::vector<std::uint8_t> data = {1};
+  const std::string out = content::card_page(page, data, "t");
+  EXPECT_EQ(out.find("maker"), std::string::npos) << out;
+  EXPECT_NE(out.find("</script>\n</body>"), std::string::npos) << out;
+  // The same page without the maker gives the same card page.
+  EXPECT_EQ(content::card_page(out, data, "t"), out);
+  EXPECT_NE(message_of([&] {
+              static_cast<void>(content::card_page("<title>t</title><!-- card maker --><script>", data, "t"));
+            }).find("no end"),
+            std::string::npos);
+}
+
 TEST(CardPageTest, PacksAsGzipWithoutNameOrTime) {
   const std::string packed = content::packed_base64(std::vector<std::uint8_t>{'h', 'i'});
   // 1f 8b 08, no flags (no name), a time of 0 and 02 for the best

@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -144,6 +145,32 @@ bool write_png(const std::filesystem::path& path, const RgbImage& image, std::st
   // sees the picture only once it is whole.
   PendingFile file;
   return write_png_pending(path, image, file, error, texts) && file.commit(error);
+}
+
+std::vector<std::uint8_t> indexed_png_bytes(const PaletteImage& image, std::string& error) {
+  if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+    error = "the picture's pixels do not fill its size";
+    return {};
+  }
+  const Encoding picture{image.width, image.height, static_cast<std::size_t>(image.width),
+                         image.pixels.data(), &image.palette};
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  if (out == nullptr) {
+    error = "no memory for the picture";
+    return {};
+  }
+  std::vector<png_text> no_texts;
+  Failure failure;
+  const bool encoded = encode(out, picture, no_texts, failure);
+  const bool closed = std::fclose(out) == 0;
+  std::vector<std::uint8_t> bytes;
+  if (encoded && closed) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (bytes.empty())
+    error = failure.message[0] != '\0' ? failure.message : "the picture could not be encoded";
+  return bytes;
 }
 
 bool write_indexed_png_pending(const std::filesystem::path& path, const PaletteImage& image,
