@@ -80,7 +80,9 @@ struct WalkedTriangle {
   Run flat;                              // on row y0
 
   [[nodiscard]] bool crosses(std::uint16_t row) const { return y0 <= row && row < y2; }
-  [[nodiscard]] std::uint8_t short_edge_at(std::uint16_t row) const { return row < y1 ? upper_edge : lower_edge; }
+  [[nodiscard]] std::uint8_t short_edge_at(std::uint16_t row) const {
+    return row < y1 ? upper_edge : lower_edge;
+  }
   [[nodiscard]] bool has_flat_run_on(std::uint16_t row) const { return !flat.empty() && row == y0; }
 };
 
@@ -176,7 +178,8 @@ class FaceWalk {
       const std::uint8_t s = crossing[0]->short_edge_at(top);
       walk_rows(top, end, crossing[0]->long_edge, s, s);
     } else if (count == 2 && diagonal_crosses(top)) {
-      walk_rows(top, end, other_than_diagonal(*crossing[0], top), kDiagonal, other_than_diagonal(*crossing[1], top));
+      walk_rows(top, end, other_than_diagonal(*crossing[0], top), kDiagonal,
+                other_than_diagonal(*crossing[1], top));
     } else if (count == 2) {
       for (std::uint16_t row = top; row < end; ++row) join_row(row);
     }
@@ -220,7 +223,8 @@ class FaceWalk {
     for (std::size_t k = 0; k < triangle_count_; ++k) {
       const WalkedTriangle& t = triangles_[k];
       if (t.crosses(row)) {
-        runs[count++] = between(column_of(edges_[t.long_edge].at(row)), column_of(edges_[t.short_edge_at(row)].at(row)));
+        runs[count++] =
+            between(column_of(edges_[t.long_edge].at(row)), column_of(edges_[t.short_edge_at(row)].at(row)));
       }
       if (t.has_flat_run_on(row)) runs[count++] = t.flat;
     }
