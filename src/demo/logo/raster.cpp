@@ -13,24 +13,6 @@ namespace demo {
 
 namespace {
 
-// ceil(2^33 / h) for every height h inside the limits (entry 0 unused).
-constexpr std::array<std::uint64_t, kRenderRows> kHeightReciprocals = [] {
-  std::array<std::uint64_t, kRenderRows> r{};
-  for (std::size_t h = 1; h < r.size(); ++h) r[h] = ((std::uint64_t{1} << 33) + h - 1) / h;
-  return r;
-}();
-
-}  // namespace
-
-// With n = width * 65,536 below 2^25 and h below 256, n * ceil(2^33 / h)
-// exceeds n * 2^33 / h by less than 2^25, which is 2^33 / 256 and so less
-// than the 2^33 / h that would carry the quotient one too far.
-std::uint32_t inside_edge_step(std::uint32_t width, std::uint32_t height) {
-  return static_cast<std::uint32_t>((std::uint64_t{width << 16} * kHeightReciprocals[height]) >> 33);
-}
-
-namespace {
-
 // Three corners sorted by row, top first.
 struct SortedTriangle {
   ScreenPoint p0, p1, p2;
@@ -134,13 +116,25 @@ void fill_triangle(LogoState& logo, const LogoMemory& memory, ScreenPoint p0, Sc
 
 namespace {
 
+// The band of rows that the faces' corners reach, kept in registers while
+// the faces are drawn rather than in LogoState, whose every widening would
+// wait for the one before it through memory.
+struct Band {
+  std::uint16_t top;
+  std::uint16_t bottom;
+  void widen(ScreenPoint p) {
+    bottom = std::max(bottom, row_of(p));
+    top = std::min(top, row_of(p));
+  }
+};
+
 // A face with every corner inside the limits is walked once; one with a
 // corner outside them is filled as its triangles, each clipped.
 void draw_face(LogoState& logo, const LogoMemory& memory, const std::array<ScreenPoint, 4>& corners,
-               std::size_t size, std::uint8_t colour) {
+               std::size_t size, std::uint8_t colour, Band& band) {
   std::uint32_t inside = 1;
   for (std::size_t i = 0; i < size; ++i) {
-    widen_band(logo, corners[i]);
+    band.widen(corners[i]);
     inside &= inside_limits(corners[i]);
   }
   if (inside != 0) {
@@ -165,13 +159,18 @@ void draw_faces(LogoState& logo, const LogoMemory& memory) {
     shown[shown_count] = f;
     shown_count += logo.face_visible[f] != 0 ? 1 : 0;
   }
+  // A clipped face's triangles widen LogoState's band too, by the same
+  // corners; the two are joined at the end.
+  Band band{logo.draw_top, logo.draw_bottom};
   for (std::size_t k = 0; k < shown_count; ++k) {
     const std::uint16_t f = shown[k];
     const std::size_t size = model.face_sizes[f] == 4 ? 4 : 3;
     std::array<ScreenPoint, 4> corners;
     for (std::size_t i = 0; i < 4; ++i) corners[i] = logo.screen_points[model.faces[f][i]];
-    draw_face(logo, memory, corners, size, logo.face_colour[f]);
+    draw_face(logo, memory, corners, size, logo.face_colour[f], band);
   }
+  logo.draw_top = std::min(logo.draw_top, band.top);
+  logo.draw_bottom = std::max(logo.draw_bottom, band.bottom);
 }
 
 }  // namespace demo
