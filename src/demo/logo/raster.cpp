@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "logo/drawn_area.h"
 #include "logo/edge_walk.h"
 #include "logo/face_fill.h"
 
@@ -108,36 +109,26 @@ void fill_triangle(LogoState& logo, const LogoMemory& memory, ScreenPoint p0, Sc
   order_pair(p0, p1);
   const SortedTriangle sorted{p0, p1, p2};
   if ((inside_limits(p0) & inside_limits(p1) & inside_limits(p2)) != 0) {
+    CornerExtent extent{row_of(p0), row_of(p0)};
+    for (const ScreenPoint p : {p0, p1, p2}) extent.widen(p);
+    add_to_drawn_area(logo.drawn, extent);
     walk_triangle<false>(memory, sorted, colour);
   } else {
+    logo.drawn.anywhere = true;
     walk_triangle<true>(memory, sorted, colour);
   }
 }
 
 namespace {
 
-// The band of rows that the faces' corners reach, kept in registers while
-// the faces are drawn rather than in LogoState, whose every widening would
-// wait for the one before it through memory.
-struct Band {
-  std::uint16_t top;
-  std::uint16_t bottom;
-  void widen(ScreenPoint p) {
-    bottom = std::max(bottom, row_of(p));
-    top = std::min(top, row_of(p));
-  }
-};
-
 // A face with every corner inside the limits is walked once; one with a
 // corner outside them is filled as its triangles, each clipped.
 void draw_face(LogoState& logo, const LogoMemory& memory, const std::array<ScreenPoint, 4>& corners,
-               std::size_t size, std::uint8_t colour, Band& band) {
+               std::size_t size, std::uint8_t colour, CornerExtent& extent) {
   std::uint32_t inside = 1;
-  for (std::size_t i = 0; i < size; ++i) {
-    band.widen(corners[i]);
-    inside &= inside_limits(corners[i]);
-  }
+  for (std::size_t i = 0; i < size; ++i) inside &= inside_limits(corners[i]);
   if (inside != 0) {
+    for (std::size_t i = 0; i < size; ++i) extent.widen(corners[i]);
     fill_face(memory, corners, size, colour);
     return;
   }
@@ -159,18 +150,19 @@ void draw_faces(LogoState& logo, const LogoMemory& memory) {
     shown[shown_count] = f;
     shown_count += logo.face_visible[f] != 0 ? 1 : 0;
   }
-  // A clipped face's triangles widen LogoState's band too, by the same
-  // corners; the two are joined at the end.
-  Band band{logo.draw_top, logo.draw_bottom};
+  // A clipped face's triangles widen LogoState's band and drawn area
+  // themselves; the faces inside the limits widen them at the end.
+  CornerExtent extent{0xFFFF, 0};
   for (std::size_t k = 0; k < shown_count; ++k) {
     const std::uint16_t f = shown[k];
     const std::size_t size = model.face_sizes[f] == 4 ? 4 : 3;
     std::array<ScreenPoint, 4> corners;
     for (std::size_t i = 0; i < 4; ++i) corners[i] = logo.screen_points[model.faces[f][i]];
-    draw_face(logo, memory, corners, size, logo.face_colour[f], band);
+    draw_face(logo, memory, corners, size, logo.face_colour[f], extent);
   }
-  logo.draw_top = std::min(logo.draw_top, band.top);
-  logo.draw_bottom = std::max(logo.draw_bottom, band.bottom);
+  logo.draw_top = std::min(logo.draw_top, extent.top);
+  logo.draw_bottom = std::max(logo.draw_bottom, extent.bottom);
+  add_to_drawn_area(logo.drawn, extent);
 }
 
 }  // namespace demo

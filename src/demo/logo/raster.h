@@ -13,10 +13,14 @@ inline constexpr std::uint32_t kRenderRowBytes = 360;
 inline constexpr std::uint32_t kRenderClearedBytes = 64'000;
 // The rows and columns that the filler writes; this model at every distance
 // from 220 on stays within rows 8 to 174 and columns 80 to 280.
-inline constexpr std::int32_t kRenderRows = 177;
-inline constexpr std::int32_t kRenderColumns = 360;
+inline constexpr std::int32_t kRenderRows = kFilledRows;
+inline constexpr std::int32_t kRenderColumns = kFilledColumns;
 
+// Clears the first 64,000 bytes of RenderBuffer.
 void clear_render_buffer(const LogoMemory& memory);
+// The same, where they may hold other bytes than 0: the last frame's drawn
+// area; and starts this frame's.
+void clear_drawn_area(LogoState& logo, const LogoMemory& memory);
 
 // ceil(2^33 / h) for every height h inside the limits (entry 0 unused).
 inline constexpr std::array<std::uint64_t, kRenderRows> kHeightReciprocals = [] {
