@@ -260,6 +260,19 @@ Run hull(std::int32_t a, std::int32_t b, std::int32_t c) {
   return {lo, hi == lo ? lo - 1 : hi};
 }
 
+// The smaller and the larger of two columns, by arithmetic on the sign of
+// their difference: the compiler would otherwise make one of the four a
+// branch, which the edges' crossings would make unpredictable.
+std::int32_t smaller(std::int32_t a, std::int32_t b) {
+  const std::int32_t d = a - b;
+  return b + (d & (d >> 31));
+}
+
+std::int32_t larger(std::int32_t a, std::int32_t b) {
+  const std::int32_t d = a - b;
+  return a - (d & (d >> 31));
+}
+
 // Rows top to end - 1, on each the hull of the columns of edges a, b and c.
 // Everything the loop changes is its own local, as the compiler must
 // otherwise assume that every byte stored into the buffer could change it
@@ -271,8 +284,8 @@ void walk_rows(const LogoMemory& memory, std::uint8_t colour, std::uint16_t top,
   const std::uint32_t sa = a.step, sb = b.step, sc = c.step;
   for (std::uint32_t row = top; row < end; ++row) {
     const std::int32_t xa = column_of(pa), xb = column_of(pb), xc = column_of(pc);
-    const std::int32_t lo = std::min(xa, std::min(xb, xc));
-    const std::int32_t hi = std::max(xa, std::max(xb, xc));
+    const std::int32_t lo = smaller(xa, smaller(xb, xc));
+    const std::int32_t hi = larger(xa, larger(xb, xc));
     filler.run(lo, static_cast<std::uint32_t>(hi - lo) + static_cast<std::uint32_t>(hi != lo));
     filler.next_row();
     pa += sa;
