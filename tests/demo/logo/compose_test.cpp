@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "blocks/card_block.h"
 #include "letters/block_letters.h"
 #include "logo/raster.h"
 #include "logo_fixture.h"
@@ -131,14 +132,7 @@ void whole_frame(test::LogoFixture& f) {
 TEST(DrawnAreaTest, FramesLeaveTheBytesOfAWholeClearAndCopy) {
   std::vector<demo::LogoModel> models{demo::logo_model(), demo::logo_model()};
   models[1].vertices[0] = {-900, 700, -400};
-  const content::LogoSolid solid = content::block_letters("B8W");
-  demo::LogoModel& letters = models.emplace_back();
-  letters.vertex_count = static_cast<std::uint16_t>(solid.vertices.size());
-  letters.face_count = static_cast<std::uint16_t>(solid.faces.size());
-  std::copy(solid.vertices.begin(), solid.vertices.end(), letters.vertices.begin());
-  std::copy(solid.faces.begin(), solid.faces.end(), letters.faces.begin());
-  std::copy(solid.face_sizes.begin(), solid.face_sizes.end(), letters.face_sizes.begin());
-  std::copy(solid.fixed_colours.begin(), solid.fixed_colours.end(), letters.fixed_colours.begin());
+  models.push_back(content::demo_model(content::block_letters("B8W")));
   // The start-up spin, and one that turns far each frame, so that the
   // frames' areas differ widely.
   for (std::size_t run = 0; run < 2 * models.size(); ++run) {

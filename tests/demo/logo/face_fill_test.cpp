@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "blocks/card_block.h"
 #include "letters/block_letters.h"
 #include "logo/raster.h"
 #include "logo_fixture.h"
@@ -178,16 +179,8 @@ TEST(FaceWalkTest, FacesReachingOutOfTheBufferFillTheirTrianglesPixels) {
 TEST(FaceWalkTest, EveryFrameOfOurLogoAndOfBlockLettersFillsTheTrianglesPixels) {
   std::vector<demo::LogoModel> models{demo::logo_model()};
   const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (std::size_t i = 0; i < characters.size(); i += 3) {
-    const content::LogoSolid solid = content::block_letters(characters.substr(i, 3));
-    demo::LogoModel& model = models.emplace_back();
-    model.vertex_count = static_cast<std::uint16_t>(solid.vertices.size());
-    model.face_count = static_cast<std::uint16_t>(solid.faces.size());
-    std::copy(solid.vertices.begin(), solid.vertices.end(), model.vertices.begin());
-    std::copy(solid.faces.begin(), solid.faces.end(), model.faces.begin());
-    std::copy(solid.face_sizes.begin(), solid.face_sizes.end(), model.face_sizes.begin());
-    std::copy(solid.fixed_colours.begin(), solid.fixed_colours.end(), model.fixed_colours.begin());
-  }
+  for (std::size_t i = 0; i < characters.size(); i += 3)
+    models.push_back(content::demo_model(content::block_letters(characters.substr(i, 3))));
   for (const demo::LogoModel& model : models) {
     for (const int distance : {220, 250}) {
       test::LogoFixture fixture;
