@@ -162,7 +162,10 @@ class FlatRuns {
   }
 
   // Both places are looked at, without a branch on how many there are.
-  [[nodiscard]] bool on(std::uint16_t row) const { return (runs_[0].row == row) | (runs_[1].row == row); }
+  [[nodiscard]] bool on(std::uint16_t row) const {
+    return (static_cast<std::uint32_t>(runs_[0].row == row) |
+            static_cast<std::uint32_t>(runs_[1].row == row)) != 0;
+  }
 
   void add_on(std::uint16_t row, std::array<Run, 4>& runs, std::size_t& count) const {
     for (const FlatRun& flat : runs_) {
@@ -313,7 +316,10 @@ void walk_span_rows(const LogoMemory& memory, std::uint8_t colour, std::uint16_t
 bool triangles_meet_apart(std::uint32_t bits) {
   constexpr std::uint32_t kFirstSides = 1u << kSide01 | 1u << kSide12;
   constexpr std::uint32_t kSecondSides = 1u << kSide23 | 1u << kSide30;
-  return ((bits & kFirstSides) != 0) & ((bits & kSecondSides) != 0) & ((bits & 1u << kDiagonal) == 0);
+  const auto first = static_cast<std::uint32_t>((bits & kFirstSides) != 0);
+  const auto second = static_cast<std::uint32_t>((bits & kSecondSides) != 0);
+  const auto diagonal = static_cast<std::uint32_t>((bits & 1u << kDiagonal) != 0);
+  return (first & second & ~diagonal) != 0;
 }
 
 // The two or three edges of `bits`, the last repeated for two; for none,
@@ -366,7 +372,7 @@ class FaceWalk {
     }
     const auto [a, b, c] = edge_names(bits);
     if (a == kEdgeCount) return;
-    if (flats_.on(top) & (top < end)) {
+    if ((static_cast<std::uint32_t>(flats_.on(top)) & static_cast<std::uint32_t>(top < end)) != 0) {
       row_with_flat_runs(top, a, b, c);
       ++top;
     }
