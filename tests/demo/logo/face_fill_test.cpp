@@ -10,6 +10,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "blocks/card_block.h"
 #include "letters/block_letters.h"
@@ -90,10 +91,10 @@ class RandomFaces {
     std::uniform_real_distribution<double> radius(0, 90);
     std::uniform_int_distribution<int> column(0, 359), row(0, 176);
     const std::size_t size = std::uniform_int_distribution<std::size_t>(3, 4)(random_);
-    std::array<double, 4> angles{};
-    for (std::size_t i = 0; i < size; ++i) angles[i] = turn(random_);
-    std::sort(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(size));
-    if (random_() % 2 != 0) std::reverse(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(size));
+    std::vector<double> angles(size);
+    for (double& angle : angles) angle = turn(random_);
+    std::sort(angles.begin(), angles.end());
+    if (random_() % 2 != 0) std::reverse(angles.begin(), angles.end());
     const double r = radius(random_), squash = radius(random_) / 90;
     const int c = column(random_), w = row(random_);
     for (std::size_t i = 0; i < size; ++i) {
