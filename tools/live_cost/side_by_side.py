@@ -22,12 +22,16 @@ first one's: the lever's gain, measured under the same load.
 usage: side_by_side.py KYPSNOW [--runs N] [--seconds S] [--sound 0,1]
                               [--env NAME=VALUE ...] [--peer OTHER]
                               [--peer-env NAME=VALUE ...] [--together] [--display N]
-                              [--stats]
+                              [--stats] [--wakeups]
 
 With --stats each kypsnow runs with KYPSNOW_STATS=1, and what it then says
 of its sound (the ring's waits, underruns, resets) is printed under its row:
 the sound's health in the very configuration measured, where sound_delay.py
 records the sink's monitor, which makes the sink wake more often.
+
+With --wakeups each kypsnow's wake-ups a second (voluntary and involuntary
+context switches from /proc/PID/task/*/status) are printed under its row,
+thread by thread, with those of its X server and its sound server.
 
 With --together the programs run at the same time, each in an X server and a
 sound server of its own: their figures then share the very same moments of
@@ -76,6 +80,24 @@ def thread_ns(pid):
         except OSError:
             continue
         out[(tid, name)] = task_ns(f"/proc/{pid}/task/{tid}")
+    return out
+
+
+def thread_switches(pid):
+    """Each thread's context switches so far (voluntary and involuntary: its wake-ups), by (id, name)."""
+    out = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task") if pid else []
+    except OSError:
+        return out
+    for tid in tids:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+            name = fields["Name"].strip()
+            out[(tid, name)] = int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+        except (OSError, KeyError, ValueError):
+            continue
     return out
 
 
@@ -152,7 +174,9 @@ def snapshot(proc, servers):
     """The run time so far of the program, its X server, its sound server and each of its threads."""
     pulse = servers.pulse.pid if servers.pulse else None
     return {"process": process_ns(proc.pid), "x": process_ns(servers.x.pid), "sound": process_ns(pulse),
-            "threads": thread_ns(proc.pid), "at": time.monotonic()}
+            "threads": thread_ns(proc.pid), "at": time.monotonic(),
+            "switches": {"kypsnow": thread_switches(proc.pid), "X": thread_switches(servers.x.pid),
+                         "sound server": thread_switches(pulse)}}
 
 
 def shares(proc, before, after):
@@ -163,7 +187,14 @@ def shares(proc, before, after):
     for key, end in after["threads"].items():
         name = key[1]
         threads[name] = threads.get(name, 0.0) + share(before["threads"].get(key, 0), end)
+    wakes = {}
+    for who, counts in after["switches"].items():
+        per_thread = {}
+        for key, end in counts.items():
+            per_thread[key[1]] = per_thread.get(key[1], 0.0) + (end - before["switches"][who].get(key, 0)) * 1e9 / span
+        wakes[who] = per_thread
     return {"process": share(before["process"], after["process"]), "x": share(before["x"], after["x"]),
+            "wakes": wakes,
             "sound": share(before["sound"], after["sound"]), "threads": threads, "alive": proc.poll() is None,
             "names": {name for _, name in after["threads"]}}
 
@@ -284,6 +315,19 @@ def sound_stats(which):
     return "".join(f"{'':>15} | {line}\n" for line in said) or f"{'':>15} | (no sound statistics)\n"
 
 
+def wakeups(s):
+    """Wake-ups a second of the program, the X server and the sound server, and of their threads."""
+    parts = []
+    for who, per_thread in s["wakes"].items():
+        if not per_thread:
+            continue
+        named = sorted(per_thread.items(), key=lambda kv: -kv[1])
+        inner = ", ".join(f"{name} {rate:.0f}" for name, rate in named if rate >= 0.5)
+        parts.append(f"{who} {sum(per_thread.values()):.0f} ({inner})")
+    total_rate = sum(sum(t.values()) for t in s["wakes"].values())
+    return f"wake-ups a second {total_rate:.0f}: " + "; ".join(parts)
+
+
 def threads(s):
     named = sorted(s["threads"].items(), key=lambda kv: -kv[1])
     return ", ".join(f"{name} {share:.1f}" for name, share in named if share >= 0.05)
@@ -303,6 +347,8 @@ def main():
     parser.add_argument("--together", action="store_true",
                         help="run the programs at the same time, each with servers of its own")
     parser.add_argument("--stats", action="store_true", help="print what each kypsnow says of its sound")
+    parser.add_argument("--wakeups", action="store_true",
+                        help="print each kypsnow's wake-ups a second (context switches), with its servers'")
     args = parser.parse_args()
     global first_display, stats_dir
     first_display = args.display
@@ -334,6 +380,8 @@ def main():
             dead += demo_missing(k)
             print(f"{sound:5} {run + 1:3} {load:5.1f} | {row(d)} | {row(k)} | {ratio:5.2f} | {threads(k)}{dead}",
                   flush=True)
+            if args.wakeups:
+                print(f"{'':>15} | {wakeups(k)}", flush=True)
             if sound:
                 print(sound_stats("kypsnow"), end="", flush=True)
             if peer:
@@ -343,6 +391,8 @@ def main():
                 dead = ("" if e["alive"] else " (the peer ended early!)") + demo_missing(e)
                 print(f"{'peer':>15} | {'':24} | {row(e)} | {peer_ratio:5.2f} | {threads(e)}; "
                       f"peer / kypsnow {total(e) / max(total(k), 0.1):.2f}{dead}", flush=True)
+                if args.wakeups:
+                    print(f"{'':>15} | {wakeups(e)}", flush=True)
                 if sound:
                     print(sound_stats("peer"), end="", flush=True)
     for sound, rs in ratios.items():

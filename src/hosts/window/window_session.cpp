@@ -34,8 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the event loop looks for a signal while no event comes.
-constexpr Uint32 kSignalLookMs = 25;
+// How often the event loop looks after the videos being made while no
+// event comes; with none it waits for an event, a frame or a signal alone.
+constexpr int kRenderLookMs = 25;
 constexpr int kSignalExitBase = 128;
 constexpr int kExitFailure = 1;
 // How long the ending waits for the audio device to close. SDL closes it in
@@ -119,13 +120,13 @@ class EventLoop {
       recorder_.look_after_renders();
       if (const auto ending = handle_wake()) return *ending;
       SDL_Event event;
-      if (!waker_.next_event(event, kSignalLookMs)) continue;
+      if (!waker_.next_event(event, render_look_ms())) continue;
       do {
         if (const auto ending = handle(event)) return *ending;
         // Between events too: under a burst of keys (each screenshot takes
         // tens of milliseconds) the queue may not empty for seconds.
         if (const auto ending = ending_between_events(stop_signal, demo)) return *ending;
-      } while (SDL_PollEvent(&event) != 0);
+      } while (waker_.received_event(event));
     }
   }
 
@@ -147,12 +148,12 @@ class EventLoop {
       recorder_.look_after_renders();
       static_cast<void>(handle_wake());  // the last picture
       SDL_Event event;
-      if (waker_.next_event(event, kSignalLookMs)) {
+      if (waker_.next_event(event, hold_wait_ms(Clock::now() - held_since))) {
         do {
           if (ends_hold(event)) return Ending::demo_ended;
           static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
           if (stop_signal.load() != 0) return Ending::signalled;
-        } while (SDL_PollEvent(&event) != 0);
+        } while (waker_.received_event(event));
       }
       refresh_held_picture(Clock::now() - held_since);
     }
@@ -176,6 +177,24 @@ class EventLoop {
   static bool ends_hold(const SDL_Event& event) {
     if (event.type == SDL_QUIT || event.type == SDL_MOUSEBUTTONDOWN) return true;
     return event.type == SDL_KEYDOWN && event.key.repeat == 0 && sdl_keys::pc_key_for(event.key.keysym);
+  }
+
+  [[nodiscard]] int render_look_ms() const {
+    return recorder_.rendering() ? kRenderLookMs : WindowWakeup::kNoTimeout;
+  }
+
+  // How long the held picture's wait may last: until the cursor's blinking
+  // moves on, after `held`.
+  [[nodiscard]] int hold_wait_ms(Clock::duration held) const {
+    if (frame_.retrace == 0) return render_look_ms();  // nothing to blink yet
+    const std::uint64_t from = held_from_.value_or(frame_.retrace);
+    const std::uint64_t next_step = (frame_.retrace / kBlinkStep + 1) * kBlinkStep;
+    const machine::EmuTime due = machine::vga_timing::retrace_start(next_step - from);
+    const machine::EmuTime now = std::chrono::duration_cast<std::chrono::nanoseconds>(held).count();
+    const int blink_ms =
+        static_cast<int>(std::max<machine::EmuTime>(0, due - now) / machine::kMillisecond + 1);
+    const int look_ms = render_look_ms();
+    return look_ms == WindowWakeup::kNoTimeout ? blink_ms : std::min(blink_ms, look_ms);
   }
 
   // The held picture at the retrace that the display has reached by now,
@@ -425,7 +444,7 @@ int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionO
     std::fputs("kypsnow: no SDL event type left\n", stderr);
     return kExitFailure;
   }
-  WindowWakeup waker(event_type);
+  WindowWakeup waker(event_type, options.stop_signal_fd);
   WindowHost host;
   host.set_frame_ready([&waker] { waker.frame_ready(); });
   host.set_sound_unused([&waker] { waker.sound_unused(); });
@@ -448,7 +467,7 @@ int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionO
   RangeRecorder recorder(recording_setup(sound_card.kind, lookup), [](const std::string& line) {
     std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
   });
-  waker.wait_on_display(window->x_connection_fd());
+  waker.wait_on_display(window->x_connection_fd(), [&window] { return window->xlib_holds_events(); });
   host.set_display_refresh(window->display_refresh_hz());
   EventLoop loop(*window, host, waker, recorder, audio.get());
   Ending ending = loop.run(stop_signal, demo);

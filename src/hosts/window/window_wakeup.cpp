@@ -4,20 +4,22 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace hosts {
 
-WindowWakeup::WindowWakeup(Uint32 event_type)
-    : event_type_(event_type), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+WindowWakeup::WindowWakeup(Uint32 event_type, int stop_fd)
+    : event_type_(event_type), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), stop_fd_(stop_fd) {}
 
 WindowWakeup::~WindowWakeup() {
   if (wake_fd_ >= 0) close(wake_fd_);
 }
 
-void WindowWakeup::wait_on_display(int display_fd) {
+void WindowWakeup::wait_on_display(int display_fd, HeldEvents xlib_holds_events) {
   if (wake_fd_ < 0 || display_fd < 0) return;
   display_fd_ = display_fd;
+  xlib_holds_events_ = std::move(xlib_holds_events);
   waits_on_display_.store(true);
 }
 
@@ -49,33 +51,66 @@ void WindowWakeup::wake() {
   SDL_Event event{};
   event.type = event_type_;
   // A full queue loses this wake-up; the window thread looks at the flags at
-  // least every timeout of its wait.
+  // least every kFallbackLookMs.
   static_cast<void>(SDL_PushEvent(&event));
 }
 
-bool WindowWakeup::next_event(SDL_Event& event, Uint32 timeout_ms) {
+bool WindowWakeup::next_event(SDL_Event& event, int timeout_ms) {
   if (!waits_on_display_.load()) {
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout_ms)) == 0) return false;
+    const int look_ms = timeout_ms < 0 ? kFallbackLookMs : std::min(timeout_ms, kFallbackLookMs);
+    if (SDL_WaitEventTimeout(&event, look_ms) == 0) return false;
     return !is_wakeup(event);
   }
   return poll_for_event(event, timeout_ms);
 }
 
-// SDL_PollEvent reads everything that Xlib has received, from its own queue
-// and from the connection, so once it finds nothing a new event makes the
-// descriptor readable: poll() cannot sleep over one that Xlib took in
-// earlier (while a picture was sent, say).
-bool WindowWakeup::poll_for_event(SDL_Event& event, Uint32 timeout_ms) {
-  if (SDL_PollEvent(&event) != 0) return true;
-  pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {display_fd_, POLLIN, 0}};
-  if (poll(fds, 2, static_cast<int>(timeout_ms)) <= 0) return false;
+bool WindowWakeup::received_event(SDL_Event& event) {
+  if (!waits_on_display_.load()) return SDL_PollEvent(&event) != 0;
+  return take_held(event);
+}
+
+// Once SDL and Xlib hold nothing, a new event makes the descriptor
+// readable: poll() cannot sleep over one that was read earlier.
+bool WindowWakeup::poll_for_event(SDL_Event& event, int timeout_ms) {
+  if (take_held(event)) return true;
+  pollfd fds[3] = {{wake_fd_, POLLIN, 0}, {display_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+  const nfds_t count = stop_fd_ >= 0 ? 3 : 2;
+  if (poll(fds, count, timeout_ms) <= 0) return false;
   if ((fds[0].revents & POLLIN) != 0) {
-    std::uint64_t count = 0;
-    [[maybe_unused]] const ssize_t taken = read(wake_fd_, &count, sizeof(count));  // cleared either way
+    std::uint64_t wakes = 0;
+    [[maybe_unused]] const ssize_t taken = read(wake_fd_, &wakes, sizeof(wakes));  // cleared either way
   }
-  // A wake-up alone: Xlib's queue was empty, and the display has sent nothing.
+  // The stop signals' descriptor stays readable: every later wait ends at once.
   if (fds[1].revents == 0) return false;
-  return SDL_PollEvent(&event) != 0;
+  read_display();
+  return take_held(event);
+}
+
+// What SDL holds, then what Xlib does once SDL has read the connection when
+// that is due; no system call unless it is.
+bool WindowWakeup::take_held(SDL_Event& event) {
+  const auto take = [&event] {
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  };
+  bool taken = take();
+  if (!taken && reading_due()) {
+    read_display();
+    taken = take();
+  }
+  // Handling it may read the connection (a reply waited for).
+  if (taken) read_again_ = true;
+  return taken;
+}
+
+bool WindowWakeup::reading_due() const {
+  if (read_again_ || (xlib_holds_events_ && xlib_holds_events_())) return true;
+  return std::chrono::steady_clock::now() - last_read_ >= kChoresEvery;
+}
+
+void WindowWakeup::read_display() {
+  SDL_PumpEvents();
+  read_again_ = false;
+  last_read_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace hosts

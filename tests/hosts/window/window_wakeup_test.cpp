@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -57,8 +58,8 @@ Clock::duration wait_woken_by(hosts::WindowWakeup& wakeup, Wake wake, bool& got_
 // once, with no event, and leaves its flag for the window thread.
 TEST_P(WindowWakeupTest, AnAnnouncementFromAnotherThreadEndsTheWaitWithoutAnEvent) {
   for (const bool frame : {true, false}) {
-    hosts::WindowWakeup wakeup(event_type_);
-    if (on_display()) wakeup.wait_on_display(display_[0]);
+    hosts::WindowWakeup wakeup(event_type_, -1);
+    if (on_display()) wakeup.wait_on_display(display_[0], nullptr);
     bool got_event = true;
     const auto waited = wait_woken_by(
         wakeup,
@@ -79,8 +80,8 @@ TEST_P(WindowWakeupTest, AnAnnouncementFromAnotherThreadEndsTheWaitWithoutAnEven
 }
 
 TEST_P(WindowWakeupTest, FramesAnnouncedWhileNoneIsTakenAreOneWakeUp) {
-  hosts::WindowWakeup wakeup(event_type_);
-  if (on_display()) wakeup.wait_on_display(display_[0]);
+  hosts::WindowWakeup wakeup(event_type_, -1);
+  if (on_display()) wakeup.wait_on_display(display_[0], nullptr);
   wakeup.frame_ready();
   wakeup.frame_ready();
   wakeup.frame_ready();
@@ -90,13 +91,14 @@ TEST_P(WindowWakeupTest, FramesAnnouncedWhileNoneIsTakenAreOneWakeUp) {
   SDL_Event event;
   static_cast<void>(wakeup.next_event(event, kLongTimeoutMs));
   const Clock::time_point start = Clock::now();
-  EXPECT_FALSE(wakeup.next_event(event, 50)) << "nothing more to wake for";
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(40)) << "the second wait ran to its timeout";
+  // (At most kFallbackLookMs: SDL's own wait is cut at that.)
+  EXPECT_FALSE(wakeup.next_event(event, 20)) << "nothing more to wake for";
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(15)) << "the second wait ran to its timeout";
 }
 
 TEST_P(WindowWakeupTest, AnEventWaitingIsTakenBeforeAnyWait) {
-  hosts::WindowWakeup wakeup(event_type_);
-  if (on_display()) wakeup.wait_on_display(display_[0]);
+  hosts::WindowWakeup wakeup(event_type_, -1);
+  if (on_display()) wakeup.wait_on_display(display_[0], nullptr);
   SDL_Event sent{};
   sent.type = SDL_RegisterEvents(1);  // another type than the wake-up's
   sent.user.code = 7;
@@ -113,8 +115,8 @@ TEST(WindowWakeupOnDisplayTest, TheDisplaysDescriptorEndsTheWait) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
   int display[2];
   ASSERT_EQ(pipe(display), 0);
-  hosts::WindowWakeup wakeup(SDL_RegisterEvents(1));
-  wakeup.wait_on_display(display[0]);
+  hosts::WindowWakeup wakeup(SDL_RegisterEvents(1), -1);
+  wakeup.wait_on_display(display[0], nullptr);
   std::thread server([&display] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     static_cast<void>(write(display[1], "x", 1));
@@ -124,6 +126,81 @@ TEST(WindowWakeupOnDisplayTest, TheDisplaysDescriptorEndsTheWait) {
   static_cast<void>(wakeup.next_event(event, kLongTimeoutMs));
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongTimeoutMs / 2));
   server.join();
+  close(display[0]);
+  close(display[1]);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// On the display the window thread waits with no timeout: nothing but a
+// wake-up, an event or a stop signal ends the wait, however long it lasts.
+TEST(WindowWakeupOnDisplayTest, WithoutATimeoutOnlyAWakeUpEndsTheWait) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  int display[2];
+  ASSERT_EQ(pipe(display), 0);
+  hosts::WindowWakeup wakeup(SDL_RegisterEvents(1), -1);
+  wakeup.wait_on_display(display[0], nullptr);
+  std::atomic<bool> ended{false};
+  std::thread window([&] {
+    SDL_Event event;
+    static_cast<void>(wakeup.next_event(event, hosts::WindowWakeup::kNoTimeout));
+    ended.store(true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(ended.load()) << "the wait ended by itself";
+  wakeup.frame_ready();
+  window.join();
+  EXPECT_TRUE(wakeup.take_frame());
+  close(display[0]);
+  close(display[1]);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A stop signal writes into its descriptor on whichever thread it meets;
+// the wait ends at once, and so does every later one.
+TEST(WindowWakeupOnDisplayTest, TheStopSignalsDescriptorEndsEveryWaitFromThenOn) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  int display[2];
+  int stop[2];
+  ASSERT_EQ(pipe(display), 0);
+  ASSERT_EQ(pipe(stop), 0);
+  hosts::WindowWakeup wakeup(SDL_RegisterEvents(1), stop[0]);
+  wakeup.wait_on_display(display[0], nullptr);
+  std::thread handler([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    static_cast<void>(write(stop[1], "s", 1));
+  });
+  SDL_Event event;
+  const Clock::time_point start = Clock::now();
+  EXPECT_FALSE(wakeup.next_event(event, hosts::WindowWakeup::kNoTimeout));
+  handler.join();
+  EXPECT_FALSE(wakeup.next_event(event, hosts::WindowWakeup::kNoTimeout)) << "the second wait";
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongTimeoutMs / 2));
+  EXPECT_FALSE(wakeup.take_frame());
+  for (const int fd : {display[0], display[1], stop[0], stop[1]}) close(fd);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Xlib's queue is looked at before the wait: an event that it read earlier
+// (while a reply was waited for) has SDL read the connection at once rather
+// than wait for the descriptor, which that event will never make readable.
+TEST(WindowWakeupOnDisplayTest, EventsXlibHoldsAreTakenBeforeTheWait) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  int display[2];
+  ASSERT_EQ(pipe(display), 0);
+  hosts::WindowWakeup wakeup(SDL_RegisterEvents(1), -1);
+  int looks = 0;
+  wakeup.wait_on_display(display[0], [&looks] {
+    ++looks;
+    return true;
+  });
+  SDL_Event event;
+  // Once SDL has read, from the first wait on: a wait that finds nothing
+  // held and the descriptor quiet runs to its timeout.
+  static_cast<void>(wakeup.next_event(event, 0));
+  const int before = looks;
+  static_cast<void>(wakeup.next_event(event, 0));
+  EXPECT_GT(looks, before) << "Xlib's queue looked at before each wait";
+  EXPECT_FALSE(wakeup.received_event(event)) << "nothing held: SDL's read found nothing";
   close(display[0]);
   close(display[1]);
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
