@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 
+#include "devices/vga_timing.h"
 #include "services/host.h"
 #include "shared/display_frame.h"
 #include "shared/real_time_pacer.h"
@@ -37,6 +38,19 @@ class WindowHost final : public machine::Host {
     // clock: frames that a slow or busy host delayed.
     std::uint64_t late_retraces = 0;
   };
+
+  // How far emulated time may run ahead of the clock between two retraces
+  // that the window shows: two VGA frames, the most that lie between two
+  // shown retraces at 50 Hz or more. A wait whose end comes before the next
+  // shown retrace begins does not sleep, unless its end lies further ahead
+  // of the clock than this; the machine then sleeps once for each picture
+  // shown (60 times a second at 60 Hz, not 70), and a retrace that is not
+  // shown runs with the one before it, as do the card's events in between.
+  // The shown retraces themselves begin on time; only emulated time between
+  // them runs early, which nothing outside the machine sees but the sound,
+  // whose samples reach the ring up to as much earlier.
+  static constexpr machine::EmuTime kRunAhead =
+      2 * machine::vga_timing::kDotsPerFrame * machine::kSecond / machine::vga_timing::kDotClockHz;
 
   WindowHost();
 
@@ -83,12 +97,16 @@ class WindowHost final : public machine::Host {
 
  private:
   [[nodiscard]] machine::EmuTime emulated_now() const;
+  // The start of the next retrace that the window is to show.
+  [[nodiscard]] machine::EmuTime next_shown_retrace(machine::EmuTime now) const;
   void count_graphics_poll();
   void look_at_card(const machine::Pc& pc);
 
   // Emulated time 0 on the host clock; only the emulated PC's thread moves it.
   Clock::time_point origin_;
   RealTimePacer pacer_;
+  // Up to when emulated time may lead the clock by kRunAhead (see there).
+  machine::EmuTime run_ahead_until_ = 0;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
