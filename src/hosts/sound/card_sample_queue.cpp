@@ -69,9 +69,9 @@ void CardSampleQueue::drop_to(double ms) {
 void CardSampleQueue::keep_ring_in_bounds(double start_ms) {
   const double waiting = waiting_ms();
   const double target = pacer_.target_ms();
-  const bool restart_above = !playing_ && waiting > start_ms;
+  const bool restart_above = !playing_ && waiting > start_ms + kEarlierStillMs;
   if (waiting <= target + kMostAboveTargetMs && !restart_above) return;
-  const double keep = restart_above ? start_ms : target;
+  const double keep = restart_above ? start_ms + kEarlierStillMs : target;
   if (settling()) {
     stats_.dropped_settling_ms += waiting - keep;
   } else if (!restart_above) {

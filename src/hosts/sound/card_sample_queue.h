@@ -8,6 +8,7 @@
 #include <span>
 
 #include "devices/audio_sink.h"
+#include "devices/vga_timing.h"
 #include "sound/audio_pacer.h"
 #include "sound/sample_ring.h"
 #include "sound/sound_output.h"
@@ -31,6 +32,13 @@ class CardSampleQueue {
   // takes: a retrace (the card's samples arrive once a retrace) and a margin
   // for a late demo thread.
   static constexpr double kTargetAboveRequestMs = 16.0;
+  // In the window a retrace that is not shown runs with the one before it
+  // (see WindowHost::kRunAhead), so samples come up to a retrace earlier
+  // still, once in a few retraces. A ring cut back as sound begins keeps
+  // that much more than the sound begins with: a cut just after such samples
+  // came then leaves as much behind them as one at any other moment.
+  static constexpr double kEarlierStillMs =
+      1000.0 * machine::vga_timing::kDotsPerFrame / machine::vga_timing::kDotClockHz;
 
   // Demo thread: hands the samples over.
   void play(const machine::AudioBlock& block);

@@ -39,18 +39,22 @@ class WindowHost final : public machine::Host {
     std::uint64_t late_retraces = 0;
   };
 
-  // How far emulated time may run ahead of the clock between two retraces
-  // that the window shows: two VGA frames, the most that lie between two
-  // shown retraces at 50 Hz or more. A wait whose end comes before the next
-  // shown retrace begins does not sleep, unless its end lies further ahead
-  // of the clock than this; the machine then sleeps once for each picture
-  // shown (60 times a second at 60 Hz, not 70), and a retrace that is not
-  // shown runs with the one before it, as do the card's events in between.
-  // The shown retraces themselves begin on time; only emulated time between
-  // them runs early, which nothing outside the machine sees but the sound,
-  // whose samples reach the ring up to as much earlier.
+  // How far emulated time may run ahead of the clock before a retrace that
+  // the window does not show: a VGA frame and the pacer's usual lead. A wait
+  // whose end comes before the next shown retrace begins sleeps only until
+  // this much before its end, which at 50 Hz or more is no sleep at all for
+  // a wait after a shown retrace: the machine then sleeps once for each
+  // picture shown (60 times a second at 60 Hz, not 70), and a retrace that
+  // is not shown runs with the one before it, as do the card's events in
+  // between. The shown retraces themselves begin on time; only emulated time
+  // between them runs early, which nothing outside the machine sees but the
+  // sound, whose samples reach the ring up to a frame earlier. (Two frames
+  // would spare the card's few events after an unshown retrace their
+  // wake-ups too, but the ring's level would then swing by two frames, and
+  // a cut-back when the sound begins could leave it short a frame later.)
   static constexpr machine::EmuTime kRunAhead =
-      2 * machine::vga_timing::kDotsPerFrame * machine::kSecond / machine::vga_timing::kDotClockHz;
+      machine::vga_timing::kDotsPerFrame * machine::kSecond / machine::vga_timing::kDotClockHz +
+      RealTimePacer::kLeadAllowed;
 
   WindowHost();
 
