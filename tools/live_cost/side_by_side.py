@@ -316,13 +316,18 @@ def sound_stats(which):
 
 
 def wakeups(s):
-    """Wake-ups a second of the program, the X server and the sound server, and of their threads."""
+    """Wake-ups a second of the program, the X server and the sound server, and of their threads;
+    for the program's threads also the run time each wake-up costs, in microseconds."""
     parts = []
     for who, per_thread in s["wakes"].items():
         if not per_thread:
             continue
         named = sorted(per_thread.items(), key=lambda kv: -kv[1])
-        inner = ", ".join(f"{name} {rate:.0f}" for name, rate in named if rate >= 0.5)
+        def one(name, rate):
+            share = s["threads"].get(name) if who == "kypsnow" else None
+            cost = f" x {share * 1e4 / rate:.0f} us" if share is not None and rate > 0 else ""
+            return f"{name} {rate:.0f}{cost}"
+        inner = ", ".join(one(name, rate) for name, rate in named if rate >= 0.5)
         parts.append(f"{who} {sum(per_thread.values()):.0f} ({inner})")
     total_rate = sum(sum(t.values()) for t in s["wakes"].values())
     return f"wake-ups a second {total_rate:.0f}: " + "; ".join(parts)

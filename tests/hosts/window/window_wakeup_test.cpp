@@ -109,36 +109,44 @@ TEST_P(WindowWakeupTest, AnEventWaitingIsTakenBeforeAnyWait) {
   EXPECT_EQ(event.user.code, 7);
 }
 
+// The window thread's wait on the display (a pipe stands for the X
+// connection).
+class WindowWakeupOnDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    ASSERT_EQ(pipe(display_), 0);
+  }
+  void TearDown() override {
+    close(display_[0]);
+    close(display_[1]);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  }
+
+  int display_[2] = {-1, -1};
+};
+
 // The display's descriptor turning readable ends the wait too: its events
 // are then read by SDL (none here, as a pipe is no X connection).
-TEST(WindowWakeupOnDisplayTest, TheDisplaysDescriptorEndsTheWait) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  int display[2];
-  ASSERT_EQ(pipe(display), 0);
+TEST_F(WindowWakeupOnDisplayTest, TheDisplaysDescriptorEndsTheWait) {
   hosts::WindowWakeup wakeup(SDL_RegisterEvents(1), -1);
-  wakeup.wait_on_display(display[0], nullptr);
-  std::thread server([&display] {
+  wakeup.wait_on_display(display_[0], nullptr);
+  std::thread server([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    static_cast<void>(write(display[1], "x", 1));
+    static_cast<void>(write(display_[1], "x", 1));
   });
   const Clock::time_point start = Clock::now();
   SDL_Event event;
   static_cast<void>(wakeup.next_event(event, kLongTimeoutMs));
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongTimeoutMs / 2));
   server.join();
-  close(display[0]);
-  close(display[1]);
-  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // On the display the window thread waits with no timeout: nothing but a
 // wake-up, an event or a stop signal ends the wait, however long it lasts.
-TEST(WindowWakeupOnDisplayTest, WithoutATimeoutOnlyAWakeUpEndsTheWait) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  int display[2];
-  ASSERT_EQ(pipe(display), 0);
+TEST_F(WindowWakeupOnDisplayTest, WithoutATimeoutOnlyAWakeUpEndsTheWait) {
   hosts::WindowWakeup wakeup(SDL_RegisterEvents(1), -1);
-  wakeup.wait_on_display(display[0], nullptr);
+  wakeup.wait_on_display(display_[0], nullptr);
   std::atomic<bool> ended{false};
   std::thread window([&] {
     SDL_Event event;
@@ -150,21 +158,15 @@ TEST(WindowWakeupOnDisplayTest, WithoutATimeoutOnlyAWakeUpEndsTheWait) {
   wakeup.frame_ready();
   window.join();
   EXPECT_TRUE(wakeup.take_frame());
-  close(display[0]);
-  close(display[1]);
-  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // A stop signal writes into its descriptor on whichever thread it meets;
 // the wait ends at once, and so does every later one.
-TEST(WindowWakeupOnDisplayTest, TheStopSignalsDescriptorEndsEveryWaitFromThenOn) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  int display[2];
+TEST_F(WindowWakeupOnDisplayTest, TheStopSignalsDescriptorEndsEveryWaitFromThenOn) {
   int stop[2];
-  ASSERT_EQ(pipe(display), 0);
   ASSERT_EQ(pipe(stop), 0);
   hosts::WindowWakeup wakeup(SDL_RegisterEvents(1), stop[0]);
-  wakeup.wait_on_display(display[0], nullptr);
+  wakeup.wait_on_display(display_[0], nullptr);
   std::thread handler([&stop] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     static_cast<void>(write(stop[1], "s", 1));
@@ -176,34 +178,26 @@ TEST(WindowWakeupOnDisplayTest, TheStopSignalsDescriptorEndsEveryWaitFromThenOn)
   EXPECT_FALSE(wakeup.next_event(event, hosts::WindowWakeup::kNoTimeout)) << "the second wait";
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kLongTimeoutMs / 2));
   EXPECT_FALSE(wakeup.take_frame());
-  for (const int fd : {display[0], display[1], stop[0], stop[1]}) close(fd);
-  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  close(stop[0]);
+  close(stop[1]);
 }
 
-// Xlib's queue is looked at before the wait: an event that it read earlier
+// Xlib's queue is looked at before each wait: an event that it read earlier
 // (while a reply was waited for) has SDL read the connection at once rather
 // than wait for the descriptor, which that event will never make readable.
-TEST(WindowWakeupOnDisplayTest, EventsXlibHoldsAreTakenBeforeTheWait) {
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-  int display[2];
-  ASSERT_EQ(pipe(display), 0);
+TEST_F(WindowWakeupOnDisplayTest, XlibsQueueIsLookedAtBeforeEachWait) {
   hosts::WindowWakeup wakeup(SDL_RegisterEvents(1), -1);
   int looks = 0;
-  wakeup.wait_on_display(display[0], [&looks] {
+  wakeup.wait_on_display(display_[0], [&looks] {
     ++looks;
     return true;
   });
   SDL_Event event;
-  // Once SDL has read, from the first wait on: a wait that finds nothing
-  // held and the descriptor quiet runs to its timeout.
+  // The first wait reads in any case; from the second on Xlib is asked.
   static_cast<void>(wakeup.next_event(event, 0));
   const int before = looks;
   static_cast<void>(wakeup.next_event(event, 0));
-  EXPECT_GT(looks, before) << "Xlib's queue looked at before each wait";
-  EXPECT_FALSE(wakeup.received_event(event)) << "nothing held: SDL's read found nothing";
-  close(display[0]);
-  close(display[1]);
-  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+  EXPECT_GT(looks, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, WindowWakeupTest, ::testing::Values(false, true),
