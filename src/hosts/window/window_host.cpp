@@ -71,14 +71,20 @@ machine::EmuTime WindowHost::wait_until(machine::EmuTime now, machine::EmuTime t
   const machine::EmuTime ahead = target < next_shown ? kRunAhead : 0;
   if (ahead > 0) run_ahead_until_ = next_shown;
   const machine::EmuTime deadline = RealTimePacer::sleep_deadline(now, target) - ahead;
-  if (emulated_now() < deadline) {
-    std::unique_lock lock(mutex_);
-    // Only a quit ends a wait early: a wait that ended at another moment of
-    // the clock would put the program's next steps at other emulated times
-    // than in a replay.
-    wake_.wait_until(lock, host_time_of(deadline), [this] { return quit_.load(); });
-  }
+  if (emulated_now() < deadline) sleep_until(host_time_of(deadline));
   return std::clamp(emulated_now() + ahead, now, target);
+}
+
+// Only a quit ends a wait early: a wait that ended at another moment of the
+// clock would put the program's next steps at other emulated times than in
+// a replay.
+void WindowHost::sleep_until(Clock::time_point until) {
+  if (waiter_) {
+    while (!quit_.load() && Clock::now() < until) waiter_(until);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  wake_.wait_until(lock, until, [this] { return quit_.load(); });
 }
 
 // Before the next shown retrace, after a wait that ran ahead, emulated time
@@ -87,10 +93,7 @@ void WindowHost::keep_pace(machine::EmuTime now) {
   if (!pacer_.look_due(now)) return;
   const machine::EmuTime ahead = now < run_ahead_until_ ? kRunAhead : 0;
   const PaceStep step = RealTimePacer::step_for(now, emulated_now(), RealTimePacer::kLeadAllowed + ahead);
-  if (step.hold_back) {
-    std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, host_time_of(now - ahead), [this] { return quit_.load(); });
-  }
+  if (step.hold_back) sleep_until(host_time_of(now - ahead));
   origin_ += std::chrono::nanoseconds(step.lag_dropped);
 }
 

@@ -25,6 +25,7 @@ class WindowHost final : public machine::Host {
   using Clock = std::chrono::steady_clock;
   using FrameReady = std::function<void()>;
   using SoundUnused = std::function<void()>;
+  using Waiter = std::function<void(Clock::time_point until)>;
 
   // How the run kept pace, for measuring it.
   struct Stats {
@@ -59,13 +60,20 @@ class WindowHost final : public machine::Host {
   WindowHost();
 
   // Set before the emulated PC runs; called on its thread after each new
-  // picture, so it must only wake the window thread.
+  // picture, so it must only wake the window thread (or show the picture,
+  // when the PC runs on the window's thread).
   void set_frame_ready(FrameReady callback) { frame_ready_ = std::move(callback); }
   // Set before the emulated PC runs; called on its thread, once, when the
   // program's frame loop has begun (its first key poll in mode 13h) with the
   // sound card never reset: the sound was declined, and the card will stay
   // silent. It too must only wake the window thread.
   void set_sound_unused(SoundUnused callback) { sound_unused_ = std::move(callback); }
+
+  // Set before the emulated PC runs, when it runs on the window's own
+  // thread: what the machine does instead of sleeping until `until` (the
+  // window's wait, which handles its events). It may return earlier; the
+  // machine's wait then goes on, until `until` or a quit request.
+  void set_waiter(Waiter waiter) { waiter_ = std::move(waiter); }
 
   // Window thread.
   // A key reaches the machine at the next retrace, where a replay of the
@@ -104,6 +112,8 @@ class WindowHost final : public machine::Host {
   // The start of the next retrace that the window is to show.
   [[nodiscard]] machine::EmuTime next_shown_retrace(machine::EmuTime now) const;
   void count_graphics_poll();
+  // Until `until` on the clock, or until a quit is requested.
+  void sleep_until(Clock::time_point until);
   void look_at_card(const machine::Pc& pc);
 
   // Emulated time 0 on the host clock; only the emulated PC's thread moves it.
@@ -121,6 +131,7 @@ class WindowHost final : public machine::Host {
 
   FrameReady frame_ready_;
   SoundUnused sound_unused_;
+  Waiter waiter_;
   bool card_looked_at_ = false;
   bool graphics_mode_ = false;
   Clock::time_point first_graphics_poll_{};

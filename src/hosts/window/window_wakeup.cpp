@@ -61,7 +61,22 @@ bool WindowWakeup::next_event(SDL_Event& event, int timeout_ms) {
     if (SDL_WaitEventTimeout(&event, look_ms) == 0) return false;
     return !is_wakeup(event);
   }
-  return poll_for_event(event, timeout_ms);
+  if (timeout_ms < 0) return poll_for_event(event, nullptr);
+  const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+  return poll_for_event(event, &timeout);
+}
+
+bool WindowWakeup::next_event_until(SDL_Event& event, std::chrono::steady_clock::time_point until) {
+  const auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+  if (!waits_on_display_.load()) {
+    // Rounded up, so that the caller's wait does not spin through its last
+    // millisecond.
+    return next_event(event,
+                      static_cast<int>(std::min<long long>((ns + 999'999) / 1'000'000, kFallbackLookMs)));
+  }
+  const timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  return poll_for_event(event, &timeout);
 }
 
 bool WindowWakeup::received_event(SDL_Event& event) {
@@ -71,11 +86,11 @@ bool WindowWakeup::received_event(SDL_Event& event) {
 
 // Once SDL and Xlib hold nothing, a new event makes the descriptor
 // readable: poll() cannot sleep over one that was read earlier.
-bool WindowWakeup::poll_for_event(SDL_Event& event, int timeout_ms) {
+bool WindowWakeup::poll_for_event(SDL_Event& event, const timespec* timeout) {
   if (take_held(event)) return true;
   pollfd fds[3] = {{wake_fd_, POLLIN, 0}, {display_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
   const nfds_t count = stop_fd_ >= 0 ? 3 : 2;
-  if (poll(fds, count, timeout_ms) <= 0) return false;
+  if (ppoll(fds, count, timeout, nullptr) <= 0) return false;
   if ((fds[0].revents & POLLIN) != 0) {
     std::uint64_t wakes = 0;
     [[maybe_unused]] const ssize_t taken = read(wake_fd_, &wakes, sizeof(wakes));  // cleared either way

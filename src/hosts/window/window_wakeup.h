@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SDL_events.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -73,13 +74,17 @@ class WindowWakeup {
   // for ever) for one or for a wake-up; false when a wake-up, a stop signal
   // or the timeout came first.
   [[nodiscard]] bool next_event(SDL_Event& event, int timeout_ms);
+  // The same, waiting until `until` on the steady clock at the latest, to
+  // the nanosecond on the display.
+  [[nodiscard]] bool next_event_until(SDL_Event& event, std::chrono::steady_clock::time_point until);
   // Window thread: an event received already, if there is one; it never
   // waits.
   [[nodiscard]] bool received_event(SDL_Event& event);
 
  private:
   void wake();
-  [[nodiscard]] bool poll_for_event(SDL_Event& event, int timeout_ms);
+  // `timeout` null: none.
+  [[nodiscard]] bool poll_for_event(SDL_Event& event, const timespec* timeout);
   [[nodiscard]] bool take_held(SDL_Event& event);
   [[nodiscard]] bool reading_due() const;
   void read_display();
