@@ -130,7 +130,6 @@ class EventLoop {
     for (;;) {
       if (stop_signal.load() != 0) return Ending::signalled;
       recorder_.look_after_renders();
-      static_cast<void>(handle_wake());  // the last picture
       SDL_Event event;
       if (waker_.next_event(event, hold_wait_ms(Clock::now() - held_since))) {
         do {
@@ -197,7 +196,6 @@ class EventLoop {
   }
 
   std::optional<Ending> handle(const SDL_Event& event) {
-    if (waker_.is_wakeup(event)) return handle_wake();
     switch (event.type) {
       case SDL_QUIT:
         return Ending::window_closed;
@@ -218,9 +216,6 @@ class EventLoop {
     }
     return std::nullopt;
   }
-
-  // SDL_PushEvent's wake-ups carry nothing: the machine runs on this thread.
-  static std::optional<Ending> handle_wake() { return std::nullopt; }
 
   void handle_window_event(Uint8 what) {
     // Moved to another display, or made fullscreen in another mode.
@@ -419,12 +414,15 @@ int exit_code_of(Ending ending, int demo_exit_code, int stop_signal) {
 }  // namespace
 
 int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionOptions& options) {
-  const Uint32 event_type = SDL_RegisterEvents(1);
-  if (event_type == static_cast<Uint32>(-1)) {
-    std::fputs("kypsnow: no SDL event type left\n", stderr);
+  // The window first: it sets SDL's hints, which SDL's audio thread reads
+  // unlocked as it starts.
+  std::string error;
+  auto window = SdlWindow::open(error);
+  if (!window) {
+    std::fprintf(stderr, "kypsnow: cannot open a window: %s\n", error.c_str());
     return kExitFailure;
   }
-  WindowWakeup waker(event_type, options.stop_signal_fd);
+  WindowWakeup waker(options.stop_signal_fd);
   WindowHost host;
   std::unique_ptr<SoundOutput> audio = open_audio();
   const machine::SoundCardSetup sound_card =
@@ -432,13 +430,6 @@ int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionO
             : machine::SoundCardSetup{machine::SoundCardKind::absent, nullptr};
   machine::FileLookup lookup = machine::default_file_lookup();
   lookup.data_file_override = options.data_file;
-
-  std::string error;
-  auto window = SdlWindow::open(error);
-  if (!window) {
-    std::fprintf(stderr, "kypsnow: cannot open a window: %s\n", error.c_str());
-    return kExitFailure;
-  }
   RangeRecorder recorder(recording_setup(sound_card.kind, lookup), [](const std::string& line) {
     std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
   });

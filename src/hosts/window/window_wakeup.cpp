@@ -1,65 +1,21 @@
 #include "window/window_wakeup.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
+#include <utility>
 
 namespace hosts {
 
-WindowWakeup::WindowWakeup(Uint32 event_type, int stop_fd)
-    : event_type_(event_type), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), stop_fd_(stop_fd) {}
-
-WindowWakeup::~WindowWakeup() {
-  if (wake_fd_ >= 0) close(wake_fd_);
-}
-
 void WindowWakeup::wait_on_display(int display_fd, HeldEvents xlib_holds_events) {
-  if (wake_fd_ < 0 || display_fd < 0) return;
   display_fd_ = display_fd;
   xlib_holds_events_ = std::move(xlib_holds_events);
-  waits_on_display_.store(true);
-}
-
-void WindowWakeup::frame_ready() {
-  if (!frame_pending_.exchange(true)) wake();
-}
-
-void WindowWakeup::demo_ended() {
-  demo_ended_.store(true);
-  wake();
-}
-
-void WindowWakeup::sound_unused() {
-  sound_unused_.store(true);
-  wake();
-}
-
-void WindowWakeup::wake() {
-  // Until the window thread waits on the display, the wake-up goes both
-  // ways: it may be about to begin either wait.
-  if (wake_fd_ >= 0) {
-    // Nothing to do when it fails: the counter is full of wake-ups already.
-    // (A cast to void would not quiet glibc's warn_unused_result with
-    // _FORTIFY_SOURCE, as Debian's package builds use.)
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof(one));
-  }
-  if (waits_on_display_.load()) return;
-  SDL_Event event{};
-  event.type = event_type_;
-  // A full queue loses this wake-up; the window thread looks at the flags at
-  // least every kFallbackLookMs.
-  static_cast<void>(SDL_PushEvent(&event));
 }
 
 bool WindowWakeup::next_event(SDL_Event& event, int timeout_ms) {
-  if (!waits_on_display_.load()) {
+  if (display_fd_ < 0) {
     const int look_ms = timeout_ms < 0 ? kFallbackLookMs : std::min(timeout_ms, kFallbackLookMs);
-    if (SDL_WaitEventTimeout(&event, look_ms) == 0) return false;
-    return !is_wakeup(event);
+    return SDL_WaitEventTimeout(&event, look_ms) != 0;
   }
   if (timeout_ms < 0) return poll_for_event(event, nullptr);
   const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
@@ -69,7 +25,7 @@ bool WindowWakeup::next_event(SDL_Event& event, int timeout_ms) {
 bool WindowWakeup::next_event_until(SDL_Event& event, std::chrono::steady_clock::time_point until) {
   const auto left = std::max(until - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-  if (!waits_on_display_.load()) {
+  if (display_fd_ < 0) {
     // Rounded up, so that the caller's wait does not spin through its last
     // millisecond.
     return next_event(event,
@@ -80,7 +36,7 @@ bool WindowWakeup::next_event_until(SDL_Event& event, std::chrono::steady_clock:
 }
 
 bool WindowWakeup::received_event(SDL_Event& event) {
-  if (!waits_on_display_.load()) return SDL_PollEvent(&event) != 0;
+  if (display_fd_ < 0) return SDL_PollEvent(&event) != 0;
   return take_held(event);
 }
 
@@ -88,15 +44,11 @@ bool WindowWakeup::received_event(SDL_Event& event) {
 // readable: poll() cannot sleep over one that was read earlier.
 bool WindowWakeup::poll_for_event(SDL_Event& event, const timespec* timeout) {
   if (take_held(event)) return true;
-  pollfd fds[3] = {{wake_fd_, POLLIN, 0}, {display_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-  const nfds_t count = stop_fd_ >= 0 ? 3 : 2;
+  pollfd fds[2] = {{display_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+  const nfds_t count = stop_fd_ >= 0 ? 2 : 1;
   if (ppoll(fds, count, timeout, nullptr) <= 0) return false;
-  if ((fds[0].revents & POLLIN) != 0) {
-    std::uint64_t wakes = 0;
-    [[maybe_unused]] const ssize_t taken = read(wake_fd_, &wakes, sizeof(wakes));  // cleared either way
-  }
   // The stop signals' descriptor stays readable: every later wait ends at once.
-  if (fds[1].revents == 0) return false;
+  if (fds[0].revents == 0) return false;
   read_display();
   return take_held(event);
 }
