@@ -31,7 +31,9 @@ records the sink's monitor, which makes the sink wake more often.
 
 With --wakeups each kypsnow's wake-ups a second (voluntary and involuntary
 context switches from /proc/PID/task/*/status) are printed under its row,
-thread by thread, with those of its X server and its sound server.
+thread by thread, with those of its X server and its sound server; for
+kypsnow's threads also the run time a wake-up costs and the share of it
+spent in the kernel (from /proc's stat, in ticks of 10 ms: coarse).
 
 With --together the programs run at the same time, each in an X server and a
 sound server of its own: their figures then share the very same moments of
@@ -66,25 +68,9 @@ def task_ns(path):
         return 0
 
 
-def thread_ns(pid):
-    """Each thread's run time so far, by (id, name)."""
-    out = {}
-    try:
-        tids = os.listdir(f"/proc/{pid}/task")
-    except OSError:
-        return out
-    for tid in tids:
-        try:
-            with open(f"/proc/{pid}/task/{tid}/comm") as f:
-                name = f.read().strip()
-        except OSError:
-            continue
-        out[(tid, name)] = task_ns(f"/proc/{pid}/task/{tid}")
-    return out
-
-
-def thread_switches(pid):
-    """Each thread's context switches so far (voluntary and involuntary: its wake-ups), by (id, name)."""
+def per_thread(pid, read):
+    """read(the thread's /proc folder) -> (name, value) for each thread of `pid`, by (id, name); a
+    thread that ends meanwhile is left out."""
     out = {}
     try:
         tids = os.listdir(f"/proc/{pid}/task") if pid else []
@@ -92,13 +78,42 @@ def thread_switches(pid):
         return out
     for tid in tids:
         try:
-            with open(f"/proc/{pid}/task/{tid}/status") as f:
-                fields = dict(line.split(":", 1) for line in f if ":" in line)
-            name = fields["Name"].strip()
-            out[(tid, name)] = int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
-        except (OSError, KeyError, ValueError):
+            name, value = read(f"/proc/{pid}/task/{tid}")
+        except (OSError, KeyError, ValueError, IndexError):
             continue
+        out[(tid, name)] = value
     return out
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+def thread_ns(pid):
+    """Each thread's run time so far, by (id, name)."""
+    return per_thread(pid, lambda path: (read_text(f"{path}/comm").strip(), task_ns(path)))
+
+
+def switches(path):
+    """A thread's name and context switches so far (voluntary and involuntary: its wake-ups)."""
+    fields = dict(line.split(":", 1) for line in read_text(f"{path}/status").splitlines() if ":" in line)
+    return fields["Name"].strip(), int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+
+
+def thread_switches(pid):
+    return per_thread(pid, switches)
+
+
+def ticks(path):
+    """A thread's name and its user and system time so far, in clock ticks."""
+    text = read_text(f"{path}/stat")
+    fields = text[text.rindex(")") + 2:].split()
+    return text[text.index("(") + 1:text.rindex(")")], (int(fields[11]), int(fields[12]))
+
+
+def thread_ticks(pid):
+    return per_thread(pid, ticks)
 
 
 def process_ns(pid):
@@ -175,6 +190,7 @@ def snapshot(proc, servers):
     pulse = servers.pulse.pid if servers.pulse else None
     return {"process": process_ns(proc.pid), "x": process_ns(servers.x.pid), "sound": process_ns(pulse),
             "threads": thread_ns(proc.pid), "at": time.monotonic(),
+            "ticks": thread_ticks(proc.pid),
             "switches": {"kypsnow": thread_switches(proc.pid), "X": thread_switches(servers.x.pid),
                          "sound server": thread_switches(pulse)}}
 
@@ -193,8 +209,14 @@ def shares(proc, before, after):
         for key, end in counts.items():
             per_thread[key[1]] = per_thread.get(key[1], 0.0) + (end - before["switches"][who].get(key, 0)) * 1e9 / span
         wakes[who] = per_thread
+    system_share = {}
+    for key, (user, system) in after["ticks"].items():
+        user0, system0 = before["ticks"].get(key, (0, 0))
+        spent = (user - user0) + (system - system0)
+        if spent > 0:
+            system_share[key[1]] = 100.0 * (system - system0) / spent
     return {"process": share(before["process"], after["process"]), "x": share(before["x"], after["x"]),
-            "wakes": wakes,
+            "wakes": wakes, "system_share": system_share,
             "sound": share(before["sound"], after["sound"]), "threads": threads, "alive": proc.poll() is None,
             "names": {name for _, name in after["threads"]}}
 
@@ -291,8 +313,9 @@ def all_at_once(order, sound, seconds, programs):
 
 
 def demo_missing(s):
-    """A warning when kypsnow ran without its demo, as when no kypsnow.dat lies beside it."""
-    return "" if "kypsnow-demo" in s["names"] else " (no demo thread: is kypsnow.dat beside the program?)"
+    """A warning when kypsnow ran without its demo, as when no kypsnow.dat lies beside it: its
+    process then hardly runs (the demo costs it half a per cent of a core and more)."""
+    return "" if s["process"] >= 0.3 else " (hardly running: is kypsnow.dat beside the program?)"
 
 
 def total(s):
@@ -326,6 +349,8 @@ def wakeups(s):
         def one(name, rate):
             share = s["threads"].get(name) if who == "kypsnow" else None
             cost = f" x {share * 1e4 / rate:.0f} us" if share is not None and rate > 0 else ""
+            if who == "kypsnow" and name in s["system_share"]:
+                cost += f", {s['system_share'][name]:.0f} % in the kernel"
             return f"{name} {rate:.0f}{cost}"
         inner = ", ".join(one(name, rate) for name, rate in named if rate >= 0.5)
         parts.append(f"{who} {sum(per_thread.values()):.0f} ({inner})")
