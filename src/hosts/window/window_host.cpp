@@ -17,7 +17,13 @@ constexpr auto kLateBy = std::chrono::nanoseconds(machine::vga_timing::kDotsPerF
 
 }  // namespace
 
-WindowHost::WindowHost() : origin_(Clock::now()) {}
+WindowHost::WindowHost() : origin_(Clock::now()), shared_origin_(origin_.time_since_epoch().count()) {}
+
+machine::EmuTime WindowHost::emulated_clock() const {
+  const Clock::duration since{Clock::now().time_since_epoch().count() -
+                              shared_origin_.load(std::memory_order_relaxed)};
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
 
 WindowHost::Clock::time_point WindowHost::host_time_of(machine::EmuTime t) const {
   return origin_ + std::chrono::nanoseconds(t);
@@ -94,7 +100,9 @@ void WindowHost::keep_pace(machine::EmuTime now) {
   const machine::EmuTime ahead = now < run_ahead_until_ ? kRunAhead : 0;
   const PaceStep step = RealTimePacer::step_for(now, emulated_now(), RealTimePacer::kLeadAllowed + ahead);
   if (step.hold_back) sleep_until(host_time_of(now - ahead));
+  if (step.lag_dropped == 0) return;
   origin_ += std::chrono::nanoseconds(step.lag_dropped);
+  shared_origin_.store(origin_.time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 void WindowHost::retrace_began(std::uint64_t number, machine::Pc& pc) {

@@ -98,6 +98,8 @@ class WindowHost final : public machine::Host {
   // The host time at which emulated time `t` was (or is to be) reached; on
   // the emulated PC's thread, or after it has stopped.
   [[nodiscard]] Clock::time_point host_time_of(machine::EmuTime t) const;
+  // Emulated time on the clock now; any thread.
+  [[nodiscard]] machine::EmuTime emulated_clock() const;
 
   machine::EmuTime wait_until(machine::EmuTime now, machine::EmuTime target) override;
   void keep_pace(machine::EmuTime now) override;
@@ -118,6 +120,8 @@ class WindowHost final : public machine::Host {
 
   // Emulated time 0 on the host clock; only the emulated PC's thread moves it.
   Clock::time_point origin_;
+  // The same, for other threads.
+  std::atomic<Clock::rep> shared_origin_;
   RealTimePacer pacer_;
   // Up to when emulated time may lead the clock by kRunAhead (see there).
   machine::EmuTime run_ahead_until_ = 0;

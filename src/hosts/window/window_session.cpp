@@ -428,6 +428,7 @@ int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionO
   const machine::SoundCardSetup sound_card =
       audio ? machine::SoundCardSetup{machine::SoundCardKind::present, audio.get()}
             : machine::SoundCardSetup{machine::SoundCardKind::absent, nullptr};
+  if (audio) audio->set_emulated_clock([&host] { return host.emulated_clock(); });
   machine::FileLookup lookup = machine::default_file_lookup();
   lookup.data_file_override = options.data_file;
   RangeRecorder recorder(recording_setup(sound_card.kind, lookup), [](const std::string& line) {
