@@ -86,7 +86,12 @@ def inline_maker(html, folder, template):
     embedded += f'template: "{template}"'
     part = f"{MAKER_START}\n<style>\n{read(maker, 'maker.css')}</style>\n"
     part += f"<script>window.kypsnowMakerEmbedded = {{ {embedded} }};</script>\n"
-    for script in ("drawing.js", "photo.js", "maker.js"):
+    video = ", ".join(
+        f'{key}: "{packed(read(maker, name, "rb"))}"'
+        for key, name in (("worker", "video_worker.js"), ("glue", "kypsnow-video.js"),
+                          ("muxer", "mp4-muxer.js"), ("wasm", "kypsnow-video.wasm")))
+    part += f"<script>window.kypsnowVideoEmbedded = {{ {video} }};</script>\n"
+    for script in ("drawing.js", "photo.js", "video.js", "maker.js"):
         part += f"<script>\n{inline_script(read(maker, script))}</script>\n"
     part += MAKER_END
     start, end = maker_part(html)

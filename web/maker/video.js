@@ -1,0 +1,84 @@
+// The card maker's video: what kypsnow-card build -o card.mp4 records, made
+// in the browser by a worker (video_worker.js) with the demo's headless run
+// and the browser's own encoders. Loaded with the form; the worker and its
+// module only when a video is asked for. Where the browser has no WebCodecs
+// the form explains how kypsnow-card makes one instead.
+'use strict';
+
+(() => {
+  // The questions answered at once with the sound on and shading on; each of
+  // the 50 places of the line table for 70 retraces, then the closing
+  // picture and the credits for 420 each: kypsnow-card build's own plan.
+  const kLinesEnd = 20 + 50 * 70;
+  const kPictureEnd = kLinesEnd + 6 * 70;
+  const kPlan = { keys: `y 7 2 y space@${kLinesEnd} x@${kPictureEnd}`, frames: kPictureEnd + 6 * 70 };
+
+  function canMake() {
+    return typeof VideoEncoder !== 'undefined' && typeof AudioEncoder !== 'undefined' && typeof Worker !== 'undefined';
+  }
+
+  // The worker's script, the module's glue and mp4-muxer as texts, and the
+  // module's bytes: embedded in the one-file page, else fetched from beside it.
+  async function parts(unpack, fetchBytes) {
+    const embedded = window.kypsnowVideoEmbedded;
+    const text = (bytes) => new TextDecoder().decode(bytes);
+    if (embedded) {
+      const [worker, glue, muxer, wasm] = await Promise.all(
+        [embedded.worker, embedded.glue, embedded.muxer, embedded.wasm].map(unpack),
+      );
+      return { worker: text(worker), glue: text(glue), muxer: text(muxer), wasm };
+    }
+    const names = ['video_worker.js', 'kypsnow-video.js', 'mp4-muxer.js', 'kypsnow-video.wasm'];
+    const [worker, glue, muxer, wasm] = await Promise.all(names.map((name) => fetchBytes(`maker/${name}`)));
+    return { worker: text(worker), glue: text(glue), muxer: text(muxer), wasm };
+  }
+
+  function scriptUrl(text) {
+    return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+  }
+
+  // Makes the video of the card whose data file is `data`. `progress(done)`
+  // hears how far it is (0 to 1). Resolves to {video, codecs, ms}, or
+  // rejects with the reason; `cancel.stop()` ends it at once (rejected with
+  // an AbortError). A page opened from file:// cannot start a worker from
+  // a file, so every script goes in by a blob: address.
+  function make({ data, unpack, fetchBytes, progress, cancel, plan = kPlan }) {
+    return parts(unpack, fetchBytes).then(
+      (loaded) =>
+        new Promise((resolve, reject) => {
+          const urls = [scriptUrl(loaded.worker), scriptUrl(loaded.glue), scriptUrl(loaded.muxer)];
+          const worker = new Worker(urls[0]);
+          const end = () => {
+            worker.terminate();
+            urls.forEach((url) => URL.revokeObjectURL(url));
+          };
+          cancel.stop = () => {
+            end();
+            reject(new DOMException('The video was cancelled', 'AbortError'));
+          };
+          worker.onmessage = ({ data: message }) => {
+            if (message.type === 'progress') {
+              progress(message.frame / message.frames);
+            } else if (message.type === 'done') {
+              end();
+              resolve(message);
+            } else {
+              end();
+              reject(new Error(message.reason));
+            }
+          };
+          worker.onerror = (event) => {
+            end();
+            reject(new Error(event.message || 'the video worker failed'));
+          };
+          const wasm = loaded.wasm.buffer.slice(0);
+          worker.postMessage(
+            { glue: urls[1], muxer: urls[2], wasm, data: data.slice(), keys: plan.keys, frames: plan.frames },
+            [wasm],
+          );
+        }),
+    );
+  }
+
+  window.kypsnowMakerVideo = { canMake, make, plan: kPlan };
+})();
