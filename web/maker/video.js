@@ -33,24 +33,22 @@
     return { worker: text(worker), glue: text(glue), muxer: text(muxer), wasm };
   }
 
-  function scriptUrl(text) {
-    return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
-  }
-
   // Makes the video of the card whose data file is `data`. `progress(done)`
   // hears how far it is (0 to 1). Resolves to {video, codecs, ms}, or
   // rejects with the reason; `cancel.stop()` ends it at once (rejected with
-  // an AbortError). A page opened from file:// cannot start a worker from
-  // a file, so every script goes in by a blob: address.
+  // an AbortError). A page opened from file:// can start a worker only from
+  // a blob: address, and the worker can load no other script: mp4-muxer and
+  // the module's glue go into the worker's one script before its own.
   function make({ data, unpack, fetchBytes, progress, cancel, plan = kPlan }) {
     return parts(unpack, fetchBytes).then(
       (loaded) =>
         new Promise((resolve, reject) => {
-          const urls = [scriptUrl(loaded.worker), scriptUrl(loaded.glue), scriptUrl(loaded.muxer)];
-          const worker = new Worker(urls[0]);
+          const script = [loaded.muxer, loaded.glue, loaded.worker].join('\n;\n');
+          const url = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
+          const worker = new Worker(url);
           const end = () => {
             worker.terminate();
-            urls.forEach((url) => URL.revokeObjectURL(url));
+            URL.revokeObjectURL(url);
           };
           cancel.stop = () => {
             end();
@@ -73,7 +71,7 @@
           };
           const wasm = loaded.wasm.buffer.slice(0);
           worker.postMessage(
-            { glue: urls[1], muxer: urls[2], wasm, data: data.slice(), keys: plan.keys, frames: plan.frames },
+            { wasm, data: data.slice(), keys: plan.keys, frames: plan.frames },
             [wasm],
           );
         }),

@@ -5,9 +5,9 @@
 // card's sound; the browser's encoders (WebCodecs) encode them and mp4-muxer
 // puts them into one MP4 file. Nothing leaves the browser.
 //
-// Asked with one message {glue, muxer, wasm, data, keys, frames}: the URLs
-// of kypsnow-video.js and mp4-muxer.js, the module's bytes, the card's data
-// file, the key plan and the number of retraces. Answers with
+// Its script comes after mp4-muxer's and the module's glue (video.js joins
+// them). Asked with one message {wasm, data, keys, frames}: the module's
+// bytes, the card's data file, the key plan and the number of retraces. Answers with
 // {type: 'progress', frame, frames}, then {type: 'done', video, codecs, ms}
 // or {type: 'failed', reason}. The page ends the worker to cancel it.
 'use strict';
@@ -154,9 +154,8 @@ async function encodeSound(samples, rate, endUs) {
   return { codec: chosen, chunks, sampleRate };
 }
 
-async function make({ glue, muxer, wasm, data, keys, frames }) {
+async function make({ wasm, data, keys, frames }) {
   const started = performance.now();
-  importScripts(muxer, glue);
   if (typeof VideoEncoder === 'undefined' || typeof AudioEncoder === 'undefined') throw new Error('no WebCodecs');
   const chosen = await firstSupported(kVideoCodecs, VideoEncoder, videoConfig);
   if (!chosen) throw new Error('this browser cannot encode a video of 1280x960');
