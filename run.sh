@@ -359,6 +359,8 @@ case $command in
     python3 tests/web/web_page_test.py --page build-web --record build/kypsnow-record "$@"
     say "Testing the card maker in headless Chromium"
     python3 tests/web/maker_test.py --page build-web --record build/kypsnow-record --card build/kypsnow-card
+    say "Testing the card maker's video in headless Chromium"
+    python3 tests/web/maker_video_test.py --page build-web --record build/kypsnow-record --card build/kypsnow-card
     ;;
   format)
     install_packages "${FORMAT_PACKAGES[@]}"

@@ -32,7 +32,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cdp import Browser, find_chromium  # noqa: E402
 from maker_test import Downloads, build_with_tool, check_problems, click, download_card, open_maker  # noqa: E402
-from web_page_test import Checks, Screenshots  # noqa: E402
+from web_page_test import Checks, PageServer, Screenshots  # noqa: E402
 
 # Through the lines (from about retrace 20), the closing picture and the
 # credits, as kypsnow-card's plan goes through them, only sooner.
@@ -96,6 +96,8 @@ def make_video(browser, downloads, name, plan=None, timeout=120):
     browser.evaluate(f"kypsnowMaker.makeVideo({argument}); true")
     try:
         path = downloads.wait(name, timeout=timeout)
+        if os.environ.get("KEEP_VIDEO"):
+            shutil.copy(path, os.environ["KEEP_VIDEO"])
     except TimeoutError:
         status = browser.evaluate("document.getElementById('maker-status').textContent")
         raise AssertionError(f"no video: the form says {status!r}; the console: {browser.console_errors()}")
@@ -125,19 +127,31 @@ def check_short_video(browser, downloads, options, checks, work):
     _, data = build_with_tool(options.card, download_card(browser, downloads, "card-zoe")[1], work)
     pngs = os.path.join(work, "pngs")
     wav = os.path.join(work, "card.wav")
+    native = os.path.join(work, "native.mp4")
     subprocess.run([options.record, "--data", data, "--keys", SHORT_PLAN["keys"], "--frames", str(SHORT_PLAN["frames"]),
-                    "--png-at", ",".join(map(str, PICTURES)), "--out", pngs, "--wav", wav],
+                    "--png-at", ",".join(map(str, PICTURES)), "--out", pngs, "--wav", wav, "--video", native],
                    check=True, timeout=120, stdout=subprocess.DEVNULL)
+    ours, theirs, enlarged = (os.path.join(work, f"{name}.yuv") for name in ("ours", "theirs", "enlarged"))
     for retrace in PICTURES:
-        reference, decoded = os.path.join(work, "reference.yuv"), os.path.join(work, "decoded.yuv")
-        monitor_picture(os.path.join(pngs, f"frame-{retrace:06d}.png"), reference)
-        video_frame(video, retrace - 1, decoded)
-        value = psnr(reference, decoded)
+        video_frame(video, retrace - 1, ours)
+        video_frame(native, retrace - 1, theirs)
+        monitor_picture(os.path.join(pngs, f"frame-{retrace:06d}.png"), enlarged)
+        value, exact = psnr(ours, theirs), psnr(ours, enlarged)
         checks.expect(value > SMALLEST_PSNR,
-                      f"retrace {retrace}: the video's frame is kypsnow-record's picture: PSNR {value:.1f} dB")
+                      f"retrace {retrace}: the frame is the command line's video's: PSNR {value:.1f} dB "
+                      f"({exact:.1f} dB against kypsnow-record's picture enlarged by ffmpeg)")
     ours, theirs = loudness(video), loudness(wav)
     checks.expect(abs(ours - theirs) <= LOUDNESS_LU,
                   f"its sound is as loud as the recorder's: {ours:.1f} LUFS against {theirs:.1f}")
+
+
+def check_served(browser, downloads, server, checks):
+    print("The card's video, made in the served page")
+    open_maker(browser, f"{server.url}/index.html#make")
+    name = browser.evaluate("kypsnowMaker.fileName('mp4')")
+    probe = ffprobe(make_video(browser, downloads, name, SHORT_PLAN))
+    kinds = sorted(s["codec_type"] for s in probe["streams"])
+    checks.expect(kinds == ["audio", "video"], f"the served page's video has its picture and sound: {kinds}")
 
 
 def check_cancel(browser, checks):
@@ -160,20 +174,24 @@ def check_without_webcodecs(browser, checks):
     checks.expect("kypsnow-card build card -o card.mp4" in status, f"the page says how kypsnow-card makes one: {status!r}")
 
 
-def measure(browser, downloads, options, work):
+def measure(browser, downloads, options, work, url):
     print("Measurements: the whole card's video")
-    _, data = build_with_tool(options.card, download_card(browser, downloads, "card-zoe")[1], work)
+    open_maker(browser, url)
+    name = browser.evaluate("kypsnowMaker.fileName('mp4')")
     for rate in (1, 4):
         browser.call("Emulation.setCPUThrottlingRate", {"rate": rate})
         started = time.monotonic()
-        video = make_video(browser, downloads, "card-zoe.mp4", timeout=1800)
+        video = make_video(browser, downloads, name, timeout=1800)
         took = time.monotonic() - started
         codecs = browser.evaluate("document.getElementById('maker').dataset.videoCodecs")
-        print(f"  CPU {rate}x: the page made {os.path.getsize(video) / 1e6:.1f} MB in {took:.1f} s ({codecs})")
+        made_ms = browser.evaluate("document.getElementById('maker').dataset.videoMs")
+        print(f"  CPU {rate}x: the page made {os.path.getsize(video) / 1e6:.1f} MB in {took:.1f} s "
+              f"(the worker's own {int(made_ms) / 1000:.1f} s; {codecs}); load average {os.getloadavg()[0]:.1f}")
     browser.call("Emulation.setCPUThrottlingRate", {"rate": 1})
+    folder_zip = download_card(browser, downloads, name[: -len(".mp4")])[1]
     folder = os.path.join(work, "tool-folder")
-    shutil.unpack_archive(downloads.wait("card-zoe.zip"), folder)
-    native = os.path.join(work, "native.mp4")
+    shutil.unpack_archive(folder_zip, folder)
+    native = os.path.join(work, "native-card.mp4")
     started = time.monotonic()
     subprocess.run([options.card, "build", os.path.join(folder, "card"), "-o", native], check=True, timeout=600,
                    stdout=subprocess.DEVNULL)
@@ -196,28 +214,33 @@ def main():
     browser = Browser(chromium, width=1280, height=900)
     checks = Checks()
     shots = Screenshots(browser, options.screenshots)
+    page = os.path.abspath(options.page)
+    server = PageServer(page)
     single = tempfile.mkdtemp(prefix="kypsnow-maker-video-")
-    shutil.copy(os.path.join(os.path.abspath(options.page), "kypsnow.html"), single)
+    shutil.copy(os.path.join(page, "kypsnow.html"), single)
     downloads = None
     try:
         browser.open_page()
         downloads = Downloads(browser)
-        open_maker(browser, f"file://{single}/kypsnow.html#make", fresh=True)
+        single_url = f"file://{single}/kypsnow.html#make"
+        open_maker(browser, single_url, fresh=True)
         check_problems(browser, Checks(), shots)
         with tempfile.TemporaryDirectory(prefix="kypsnow-maker-video-work-") as work:
             check_short_video(browser, downloads, options, checks, work)
             shots.take("maker-video-made")
             check_cancel(browser, checks)
             check_without_webcodecs(browser, checks)
+            check_served(browser, downloads, server, checks)
             errors = browser.console_errors()
             checks.expect(not errors, f"no errors on the console: {errors}")
             if options.measure:
-                measure(browser, downloads, options, work)
+                measure(browser, downloads, options, work, single_url)
     except Exception:
         traceback.print_exc()
         checks.failures.append("the test stopped with an exception")
     finally:
         browser.close()
+        server.close()
         shutil.rmtree(single, ignore_errors=True)
         if downloads:
             shutil.rmtree(downloads.folder, ignore_errors=True)

@@ -19,7 +19,8 @@ const kFrameRate = 125875 / 1796;
 const kKeyFrameEvery = 140;
 // Frames the encoder may hold before the run waits for it.
 const kMostQueued = 6;
-const kVideoBitRate = 6_000_000;
+// About what the command line's H.264 at CRF 18 gives a card (3.8 Mbit/s).
+const kVideoBitRate = 4_000_000;
 const kAudioBitRate = 128_000;
 // Which encoders, best first, each with mp4-muxer's name for its codec.
 const kVideoCodecs = [
