@@ -5,11 +5,12 @@ Types a card into the form of the single file opened from file://, makes a
 short video of it in the page (a plan of 480 retraces through the lines,
 the closing picture and the credits, given to the form's makeVideo), and
 checks the downloaded MP4 with ffprobe and ffmpeg: a video stream of
-1280x960 and an audio stream, as long as the plan; three frames, one of each
-scene, match kypsnow-record's pictures of kypsnow-card's data file at the
-same retraces, enlarged as the command line's video enlarges them, within
-the codec's loss (PSNR over 35 dB); and its sound is as loud as the
-recorder's WAV of the same run, within 1 LU. Also: Cancel ends a video
+1280x960 and an audio stream, as long as the plan, one frame a retrace;
+three frames, one of each scene, match those of kypsnow-record --video of
+kypsnow-card's data file with the same keys, frame for frame (PSNR over 35
+dB, the two codecs' loss; among the lines a frame off by one retrace
+scores 28.5, the snow having moved); and its sound is as loud as the recorder's WAV of the
+same run, within 1 LU. The served page makes one too. Also: Cancel ends a video
 being made, and a browser without WebCodecs is told how kypsnow-card makes
 one. With --measure it also times the whole card's video (and under a 4x
 CPU slowdown) against kypsnow-card build -o card.mp4.
@@ -50,19 +51,6 @@ def ffprobe(path):
     if run.returncode != 0:
         raise AssertionError(f"ffprobe cannot read {path}: {run.stderr}")
     return json.loads(run.stdout)
-
-
-def monitor_picture(png, out):
-    """The recorder's picture enlarged as the command line's video does it:
-    by whole pixels to at least 1280x960, then smoothed to that size, as
-    BT.709 limited-range 4:2:0."""
-    width = int(subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=width", "-of", "csv=p=0", png],
-                               capture_output=True, text=True, timeout=30, check=True).stdout)
-    across, down = (4, 5) if width == 320 else (2, 3)
-    scale = (f"scale=iw*{across}:ih*{down}:flags=neighbor,scale=1280:960:flags=bilinear:"
-             "out_color_matrix=bt709:out_range=tv,format=yuv420p")
-    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", png, "-vf", scale, "-f", "rawvideo", out],
-                   check=True, timeout=60)
 
 
 def video_frame(video, index, out):
@@ -125,21 +113,17 @@ def check_short_video(browser, downloads, options, checks, work):
     checks.expect(abs(seconds - planned) < 0.1, f"it lasts the plan's {planned:.2f} s: {seconds:.2f} s")
 
     _, data = build_with_tool(options.card, download_card(browser, downloads, "card-zoe")[1], work)
-    pngs = os.path.join(work, "pngs")
     wav = os.path.join(work, "card.wav")
     native = os.path.join(work, "native.mp4")
     subprocess.run([options.record, "--data", data, "--keys", SHORT_PLAN["keys"], "--frames", str(SHORT_PLAN["frames"]),
-                    "--png-at", ",".join(map(str, PICTURES)), "--out", pngs, "--wav", wav, "--video", native],
-                   check=True, timeout=120, stdout=subprocess.DEVNULL)
-    ours, theirs, enlarged = (os.path.join(work, f"{name}.yuv") for name in ("ours", "theirs", "enlarged"))
+                    "--wav", wav, "--video", native], check=True, timeout=120, stdout=subprocess.DEVNULL)
+    ours, theirs = os.path.join(work, "ours.yuv"), os.path.join(work, "theirs.yuv")
     for retrace in PICTURES:
         video_frame(video, retrace - 1, ours)
         video_frame(native, retrace - 1, theirs)
-        monitor_picture(os.path.join(pngs, f"frame-{retrace:06d}.png"), enlarged)
-        value, exact = psnr(ours, theirs), psnr(ours, enlarged)
+        value = psnr(ours, theirs)
         checks.expect(value > SMALLEST_PSNR,
-                      f"retrace {retrace}: the frame is the command line's video's: PSNR {value:.1f} dB "
-                      f"({exact:.1f} dB against kypsnow-record's picture enlarged by ffmpeg)")
+                      f"retrace {retrace}: the frame is kypsnow-record's video's: PSNR {value:.1f} dB")
     ours, theirs = loudness(video), loudness(wav)
     checks.expect(abs(ours - theirs) <= LOUDNESS_LU,
                   f"its sound is as loud as the recorder's: {ours:.1f} LUFS against {theirs:.1f}")
