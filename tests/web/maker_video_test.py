@@ -95,11 +95,19 @@ def make_video(browser, downloads, name, plan=None, timeout=120):
 
 def check_short_video(browser, downloads, options, checks, work):
     print("The card's video, made in the page from file://")
+    # A share sheet that takes files, as a phone's browser has: what it is handed is kept.
+    browser.evaluate("navigator.canShare = (what) => Boolean(what && what.files);"
+                     "navigator.share = async (what) => { window.sharedFiles = what.files; }; true")
     video = make_video(browser, downloads, "card-zoe.mp4", SHORT_PLAN)
     status = browser.evaluate("document.getElementById('maker-status').textContent")
     codecs = browser.evaluate("document.getElementById('maker').dataset.videoCodecs")
     made_ms = browser.evaluate("document.getElementById('maker').dataset.videoMs")
     print(f"  {status} (made in {made_ms} ms)")
+    checks.expect(not browser.evaluate("document.getElementById('maker-video-share').hidden"),
+                  "where the browser can share files, the video has a Share button")
+    click(browser, "#maker-video-share")
+    shared = browser.wait_for("window.sharedFiles && sharedFiles.map(f => `${f.name} ${f.type} ${f.size}`).join()")
+    checks.expect(shared == f"card-zoe.mp4 video/mp4 {os.path.getsize(video)}", f"Share hands the video on: {shared}")
     probe = ffprobe(video)
     kinds = {s["codec_type"]: s for s in probe["streams"]}
     checks.expect(set(kinds) == {"video", "audio"}, f"the file has a video and an audio stream: {sorted(kinds)} ({codecs})")
