@@ -45,9 +45,9 @@ SoundInfo sound_info{};
 }  // namespace
 
 // Hands a frame to the worker, which resolves once its encoder has room.
-EM_ASYNC_JS(void, kypsnow_hand_frame, (std::uint32_t index, std::uint32_t planes, double start_us, double end_us), {
-  await Module.takeFrame(index, planes, start_us, end_us);
-});
+EM_ASYNC_JS(void, kypsnow_hand_frame,
+            (std::uint32_t index, std::uint32_t planes, double start_us, double end_us),
+            { await Module.takeFrame(index, planes, start_us, end_us); });
 
 extern "C" {
 
@@ -100,7 +100,8 @@ EMSCRIPTEN_KEEPALIVE const SoundInfo* kypsnow_video_run(const char* keys, std::u
       if (stop.reason != machine::RunStopped::Reason::frame_limit) sound_info.status = 2;
     }
     if (last < frames) sound_info.status = 2;
-    sound = audio.empty() ? std::vector<std::uint8_t>{} : audio.samples(machine::vga_timing::retrace_start(last + 1));
+    sound = audio.empty() ? std::vector<std::uint8_t>{}
+                          : audio.samples(machine::vga_timing::retrace_start(last + 1));
     sound_info.count = static_cast<std::uint32_t>(sound.size());
     sound_info.rate = audio.empty() ? 0 : machine::sample_rate(audio.period());
     sound_info.samples = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(sound.data()));
