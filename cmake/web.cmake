@@ -27,12 +27,8 @@ target_link_options(kypsnow_web PRIVATE
 # kypsnow-record, frames as the monitor picture's 4:2:0 planes, in a module
 # of its own that the maker's video worker loads only when a video is asked
 # for. Each frame waits (Asyncify) until the browser's encoder has room.
-add_executable(kypsnow_video_web ${KYPSNOW_PROGRAMS_DIR}/video_web/video_main.cpp
-                                 ${PROJECT_SOURCE_DIR}/src/hosts/headless/headless_host.cpp
-                                 ${PROJECT_SOURCE_DIR}/src/hosts/capture/audio_timeline.cpp
-                                 ${PROJECT_SOURCE_DIR}/src/hosts/capture/monitor_picture.cpp)
-target_include_directories(kypsnow_video_web PRIVATE ${PROJECT_SOURCE_DIR}/src/hosts)
-target_link_libraries(kypsnow_video_web PRIVATE kypsnow_boot)
+add_executable(kypsnow_video_web ${KYPSNOW_PROGRAMS_DIR}/video_web/video_main.cpp)
+target_link_libraries(kypsnow_video_web PRIVATE kypsnow_page_video_host)
 set_target_properties(kypsnow_video_web PROPERTIES OUTPUT_NAME kypsnow-video SUFFIX .js)
 target_compile_options(kypsnow_video_web PRIVATE -O3)
 target_link_options(kypsnow_video_web PRIVATE
