@@ -9,7 +9,8 @@ gzip-compressed and in base64, which page.js unpacks with the browser's
 DecompressionStream. Without a kypsnow.dat the file shows the program's own
 file error, as the served page does.
 
-The card maker (maker/) comes in the same way, with the page a card's page is
+The card maker (maker/) comes in the same way, with its video's worker,
+module and muxer, and with the page a card's page is
 made from: this one without the maker, as kypsnow-card's card_page leaves it
 out, its program and data file left as placeholders that the maker fills
 from window.kypsnowEmbedded, which holds them already.

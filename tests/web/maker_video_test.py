@@ -148,13 +148,15 @@ def check_served(browser, downloads, server, checks):
 
 def check_cancel(browser, checks):
     print("Cancel while the video is made")
-    browser.evaluate("kypsnowMaker.makeVideo(); true")
-    browser.wait_for("document.getElementById('maker-video-progress').value > 0.01", timeout=60)
-    click(browser, "#maker-video-cancel")
-    browser.wait_for("!kypsnowMaker.making", timeout=10)
-    status = browser.evaluate("document.getElementById('maker-status').textContent")
-    hidden = browser.evaluate("document.getElementById('maker-video-box').hidden")
-    checks.expect(status == "The video is cancelled." and hidden, f"the video stops and says so: {status!r}")
+    # At once, while the worker's parts load; and when a part is made.
+    for when, wait in (("at once", "true"), ("a part made", "document.getElementById('maker-video-progress').value > 0.01")):
+        browser.evaluate("kypsnowMaker.makeVideo(); true")
+        browser.wait_for(wait, timeout=60)
+        click(browser, "#maker-video-cancel")
+        browser.wait_for("!kypsnowMaker.making", timeout=10)
+        status = browser.evaluate("document.getElementById('maker-status').textContent")
+        hidden = browser.evaluate("document.getElementById('maker-video-box').hidden")
+        checks.expect(status == "The video is cancelled." and hidden, f"cancelled {when}, the video stops and says so: {status!r}")
 
 
 def check_without_webcodecs(browser, checks):

@@ -341,7 +341,7 @@
       this.$('#maker-preview-close').addEventListener('click', () => this.closePreview());
       this.$('#maker-download-page').addEventListener('click', () => this.downloadPage());
       this.$('#maker-download-video').addEventListener('click', () => this.makeVideo());
-      this.$('#maker-video-cancel').addEventListener('click', () => this.making && this.making.stop && this.making.stop());
+      this.$('#maker-video-cancel').addEventListener('click', () => this.making && this.making.stop());
       this.$('#maker-video-share').addEventListener('click', () => this.shareFile(this.videoFile));
       this.$('#maker-share').addEventListener('click', () => this.share());
       this.$('#maker-download-zip').addEventListener('click', () => this.downloadZip());

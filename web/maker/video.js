@@ -39,43 +39,44 @@
   // an AbortError). A page opened from file:// can start a worker only from
   // a blob: address, and the worker can load no other script: mp4-muxer and
   // the module's glue go into the worker's one script before its own.
-  function make({ data, unpack, fetchBytes, progress, cancel, plan = kPlan }) {
-    return parts(unpack, fetchBytes).then(
-      (loaded) =>
-        new Promise((resolve, reject) => {
-          const script = [loaded.muxer, loaded.glue, loaded.worker].join('\n;\n');
-          const url = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
-          const worker = new Worker(url);
-          const end = () => {
-            worker.terminate();
-            URL.revokeObjectURL(url);
-          };
-          cancel.stop = () => {
-            end();
-            reject(new DOMException('The video was cancelled', 'AbortError'));
-          };
-          worker.onmessage = ({ data: message }) => {
-            if (message.type === 'progress') {
-              progress(message.frame / message.frames);
-            } else if (message.type === 'done') {
-              end();
-              resolve(message);
-            } else {
-              end();
-              reject(new Error(message.reason));
-            }
-          };
-          worker.onerror = (event) => {
-            end();
-            reject(new Error(event.message || 'the video worker failed'));
-          };
-          const wasm = loaded.wasm.buffer.slice(0);
-          worker.postMessage(
-            { wasm, data: data.slice(), keys: plan.keys, frames: plan.frames },
-            [wasm],
-          );
-        }),
-    );
+  async function make({ data, unpack, fetchBytes, progress, cancel, plan = kPlan }) {
+    const cancelled = () => new DOMException('The video was cancelled', 'AbortError');
+    let stopped = false;
+    cancel.stop = () => {
+      stopped = true;
+    };
+    const loaded = await parts(unpack, fetchBytes);
+    if (stopped) throw cancelled();
+    const script = [loaded.muxer, loaded.glue, loaded.worker].join('\n;\n');
+    const url = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    return new Promise((resolve, reject) => {
+      const end = () => {
+        worker.terminate();
+        URL.revokeObjectURL(url);
+      };
+      cancel.stop = () => {
+        end();
+        reject(cancelled());
+      };
+      worker.onmessage = ({ data: message }) => {
+        if (message.type === 'progress') {
+          progress(message.frame / message.frames);
+        } else if (message.type === 'done') {
+          end();
+          resolve(message);
+        } else {
+          end();
+          reject(new Error(message.reason));
+        }
+      };
+      worker.onerror = (event) => {
+        end();
+        reject(new Error(event.message || 'the video worker failed'));
+      };
+      const wasm = loaded.wasm.buffer.slice(0);
+      worker.postMessage({ wasm, data: data.slice(), keys: plan.keys, frames: plan.frames }, [wasm]);
+    });
   }
 
   window.kypsnowMakerVideo = { canMake, make, plan: kPlan };
