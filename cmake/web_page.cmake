@@ -56,28 +56,20 @@ add_custom_command(
   DEPENDS kypsnow_video_web
   VERBATIM)
 list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/kypsnow-video.js ${KYPSNOW_PAGE_DIR}/maker/kypsnow-video.wasm)
-# image-q, which reduces a photo's colours (run.sh fetches it from npm).
-set(image_q ${KYPSNOW_MAKER_SOURCES}/image-q/image-q.js)
-if(NOT EXISTS ${image_q})
-  message(FATAL_ERROR "${image_q} is missing: ./run.sh web fetches it")
-endif()
-add_custom_command(
-  OUTPUT ${KYPSNOW_PAGE_DIR}/maker/image-q.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${image_q} ${KYPSNOW_PAGE_DIR}/maker/image-q.js
-  DEPENDS ${image_q}
-  VERBATIM)
-list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/image-q.js)
-# mp4-muxer, which writes the video's MP4 file (run.sh fetches it from npm).
-set(mp4_muxer ${KYPSNOW_MAKER_SOURCES}/mp4-muxer/mp4-muxer.js)
-if(NOT EXISTS ${mp4_muxer})
-  message(FATAL_ERROR "${mp4_muxer} is missing: ./run.sh web fetches it")
-endif()
-add_custom_command(
-  OUTPUT ${KYPSNOW_PAGE_DIR}/maker/mp4-muxer.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${mp4_muxer} ${KYPSNOW_PAGE_DIR}/maker/mp4-muxer.js
-  DEPENDS ${mp4_muxer}
-  VERBATIM)
-list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/mp4-muxer.js)
+# From npm (run.sh fetches them): image-q, which reduces a photo's colours,
+# and mp4-muxer, which writes the video's MP4 file.
+foreach(package IN ITEMS image-q mp4-muxer)
+  set(script ${KYPSNOW_MAKER_SOURCES}/${package}/${package}.js)
+  if(NOT EXISTS ${script})
+    message(FATAL_ERROR "${script} is missing: ./run.sh web fetches it")
+  endif()
+  add_custom_command(
+    OUTPUT ${KYPSNOW_PAGE_DIR}/maker/${package}.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${script} ${KYPSNOW_PAGE_DIR}/maker/${package}.js
+    DEPENDS ${script}
+    VERBATIM)
+  list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/${package}.js)
+endforeach()
 
 add_custom_command(
   OUTPUT ${KYPSNOW_PAGE_DIR}/kypsnow.js ${KYPSNOW_PAGE_DIR}/kypsnow.wasm ${KYPSNOW_PAGE_DIR}/kypsnow.dat

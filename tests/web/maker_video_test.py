@@ -18,7 +18,6 @@ CPU slowdown) against kypsnow-card build -o card.mp4.
   tests/web/maker_video_test.py --page build-web --record build/kypsnow-record --card build/kypsnow-card
 """
 
-import argparse
 import json
 import os
 import re
@@ -32,7 +31,15 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from cdp import Browser, find_chromium  # noqa: E402
-from maker_test import Downloads, build_with_tool, check_problems, click, download_card, open_maker  # noqa: E402
+from maker_test import (  # noqa: E402
+    Downloads,
+    build_with_tool,
+    check_problems,
+    click,
+    download_card,
+    maker_options,
+    open_maker,
+)
 from web_page_test import Checks, PageServer, Screenshots  # noqa: E402
 
 # Through the lines (from about retrace 20), the closing picture and the
@@ -194,13 +201,7 @@ def measure(browser, downloads, options, work, url):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--page", required=True, help="the built page's folder (build-web)")
-    parser.add_argument("--record", required=True, help="the kypsnow-record program")
-    parser.add_argument("--card", required=True, help="the kypsnow-card program")
-    parser.add_argument("--measure", action="store_true", help="also time the whole card's video")
-    parser.add_argument("--screenshots", help="keep pictures of the form in this folder")
-    options = parser.parse_args()
+    options = maker_options(__doc__.splitlines()[0], "time the whole card's video")
     chromium = find_chromium()
     if chromium is None:
         print("maker_video_test: FAIL: no chromium found (Debian's package: chromium)")
