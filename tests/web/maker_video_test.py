@@ -91,8 +91,6 @@ def make_video(browser, downloads, name, plan=None, timeout=120):
     browser.evaluate(f"kypsnowMaker.makeVideo({argument}); true")
     try:
         path = downloads.wait(name, timeout=timeout)
-        if os.environ.get("KEEP_VIDEO"):
-            shutil.copy(path, os.environ["KEEP_VIDEO"])
     except TimeoutError:
         status = browser.evaluate("document.getElementById('maker-status').textContent")
         raise AssertionError(f"no video: the form says {status!r}; the console: {browser.console_errors()}")
@@ -126,6 +124,10 @@ def check_short_video(browser, downloads, options, checks, work):
     seconds = float(probe["format"]["duration"])
     planned = SHORT_PLAN["frames"] * RETRACE_SECONDS
     checks.expect(abs(seconds - planned) < 0.1, f"it lasts the plan's {planned:.2f} s: {seconds:.2f} s")
+    # The sound to the last frame's end: at most its last packet (20 ms) over.
+    sound, shown = float(kinds.get("audio", {}).get("duration", 0)), float(picture.get("duration", 0))
+    checks.expect(shown - 0.005 <= sound <= shown + 0.025,
+                  f"the sound lasts as long as the picture: {sound:.3f} s against {shown:.3f} s")
 
     _, data = build_with_tool(options.card, download_card(browser, downloads, "card-zoe")[1], work)
     wav = os.path.join(work, "card.wav")

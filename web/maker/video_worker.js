@@ -131,12 +131,17 @@ async function encodeSound(samples, rate, endUs) {
     },
   });
   encoder.configure(chosen.config);
-  const count = Math.min(samples.length, Math.round((endUs * rate) / 1e6));
+  // The track runs to the end of the last frame. The encoder keeps back
+  // what is still in its resampler and its last part-filled packet, so it
+  // is given 60 ms of silence more, and packets that begin after the end
+  // are left out.
+  const count = Math.round((endUs * rate) / 1e6);
+  const padded = count + Math.round(0.06 * rate);
   const block = rate; // a second at a time
-  for (let at = 0; at < count; at += block) {
-    const n = Math.min(block, count - at);
+  for (let at = 0; at < padded; at += block) {
+    const n = Math.min(block, padded - at);
     const floats = new Float32Array(n);
-    for (let i = 0; i < n; ++i) floats[i] = (samples[at + i] - 128) / 128;
+    for (let i = 0; i < n && at + i < samples.length; ++i) floats[i] = (samples[at + i] - 128) / 128;
     const data = new AudioData({
       format: 'f32-planar',
       sampleRate: rate,
@@ -152,7 +157,7 @@ async function encodeSound(samples, rate, endUs) {
   encoder.close();
   if (failure) throw failure;
   const sampleRate = (decoderConfig && decoderConfig.sampleRate) || (chosen.muxer === 'opus' ? 48000 : rate);
-  return { codec: chosen, chunks, sampleRate };
+  return { codec: chosen, chunks: chunks.filter(({ chunk }) => chunk.timestamp < endUs), sampleRate };
 }
 
 async function make({ wasm, data, keys, frames }) {
