@@ -39,6 +39,7 @@ from maker_test import (  # noqa: E402
     download_card,
     maker_options,
     open_maker,
+    type_into,
 )
 from web_page_test import Checks, PageServer, Screenshots  # noqa: E402
 
@@ -113,6 +114,9 @@ def check_short_video(browser, downloads, options, checks, work):
     click(browser, "#maker-video-share")
     shared = browser.wait_for("window.sharedFiles && sharedFiles.map(f => `${f.name} ${f.type} ${f.size}`).join()")
     checks.expect(shared == f"card-zoe.mp4 video/mp4 {os.path.getsize(video)}", f"Share hands the video on: {shared}")
+    type_into(browser, "#maker-title", "For Zoe, changed")
+    checks.expect(browser.evaluate("document.getElementById('maker-video-box').hidden"),
+                  "once the card changes, the video made before is no longer offered")
     probe = ffprobe(video)
     kinds = {s["codec_type"]: s for s in probe["streams"]}
     checks.expect(set(kinds) == {"video", "audio"}, f"the file has a video and an audio stream: {sorted(kinds)} ({codecs})")

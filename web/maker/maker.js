@@ -422,6 +422,11 @@
       save(this.card);
       if (refill) this.fillFiles();
       this.built = null;
+      // A video made before is of the card as it was: no longer offered.
+      if (!this.making && this.videoFile) {
+        this.videoFile = null;
+        this.showVideoBox(false, false);
+      }
       this.setDownloads(false);
       clearTimeout(this.timer);
       this.timer = setTimeout(() => this.check(), kCheckDelayMs);
