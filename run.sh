@@ -45,6 +45,10 @@ MAKER_SOURCE_PACKAGES=(zlib libpng1.6)
 # with it, as kypsnow-card does with GraphicsMagick. Pinned by its checksum.
 MAKER_NPM_PACKAGE=image-q@4.0.0
 MAKER_NPM_SHA256=ab2ba39b73c3a0a02f5dcb03d6017b03a7d13b69e2782468dc3203a1f4f811d8
+# And mp4-muxer (MIT): the maker's video puts the browser's encoded picture
+# and sound into an MP4 file with it.
+MUXER_NPM_PACKAGE=mp4-muxer@5.2.2
+MUXER_NPM_SHA256=5f6c7bae9ad005b32f7fab99268326fe767d7da23e0bb03798c9139861317162
 WEB_TEST_PACKAGES=(chromium python3)
 # The Debian package: its manual pages, its checks, and dpkg-shlibdeps (dpkg-dev)
 # with file, through which CPack computes the package's dependencies.
@@ -160,7 +164,8 @@ build_web() {
   local native_targets=(font_embed kypsnow_data_file kypsnow-record kypsnow-icons kypsnow-card)
   build_native_tools "${native_targets[@]}"
   fetch_maker_sources build-emscripten/maker-sources
-  fetch_maker_npm_package build-emscripten/maker-sources
+  fetch_npm_package build-emscripten/maker-sources image-q "$MAKER_NPM_PACKAGE" "$MAKER_NPM_SHA256" dist/cjs/image-q.cjs
+  fetch_npm_package build-emscripten/maker-sources mp4-muxer "$MUXER_NPM_PACKAGE" "$MUXER_NPM_SHA256" build/mp4-muxer.js
   local extra forget
   cmake_args_of_this_run build-emscripten
   say "Configuring build-emscripten"
@@ -201,28 +206,29 @@ fetch_maker_sources() {
   done
 }
 
-# fetch_maker_npm_package DIR: MAKER_NPM_PACKAGE's tarball from npm, once,
-# unpacked into DIR/image-q, when its checksum is the pinned one.
-fetch_maker_npm_package() {
-  local dir=$1
-  [[ -f $dir/image-q/.unpacked ]] && return 0
-  say "Fetching $MAKER_NPM_PACKAGE from npm"
+# fetch_npm_package DIR NAME PACKAGE SHA256 SCRIPT: PACKAGE's tarball from
+# npm, once, when its checksum is SHA256, unpacked into DIR/NAME, and its
+# SCRIPT (a path inside the package) with its licence as DIR/NAME/NAME.js.
+fetch_npm_package() {
+  local dir=$1 name=$2 package=$3 sha256=$4 script=$5
+  [[ -f $dir/$name/.unpacked ]] && return 0
+  say "Fetching $package from npm"
   # Debian's npm, unless a node of elsewhere brings its own.
   command -v npm >/dev/null 2>&1 || install_packages npm
   mkdir -p "$dir/download"
   local tarball
-  tarball=$(cd "$dir/download" && npm pack --silent "$MAKER_NPM_PACKAGE")
-  echo "$MAKER_NPM_SHA256  $dir/download/$tarball" | sha256sum --check --quiet ||
-    die "$dir/download/$tarball is not the $MAKER_NPM_PACKAGE that run.sh knows (its checksum differs)"
-  rm -rf "${dir:?}/image-q"
-  mkdir -p "$dir/image-q"
-  tar -xzf "$dir/download/$tarball" -C "$dir/image-q" --strip-components=1
+  tarball=$(cd "$dir/download" && npm pack --silent "$package")
+  echo "$sha256  $dir/download/$tarball" | sha256sum --check --quiet ||
+    die "$dir/download/$tarball is not the $package that run.sh knows (its checksum differs)"
+  rm -rf "${dir:?}/$name"
+  mkdir -p "$dir/$name"
+  tar -xzf "$dir/download/$tarball" -C "$dir/$name" --strip-components=1
   # The page carries it with its licence, as the MIT licence asks.
-  { echo "/* $MAKER_NPM_PACKAGE, https://www.npmjs.com/package/image-q"
-    sed 's|\*/|* /|g' "$dir/image-q/LICENSE"
+  { echo "/* $package, https://www.npmjs.com/package/${package%@*}"
+    sed 's|\*/|* /|g' "$dir/$name/LICENSE"
     echo "*/"
-    cat "$dir/image-q/dist/cjs/image-q.cjs"; } >"$dir/image-q/image-q.js"
-  touch "$dir/image-q/.unpacked"
+    cat "$dir/$name/$script"; } >"$dir/$name/$name.js"
+  touch "$dir/$name/.unpacked"
 }
 
 # build_native_tools TARGET...: builds only these targets of the native build.
@@ -353,6 +359,8 @@ case $command in
     python3 tests/web/web_page_test.py --page build-web --record build/kypsnow-record "$@"
     say "Testing the card maker in headless Chromium"
     python3 tests/web/maker_test.py --page build-web --record build/kypsnow-record --card build/kypsnow-card
+    say "Testing the card maker's video in headless Chromium"
+    python3 tests/web/maker_video_test.py --page build-web --record build/kypsnow-record --card build/kypsnow-card
     ;;
   format)
     install_packages "${FORMAT_PACKAGES[@]}"

@@ -23,6 +23,28 @@ target_link_options(kypsnow_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString
   -sDISABLE_EXCEPTION_CATCHING=0)
 
+# The card's video (web/maker/video_worker.js): the headless run of
+# kypsnow-record, frames as the monitor picture's 4:2:0 planes, in a module
+# of its own that the maker's video worker loads only when a video is asked
+# for. Each frame waits (Asyncify) until the browser's encoder has room.
+add_executable(kypsnow_video_web ${KYPSNOW_PROGRAMS_DIR}/video_web/video_main.cpp)
+target_link_libraries(kypsnow_video_web PRIVATE kypsnow_page_video_host)
+set_target_properties(kypsnow_video_web PROPERTIES OUTPUT_NAME kypsnow-video SUFFIX .js)
+target_compile_options(kypsnow_video_web PRIVATE -O3)
+target_link_options(kypsnow_video_web PRIVATE
+  -O3
+  -sMODULARIZE=1
+  -sEXPORT_NAME=createKypsnowVideo
+  -sENVIRONMENT=worker
+  -sASYNCIFY=1
+  -sASYNCIFY_STACK_SIZE=65536
+  -sINITIAL_MEMORY=33554432
+  -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=_kypsnow_video_run,_malloc
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall,stringToUTF8
+  -sFORCE_FILESYSTEM=1
+  -sDISABLE_EXCEPTION_CATCHING=0)
+
 # The card maker's builder (web/maker/): kypsnow-card's card library in a
 # module of its own, which the page loads only when the form is opened.
 if(KYPSNOW_MAKER)

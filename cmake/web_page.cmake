@@ -31,7 +31,7 @@ foreach(file IN ITEMS index.html page.js page.css sound_queue.js)
 endforeach()
 
 # The card maker: its form, and kypsnow-card's builder compiled for the page.
-foreach(file IN ITEMS drawing.js photo.js maker.js maker.css)
+foreach(file IN ITEMS drawing.js photo.js video.js video_worker.js maker.js maker.css)
   add_custom_command(
     OUTPUT ${KYPSNOW_PAGE_DIR}/maker/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${page_sources}/maker/${file} ${KYPSNOW_PAGE_DIR}/maker/${file}
@@ -47,17 +47,29 @@ add_custom_command(
   DEPENDS kypsnow_maker
   VERBATIM)
 list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.js ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.wasm)
-# image-q, which reduces a photo's colours (run.sh fetches it from npm).
-set(image_q ${KYPSNOW_MAKER_SOURCES}/image-q/image-q.js)
-if(NOT EXISTS ${image_q})
-  message(FATAL_ERROR "${image_q} is missing: ./run.sh web fetches it")
-endif()
+# The card's video: the demo's headless run for the page's video worker.
 add_custom_command(
-  OUTPUT ${KYPSNOW_PAGE_DIR}/maker/image-q.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${image_q} ${KYPSNOW_PAGE_DIR}/maker/image-q.js
-  DEPENDS ${image_q}
+  OUTPUT ${KYPSNOW_PAGE_DIR}/maker/kypsnow-video.js ${KYPSNOW_PAGE_DIR}/maker/kypsnow-video.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kypsnow_video_web> ${KYPSNOW_PAGE_DIR}/maker/kypsnow-video.js
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:kypsnow_video_web>/kypsnow-video.wasm
+          ${KYPSNOW_PAGE_DIR}/maker/kypsnow-video.wasm
+  DEPENDS kypsnow_video_web
   VERBATIM)
-list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/image-q.js)
+list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/kypsnow-video.js ${KYPSNOW_PAGE_DIR}/maker/kypsnow-video.wasm)
+# From npm (run.sh fetches them): image-q, which reduces a photo's colours,
+# and mp4-muxer, which writes the video's MP4 file.
+foreach(package IN ITEMS image-q mp4-muxer)
+  set(script ${KYPSNOW_MAKER_SOURCES}/${package}/${package}.js)
+  if(NOT EXISTS ${script})
+    message(FATAL_ERROR "${script} is missing: ./run.sh web fetches it")
+  endif()
+  add_custom_command(
+    OUTPUT ${KYPSNOW_PAGE_DIR}/maker/${package}.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${script} ${KYPSNOW_PAGE_DIR}/maker/${package}.js
+    DEPENDS ${script}
+    VERBATIM)
+  list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/${package}.js)
+endforeach()
 
 add_custom_command(
   OUTPUT ${KYPSNOW_PAGE_DIR}/kypsnow.js ${KYPSNOW_PAGE_DIR}/kypsnow.wasm ${KYPSNOW_PAGE_DIR}/kypsnow.dat

@@ -9,7 +9,8 @@ gzip-compressed and in base64, which page.js unpacks with the browser's
 DecompressionStream. Without a kypsnow.dat the file shows the program's own
 file error, as the served page does.
 
-The card maker (maker/) comes in the same way, with the page a card's page is
+The card maker (maker/) comes in the same way, with its video's worker,
+module and muxer, and with the page a card's page is
 made from: this one without the maker, as kypsnow-card's card_page leaves it
 out, its program and data file left as placeholders that the maker fills
 from window.kypsnowEmbedded, which holds them already.
@@ -86,7 +87,12 @@ def inline_maker(html, folder, template):
     embedded += f'template: "{template}"'
     part = f"{MAKER_START}\n<style>\n{read(maker, 'maker.css')}</style>\n"
     part += f"<script>window.kypsnowMakerEmbedded = {{ {embedded} }};</script>\n"
-    for script in ("drawing.js", "photo.js", "maker.js"):
+    video = ", ".join(
+        f'{key}: "{packed(read(maker, name, "rb"))}"'
+        for key, name in (("worker", "video_worker.js"), ("glue", "kypsnow-video.js"),
+                          ("muxer", "mp4-muxer.js"), ("wasm", "kypsnow-video.wasm")))
+    part += f"<script>window.kypsnowVideoEmbedded = {{ {video} }};</script>\n"
+    for script in ("drawing.js", "photo.js", "video.js", "maker.js"):
         part += f"<script>\n{inline_script(read(maker, script))}</script>\n"
     part += MAKER_END
     start, end = maker_part(html)

@@ -422,14 +422,19 @@ def measure(browser, page_url, downloads):
           f"{100 * busy / (time.monotonic() - started):.1f}% while typing {typed} keys")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def maker_options(description, measured):
+    """The command line of the maker's tests; `measured` says what --measure adds."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--page", required=True, help="the built page's folder (build-web)")
     parser.add_argument("--record", required=True, help="the kypsnow-record program")
     parser.add_argument("--card", required=True, help="the kypsnow-card program")
-    parser.add_argument("--measure", action="store_true", help="also time the downloads and the CPU")
+    parser.add_argument("--measure", action="store_true", help=f"also {measured}")
     parser.add_argument("--screenshots", help="keep pictures of the form in this folder")
-    options = parser.parse_args()
+    return parser.parse_args()
+
+
+def main():
+    options = maker_options(__doc__.splitlines()[0], "time the downloads and the CPU")
     chromium = find_chromium()
     if chromium is None:
         print("maker_test: FAIL: no chromium found (Debian's package: chromium)")

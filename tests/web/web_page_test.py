@@ -471,9 +471,9 @@ def test_single_file(browser, page_folder, checks):
     path = os.path.join(page_folder, "kypsnow.html")
     size = os.path.getsize(path)
     print(f"  kypsnow.html: {size} bytes ({size / 1024:.0f} KB)")
-    # With the card maker in it; a card's page, which is what is mailed,
-    # leaves the maker out and stays under 500 KB (maker_test.py).
-    checks.expect(size <= 700 * 1024, f"the single file is at most 700 KB: {size / 1024:.0f} KB")
+    # With the card maker and its video in it; a card's page, which is what
+    # is mailed, leaves them out and stays under 500 KB (maker_test.py).
+    checks.expect(size <= 900 * 1024, f"the single file is at most 900 KB: {size / 1024:.0f} KB")
     with tempfile.TemporaryDirectory(prefix="kypsnow-single-") as alone:
         copy = os.path.join(alone, "kypsnow.html")
         with open(path, "rb") as source, open(copy, "wb") as target:

@@ -287,6 +287,11 @@
         zip,
       ]),
       element('p', { id: 'maker-status', role: 'status' }),
+      element('div', { id: 'maker-video-box', hidden: true }, [
+        element('progress', { id: 'maker-video-progress', max: 1, value: 0 }),
+        button('maker-video-cancel', 'Cancel'),
+        button('maker-video-share', 'Share video'),
+      ]),
       element('div', { id: 'maker-preview-box', hidden: true }, [button('maker-preview-close', 'Back to the form')]),
     ]);
     // Typing in the form is not the demo's: its keys stop here.
@@ -335,7 +340,9 @@
       this.$('#maker-preview').addEventListener('click', () => this.preview());
       this.$('#maker-preview-close').addEventListener('click', () => this.closePreview());
       this.$('#maker-download-page').addEventListener('click', () => this.downloadPage());
-      this.$('#maker-download-video').addEventListener('click', () => this.explainVideo());
+      this.$('#maker-download-video').addEventListener('click', () => this.makeVideo());
+      this.$('#maker-video-cancel').addEventListener('click', () => this.making && this.making.stop());
+      this.$('#maker-video-share').addEventListener('click', () => this.shareFile(this.videoFile));
       this.$('#maker-share').addEventListener('click', () => this.share());
       this.$('#maker-download-zip').addEventListener('click', () => this.downloadZip());
       this.$('#maker-open-zip').addEventListener('click', () => this.$('#maker-zip-file').click());
@@ -415,6 +422,11 @@
       save(this.card);
       if (refill) this.fillFiles();
       this.built = null;
+      // A video made before is of the card as it was: no longer offered.
+      if (!this.making && this.videoFile) {
+        this.videoFile = null;
+        this.showVideoBox(false, false);
+      }
       this.setDownloads(false);
       clearTimeout(this.timer);
       this.timer = setTimeout(() => this.check(), kCheckDelayMs);
@@ -576,20 +588,76 @@
       this.say(`${file.name} is made (${Math.round(file.size / 1024)} KB): open it in any browser, or send it.`);
     }
 
-    // The page makes no video itself: the demo's frames and sound for one
-    // come from kypsnow-record, which only kypsnow-card runs.
+    // Where the browser cannot encode a video, kypsnow-card makes one.
     explainVideo() {
       this.say(
-        'A video of the card is made on a computer with kypsnow installed: download the card folder, then ' +
-          `unzip ${this.fileName('zip')} and run kypsnow-card build card -o card.mp4`,
+        'This browser cannot make videos. A video of the card is made on a computer with kypsnow installed: ' +
+          `download the card folder, then unzip ${this.fileName('zip')} and run kypsnow-card build card -o card.mp4`,
       );
     }
 
-    async share() {
-      const file = this.pageFile();
+    // The card's video, made in the browser (video.js), offered as a
+    // download, then to share where the browser can. `plan` is for tests.
+    async makeVideo(plan) {
+      const videos = window.kypsnowMakerVideo;
+      if (!videos || !videos.canMake()) {
+        this.explainVideo();
+        return;
+      }
+      const built = this.build();
+      if (!built || this.making) return;
+      const cancel = {};
+      this.making = cancel;
+      this.showVideoBox(true, false);
+      this.$('#maker-download-video').disabled = true;
+      delete this.panel.dataset.videoMs;
+      this.say('Making the video…');
+      try {
+        const made = await videos.make({
+          data: built.data,
+          unpack,
+          fetchBytes,
+          cancel,
+          plan,
+          progress: (done) => {
+            this.$('#maker-video-progress').value = done;
+            this.say(`Making the video: ${Math.round(done * 100)}%`);
+          },
+        });
+        const file = new File([made.video], this.fileName('mp4'), { type: 'video/mp4' });
+        this.videoFile = file;
+        this.panel.dataset.videoMs = made.ms.toFixed(0);
+        this.panel.dataset.videoCodecs = made.codecs.join(',');
+        download(file);
+        this.say(`${file.name} is made (${(file.size / 1e6).toFixed(1)} MB, ${made.codecs.join(' and ')}).`);
+        this.showVideoBox(false, Boolean(navigator.canShare && navigator.canShare({ files: [file] })));
+      } catch (error) {
+        this.showVideoBox(false, false);
+        this.say(error.name === 'AbortError' ? 'The video is cancelled.' : `Could not make the video: ${error.message}`);
+      } finally {
+        this.making = null;
+        this.$('#maker-download-video').disabled = false;
+      }
+    }
+
+    // The progress bar and Cancel while a video is made; after it, its
+    // Share button where the browser can hand the file on.
+    showVideoBox(making, sharing) {
+      this.$('#maker-video-progress').value = 0;
+      this.$('#maker-video-progress').hidden = !making;
+      this.$('#maker-video-cancel').hidden = !making;
+      this.$('#maker-video-share').hidden = !sharing;
+      this.$('#maker-video-box').hidden = !making && !sharing;
+    }
+
+    share() {
+      return this.shareFile(this.pageFile());
+    }
+
+    async shareFile(file) {
       if (!file) return;
       if (!navigator.canShare || !navigator.canShare({ files: [file] })) {
-        this.say('This browser cannot hand a file to other apps: download the page and send it.');
+        this.say('This browser cannot hand a file to other apps: download it and send it.');
         return;
       }
       try {
