@@ -18,7 +18,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(page_sources ${CMAKE_SOURCE_DIR}/web)
 set(page_copies)
-foreach(file IN ITEMS index.html page.js page.css sound_queue.js)
+foreach(file IN ITEMS index.html page.js page.css)
   add_custom_command(
     OUTPUT ${KYPSNOW_PAGE_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${page_sources}/${file} ${KYPSNOW_PAGE_DIR}/${file}
