@@ -67,11 +67,11 @@ def whole(kind):
     return "/" not in kind
 
 
-def start_peer(browser, url):
+def start_peer(browser, url, settle):
     browser.call("Page.navigate", {"url": url})
     browser.wait_for("window.peerReady === true", timeout=30)
     browser.evaluate(PEER_CSS_SIZE_JS)
-    time.sleep(1.0)
+    time.sleep(settle)
 
 
 def profile_summary(profile, top=25):
@@ -132,7 +132,8 @@ def print_table(labels, results, options):
     with open("/proc/loadavg") as f:
         load = " ".join(f.read().split()[:3])
     viewport = "phone 390x844 at 3" if options.phone else options.size
-    print(f"\nMedian over {options.rounds} rounds of {options.seconds:.0f} s, {viewport}, load {load}, % of one core:")
+    print(f"\nMedian over {options.rounds} rounds of {options.seconds:.0f} s after {options.settle:.0f} s, {viewport}, "
+          f"load {load}, % of one core:")
     print("| process | " + " | ".join(labels) + " |")
     print("|---|" + "---|" * len(labels))
     for kind in kinds + ["all"]:
@@ -146,7 +147,10 @@ def print_table(labels, results, options):
     base = statistics.median([total_of(s) for s, _ in results[labels[0]]])
     for label in labels[1:]:
         other = statistics.median([total_of(s) for s, _ in results[label]])
-        print(f"{label} / {labels[0]}: {other / base:.2f}")
+        # Each round's own ratio, the two measured one right after the other.
+        ratios = sorted(total_of(o) / total_of(b) for (o, _), (b, _) in zip(results[label], results[labels[0]]))
+        print(f"{label} / {labels[0]}: {other / base:.2f} (the rounds' own: median {statistics.median(ratios):.2f}, "
+              f"{ratios[0]:.2f} to {ratios[-1]:.2f})")
 
 
 def main():
@@ -158,6 +162,8 @@ def main():
     parser.add_argument("--size", default="1280x900", help="the browser window's size")
     parser.add_argument("--phone", action="store_true", help="an upright phone's viewport")
     parser.add_argument("--profile", help="write a CPU profile of each page's main thread here")
+    parser.add_argument("--settle", type=float, default=1.0,
+                        help="seconds each page runs before it is measured (the browser compiles meanwhile)")
     options = parser.parse_args()
 
     chromium = find_chromium()
@@ -189,10 +195,11 @@ def main():
             for label in labels:
                 if label == PEER:
                     url = f"{servers[PEER].url}/{os.path.basename(options.peer)}?w={canvas[0]}&h={canvas[1]}&sound=1"
-                    shares, rate = measure_once(browser, lambda: start_peer(browser, url), PEER_FRAMES_JS, options.seconds)
+                    start = lambda: start_peer(browser, url, options.settle)  # noqa: E731
+                    shares, rate = measure_once(browser, start, PEER_FRAMES_JS, options.seconds)
                 else:
                     url = f"{servers[label].url}/index.html"
-                    start = lambda: run_demo_with_sound_and_shading(browser, url)  # noqa: E731
+                    start = lambda: run_demo_with_sound_and_shading(browser, url, options.settle)  # noqa: E731
                     shares, rate = measure_once(browser, start, DEMO_FRAMES_JS, options.seconds)
                 results[label].append((shares, rate))
                 total = total_of(shares)

@@ -620,14 +620,14 @@ def process_tree_cpu_seconds(root):
     return sum(tree_cpu_seconds(root).values())
 
 
-def run_demo_with_sound_and_shading(browser, url):
+def run_demo_with_sound_and_shading(browser, url, settle=1.0):
     """Loads the page, starts it, answers y 7 2 y and lets the demo settle."""
     start_page(browser, url)
     press(browser, "space")
     wait_for_mode(browser, 720)
     answer(browser, ["y", "7", "2", "y"])
     wait_for_mode(browser, 320)
-    time.sleep(1.0)
+    time.sleep(settle)
 
 
 def measure(browser, server, seconds):
