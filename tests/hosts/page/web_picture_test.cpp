@@ -5,20 +5,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+#include "support/varied_frame.h"
 
-// A frame whose pixels and colours all differ from one another.
-hosts::DisplayFrame frame_of(std::uint8_t mode, std::uint64_t retrace) {
-  hosts::DisplayFrame frame;
-  frame.mode = mode;
-  frame.retrace = retrace;
-  frame.cursor_column = 7;
-  frame.cursor_row = 3;
-  for (std::size_t i = 0; i < frame.screen.size(); ++i)
-    frame.screen[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
-  for (std::size_t i = 0; i < frame.dac.size(); ++i) frame.dac[i] = static_cast<std::uint8_t>((i * 5) % 64);
-  return frame;
-}
+namespace {
 
 // The canvas's bytes must be render_display's picture with opaque alpha:
 // the page shows what kypsnow-record writes.
@@ -43,7 +32,7 @@ TEST(WebPictureTest, TheCanvasBytesAreTheDisplaysPictureInBothModes) {
   for (const std::uint8_t mode : {std::uint8_t{0x13}, std::uint8_t{0x03}}) {
     SCOPED_TRACE(static_cast<int>(mode));
     hosts::WebPicture picture;
-    const hosts::DisplayFrame frame = frame_of(mode, 5);
+    const hosts::DisplayFrame frame = test::varied_frame(mode, 5);
     ASSERT_TRUE(picture.update(frame));
     expect_same_as_render_display(picture, frame);
   }
@@ -52,7 +41,7 @@ TEST(WebPictureTest, TheCanvasBytesAreTheDisplaysPictureInBothModes) {
 // The page wraps the pixels once per size and reads them in place.
 TEST(WebPictureTest, APictureOfTheSameSizeStaysAtItsAddress) {
   hosts::WebPicture picture;
-  hosts::DisplayFrame frame = frame_of(0x13, 1);
+  hosts::DisplayFrame frame = test::varied_frame(0x13, 1);
   ASSERT_TRUE(picture.update(frame));
   const std::uint32_t* first = picture.rgba();
   frame.dac[3] = static_cast<std::uint8_t>(frame.dac[3] ^ 1U);
@@ -64,7 +53,7 @@ TEST(WebPictureTest, APictureOfTheSameSizeStaysAtItsAddress) {
 
 TEST(WebPictureTest, AnUnchangedFrameIsNotDrawnAgain) {
   hosts::WebPicture picture;
-  hosts::DisplayFrame frame = frame_of(0x13, 1);
+  hosts::DisplayFrame frame = test::varied_frame(0x13, 1);
   ASSERT_TRUE(picture.update(frame));
   frame.retrace = 2;
   EXPECT_FALSE(picture.update(frame));
