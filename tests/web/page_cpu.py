@@ -41,8 +41,12 @@ PROFILE_SECONDS = 5
 DEMO_FRAMES_JS = "[kypsnowPage.stat(1), kypsnowPage.stat(2)]"
 PEER_FRAMES_JS = "peerStat()"
 CANVAS_SIZE_JS = "[document.getElementById('screen').width, document.getElementById('screen').height]"
-# The peer's canvas shown at its size in device pixels, as the page's is.
+# The peer's canvas shown at its size in device pixels, as the page's is,
+# on a phone too: the peer has no viewport of its own, so a phone's browser
+# would lay it out 980 pixels wide and show it a third as large.
 PEER_CSS_SIZE_JS = """(() => { const c = document.getElementById('c');
+  const viewport = document.createElement('meta'); viewport.name = 'viewport';
+  viewport.content = 'width=device-width, initial-scale=1'; document.head.appendChild(viewport);
   c.style.width = `${c.width / devicePixelRatio}px`; c.style.height = `${c.height / devicePixelRatio}px`; })()"""
 
 
