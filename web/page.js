@@ -57,9 +57,9 @@
   // How long the browser may take to let the sound start before the demo
   // runs without a card.
   const kSoundStartMs = 1000;
-  // Playing starts, and starts again after running dry, this far ahead of
-  // the audio clock: enough to bridge two of the page's refreshes. More
-  // than kSoundMostSeconds waiting and new samples are dropped, so that the
+  // Playing starts, and starts again after running dry, once this much
+  // waits: enough to bridge two of the page's refreshes. More than
+  // kSoundMostSeconds waiting and new samples are dropped, so that the
   // sound stays within 100 ms of the picture.
   const kSoundPrimeSeconds = 0.025;
   const kSoundMostSeconds = 0.06;
@@ -461,10 +461,11 @@
     const feed = (played, rate) => {
       const now = context.currentTime;
       if (next < now) {
-        // At the start, and after running dry: a little waits first, so
-        // that the next refreshes find the sound still playing.
+        // At the start, and after running dry: playing starts once
+        // kSoundPrimeSeconds wait, these samples included, so that the next
+        // refreshes find the sound still playing.
         if (next > 0) page.soundUnderruns += 1;
-        next = now + kSoundPrimeSeconds;
+        next = now + Math.max(0, kSoundPrimeSeconds - played.length / rate);
       } else if (next - now > kSoundMostSeconds) {
         // The page's clock ran ahead of the sound device's, or a burst
         // came after a stall: these samples are dropped, so that the sound
