@@ -36,7 +36,15 @@ BUILD_PACKAGES=("${DEMO_PACKAGES[@]}" libgif-dev libsndfile1-dev libavcodec-dev 
 TEST_PACKAGES=(python3 xvfb xdotool imagemagick x11-utils ffmpeg pulseaudio pulseaudio-utils man-db)
 FORMAT_PACKAGES=(clang-format)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-WEB_PACKAGES=(emscripten)
+WEB_PACKAGES=(emscripten dpkg-dev)
+# The card maker's builder in the page uses zlib and libpng as kypsnow-card
+# does; Emscripten has no build of them, so the page builds Debian's own
+# sources of the versions the native build links (apt-get source).
+MAKER_SOURCE_PACKAGES=(zlib libpng1.6)
+# And, from npm, image-q (MIT): the page's maker reduces a photo's colours
+# with it, as kypsnow-card does with GraphicsMagick. Pinned by its checksum.
+MAKER_NPM_PACKAGE=image-q@4.0.0
+MAKER_NPM_SHA256=ab2ba39b73c3a0a02f5dcb03d6017b03a7d13b69e2782468dc3203a1f4f811d8
 WEB_TEST_PACKAGES=(chromium python3)
 # The Debian package: its manual pages, its checks, and dpkg-shlibdeps (dpkg-dev)
 # with file, through which CPack computes the package's dependencies.
@@ -149,8 +157,10 @@ build_web() {
   # Emscripten's JavaScript tools need Debian's node modules (node-acorn);
   # Debian's node looks there itself, a node from elsewhere may not.
   export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
-  local native_targets=(font_embed kypsnow_data_file kypsnow-record kypsnow-icons)
+  local native_targets=(font_embed kypsnow_data_file kypsnow-record kypsnow-icons kypsnow-card)
   build_native_tools "${native_targets[@]}"
+  fetch_maker_sources build-emscripten/maker-sources
+  fetch_maker_npm_package build-emscripten/maker-sources
   local extra forget
   cmake_args_of_this_run build-emscripten
   say "Configuring build-emscripten"
@@ -158,13 +168,61 @@ build_web() {
     -DKYPSNOW_PAGE_DIR="$PWD/build-web" -DKYPSNOW_PAGE_DATA_FILE="$PWD/build/kypsnow.dat" \
     -DKYPSNOW_RECORD="$PWD/build/kypsnow-record" -DKYPSNOW_ICONS="$PWD/build/kypsnow-icons" \
     -DKYPSNOW_WINDOW=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
-    "${extra[@]}"
+    -DKYPSNOW_MAKER_SOURCES="$PWD/build-emscripten/maker-sources" "${extra[@]}"
   say "Building build-emscripten into build-web"
   # A build-web/ from before the page had a folder of its own is a build tree.
   if [[ -f build-web/CMakeCache.txt ]]; then
     rm -rf build-web
   fi
   cmake --build build-emscripten -j"$(nproc)"
+}
+
+# fetch_maker_sources DIR: Debian's source packages of MAKER_SOURCE_PACKAGES,
+# unpacked into DIR/NAME once, through an apt configuration of their own in
+# DIR (a deb-src line for bookworm), so that the system's is left as it is.
+fetch_maker_sources() {
+  local dir=$1 package missing_sources=()
+  for package in "${MAKER_SOURCE_PACKAGES[@]}"; do
+    [[ -f $dir/$package/.unpacked ]] || missing_sources+=("$package")
+  done
+  [[ ${#missing_sources[@]} -gt 0 ]] || return 0
+  say "Fetching Debian's sources of ${missing_sources[*]}"
+  mkdir -p "$dir/apt/lists/partial" "$dir/download"
+  echo "deb-src http://deb.debian.org/debian bookworm main" >"$dir/apt/sources.list"
+  local apt=(-q -o "Dir::Etc::SourceList=$PWD/$dir/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$PWD/$dir/apt/lists" -o APT::Sandbox::User=root)
+  apt-get "${apt[@]}" update >/dev/null
+  (cd "$dir/download" && apt-get "${apt[@]}" source --download-only "${missing_sources[@]}" >/dev/null)
+  for package in "${missing_sources[@]}"; do
+    rm -rf "${dir:?}/$package"
+    # apt-get has checked the files against Debian's signed index.
+    dpkg-source --no-check -x "$dir"/download/"${package}"_*.dsc "$dir/$package" >/dev/null
+    touch "$dir/$package/.unpacked"
+  done
+}
+
+# fetch_maker_npm_package DIR: MAKER_NPM_PACKAGE's tarball from npm, once,
+# unpacked into DIR/image-q, when its checksum is the pinned one.
+fetch_maker_npm_package() {
+  local dir=$1
+  [[ -f $dir/image-q/.unpacked ]] && return 0
+  say "Fetching $MAKER_NPM_PACKAGE from npm"
+  # Debian's npm, unless a node of elsewhere brings its own.
+  command -v npm >/dev/null 2>&1 || install_packages npm
+  mkdir -p "$dir/download"
+  local tarball
+  tarball=$(cd "$dir/download" && npm pack --silent "$MAKER_NPM_PACKAGE")
+  echo "$MAKER_NPM_SHA256  $dir/download/$tarball" | sha256sum --check --quiet ||
+    die "$dir/download/$tarball is not the $MAKER_NPM_PACKAGE that run.sh knows (its checksum differs)"
+  rm -rf "${dir:?}/image-q"
+  mkdir -p "$dir/image-q"
+  tar -xzf "$dir/download/$tarball" -C "$dir/image-q" --strip-components=1
+  # The page carries it with its licence, as the MIT licence asks.
+  { echo "/* $MAKER_NPM_PACKAGE, https://www.npmjs.com/package/image-q"
+    sed 's|\*/|* /|g' "$dir/image-q/LICENSE"
+    echo "*/"
+    cat "$dir/image-q/dist/cjs/image-q.cjs"; } >"$dir/image-q/image-q.js"
+  touch "$dir/image-q/.unpacked"
 }
 
 # build_native_tools TARGET...: builds only these targets of the native build.
@@ -293,6 +351,8 @@ case $command in
     build_native_tools kypsnow-record
     say "Testing the web page in headless Chromium"
     python3 tests/web/web_page_test.py --page build-web --record build/kypsnow-record "$@"
+    say "Testing the card maker in headless Chromium"
+    python3 tests/web/maker_test.py --page build-web --record build/kypsnow-record --card build/kypsnow-card
     ;;
   format)
     install_packages "${FORMAT_PACKAGES[@]}"

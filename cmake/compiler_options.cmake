@@ -13,7 +13,7 @@ if(EMSCRIPTEN)
   # Emscripten's clang counts sign changes as conversions, which the native
   # build's g++ does not: the native build decides which warnings fail.
   add_compile_options(-Wno-sign-conversion)
-  add_compile_options(-include ${CMAKE_CURRENT_LIST_DIR}/libcxx_compat.h)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-include$<SEMICOLON>${CMAKE_CURRENT_LIST_DIR}/libcxx_compat.h>)
 endif()
 if(KYPSNOW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

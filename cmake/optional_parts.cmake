@@ -8,6 +8,16 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 set(KYPSNOW_LEFT_OUT "")
+# The page's card maker builds cards with the card library compiled for the
+# browser, on zlib and libpng built from Debian's sources (./run.sh web).
+set(KYPSNOW_MAKER_SOURCES "" CACHE PATH "Debian's zlib and libpng sources, for the page's card maker")
+if(EMSCRIPTEN AND KYPSNOW_MAKER_SOURCES)
+  include(${CMAKE_CURRENT_LIST_DIR}/maker_libraries.cmake)
+  set(KYPSNOW_MAKER ON)
+  set(KYPSNOW_CARD ON)
+else()
+  set(KYPSNOW_MAKER OFF)
+endif()
 if(NOT EMSCRIPTEN)
   if(KYPSNOW_WINDOW)
     find_package(SDL2 QUIET)

@@ -25,4 +25,27 @@ target_link_options(kypsnow_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString
   -sDISABLE_EXCEPTION_CATCHING=0)
 
+# The card maker's builder (web/maker/): kypsnow-card's card library in a
+# module of its own, which the page loads only when the form is opened.
+if(KYPSNOW_MAKER)
+  add_executable(kypsnow_maker ${KYPSNOW_PROGRAMS_DIR}/card_maker/maker_main.cpp
+                               ${KYPSNOW_PROGRAMS_DIR}/card_maker/card_zip.cpp
+                               ${KYPSNOW_PROGRAMS_DIR}/card_maker/field_checks.cpp)
+  target_include_directories(kypsnow_maker PRIVATE ${KYPSNOW_PROGRAMS_DIR})
+  target_link_libraries(kypsnow_maker PRIVATE kypsnow_card maker_minizip)
+  set_target_properties(kypsnow_maker PROPERTIES OUTPUT_NAME kypsnow-maker SUFFIX .js)
+  # Small rather than fast: it is loaded whole with the one-file page.
+  target_compile_options(kypsnow_maker PRIVATE -Oz)
+  target_link_options(kypsnow_maker PRIVATE
+    -Oz
+    --bind
+    -sMODULARIZE=1
+    -sEXPORT_NAME=createKypsnowMaker
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    -sEXPORTED_RUNTIME_METHODS=FS
+    -sFORCE_FILESYSTEM=1
+    -sDISABLE_EXCEPTION_CATCHING=0)
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/web_page.cmake)

@@ -17,6 +17,9 @@ endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(page_sources ${CMAKE_SOURCE_DIR}/web)
+if(NOT KYPSNOW_MAKER)
+  message(FATAL_ERROR "The web page holds the card maker, which needs KYPSNOW_MAKER_SOURCES (./run.sh web fetches them)")
+endif()
 set(page_copies)
 foreach(file IN ITEMS index.html page.js page.css)
   add_custom_command(
@@ -26,6 +29,35 @@ foreach(file IN ITEMS index.html page.js page.css)
     VERBATIM)
   list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/${file})
 endforeach()
+
+# The card maker: its form, and kypsnow-card's builder compiled for the page.
+foreach(file IN ITEMS drawing.js photo.js maker.js maker.css)
+  add_custom_command(
+    OUTPUT ${KYPSNOW_PAGE_DIR}/maker/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${page_sources}/maker/${file} ${KYPSNOW_PAGE_DIR}/maker/${file}
+    DEPENDS ${page_sources}/maker/${file}
+    VERBATIM)
+  list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/${file})
+endforeach()
+add_custom_command(
+  OUTPUT ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.js ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kypsnow_maker> ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.js
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE_DIR:kypsnow_maker>/kypsnow-maker.wasm
+          ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.wasm
+  DEPENDS kypsnow_maker
+  VERBATIM)
+list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.js ${KYPSNOW_PAGE_DIR}/maker/kypsnow-maker.wasm)
+# image-q, which reduces a photo's colours (run.sh fetches it from npm).
+set(image_q ${KYPSNOW_MAKER_SOURCES}/image-q/image-q.js)
+if(NOT EXISTS ${image_q})
+  message(FATAL_ERROR "${image_q} is missing: ./run.sh web fetches it")
+endif()
+add_custom_command(
+  OUTPUT ${KYPSNOW_PAGE_DIR}/maker/image-q.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${image_q} ${KYPSNOW_PAGE_DIR}/maker/image-q.js
+  DEPENDS ${image_q}
+  VERBATIM)
+list(APPEND page_copies ${KYPSNOW_PAGE_DIR}/maker/image-q.js)
 
 add_custom_command(
   OUTPUT ${KYPSNOW_PAGE_DIR}/kypsnow.js ${KYPSNOW_PAGE_DIR}/kypsnow.wasm ${KYPSNOW_PAGE_DIR}/kypsnow.dat

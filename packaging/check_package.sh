@@ -18,7 +18,10 @@ dpkg-deb -x "$deb" "$work/root"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | sort >"$work/files"
 
 app_id=io.github.kypsnow.kypsnow
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+video_module=/usr/lib/$multiarch/kypsnow/kypsnow-video.so
 expected=(
+  "$video_module"
   /usr/games/kypsnow
   /usr/games/kypsnow-record
   /usr/games/kypsnow-datafile
@@ -82,11 +85,20 @@ for page in kypsnow kypsnow-record kypsnow-datafile kypsnow-card; do
     fail "the manual page of $page does not name the data file"
 done
 
+zcat "$work/root/usr/share/man/man6/kypsnow-record.6.gz" | grep -F "$video_module" >/dev/null ||
+  fail "the manual page of kypsnow-record does not name the video module $video_module"
+
 # From another folder, the unpacked program finds the data file beside it.
 mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && "$work/root/usr/games/kypsnow-record" --keys "n n" --frames 100 --png-at 100 >/dev/null) ||
   fail "the unpacked kypsnow-record did not run"
 [[ -s $work/elsewhere/frame-000100.png ]] || fail "the unpacked kypsnow-record wrote no picture"
+# A video loads the packaged video module, from its place beside the programs.
+(cd "$work/elsewhere" && LD_DEBUG=files "$work/root/usr/games/kypsnow-record" --keys "n n" --frames 30 \
+  --video v.mp4 >/dev/null 2>loaded.txt) || fail "the unpacked kypsnow-record wrote no video: $(tail -1 "$work/elsewhere/loaded.txt")"
+grep -q "file=$work/root$video_module .*dynamically loaded" "$work/elsewhere/loaded.txt" ||
+  fail "the unpacked kypsnow-record did not load the packaged $video_module"
+[[ -s $work/elsewhere/v.mp4 ]] || fail "the unpacked kypsnow-record wrote an empty video"
 
 # The packaged data file is whole; the installed builder asks where the sources are.
 "$work/root/usr/games/kypsnow-datafile" --inspect "$work/root/usr/share/games/kypsnow/kypsnow.dat" >"$work/inspect.txt" ||

@@ -153,7 +153,7 @@ TEST(CardContentTest, OurCreditsAreTheDemosOwnScreen) {
 TEST(CardContentTest, OurLineTextsCentredAreTheDemosTable) {
   const auto texts = content::our_line_texts();
   ASSERT_EQ(texts.size(), 48u);
-  EXPECT_EQ(texts[22], "CODE: @FROSTBYTE@");
+  EXPECT_EQ(texts[9], "CODE: @FROSTBYTE@");
   for (std::size_t i = 0; i < texts.size(); ++i)
     EXPECT_NE(demo::kLineTable[i].find(texts[i]), std::string::npos);
 }
@@ -225,6 +225,23 @@ TEST(CardPageTest, ReplacesTheEmbeddedDataFileAndTheTitle) {
   EXPECT_NE(message_of([&] {
               static_cast<void>(content::card_page("<html></html>", data, "t"));
             }).find("./run.sh web"),
+            std::string::npos);
+}
+
+TEST(CardPageTest, LeavesTheCardMakerOut) {
+  const std::string page =
+      "<title>t</title><script>window.kypsnowEmbedded = { wasm: \"A\", data: null };</script>\n"
+      "<!-- card maker -->\n<script>window.kypsnowMakerEmbedded = { wasm: \"M\" };</script>\n"
+      "<!-- end of the card maker -->\n</body>";
+  const std::vector<std::uint8_t> data = {1};
+  const std::string out = content::card_page(page, data, "t");
+  EXPECT_EQ(out.find("maker"), std::string::npos) << out;
+  EXPECT_NE(out.find("</script>\n</body>"), std::string::npos) << out;
+  // The same page without the maker gives the same card page.
+  EXPECT_EQ(content::card_page(out, data, "t"), out);
+  EXPECT_NE(message_of([&] {
+              static_cast<void>(content::card_page("<title>t</title><!-- card maker --><script>", data, "t"));
+            }).find("no end"),
             std::string::npos);
 }
 

@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "but its header asks for 9 + 17,640"},
         Refusal{"coverage",
                 [](content::Blocks& b) {
-                  set_font_header(b, 14, 20, 58);
-                  b.font.resize(9 + 14 * 20 * 58);
+                  set_font_header(b, 14, 20, 57);
+                  b.font.resize(9 + 14 * 20 * 57);
                 },
-                "uses the character 90, which has no glyph among the font's 58"},
+                "uses the character 89, which has no glyph among the font's 57"},
         Refusal{"palette_value", [](content::Blocks& b) { b.palette[3 * 5 + 1] = 64; },
                 "colour 5 has the value 64, above 63"},
         Refusal{"palette_size", [](content::Blocks& b) { b.palette.pop_back(); },

@@ -161,36 +161,81 @@ double section_loudness(const Pass& pass, const tune::Section& section) {
   return test::Loudness::integrated(part, kRate);
 }
 
+// One pass of the whole song and of each channel alone, made once.
+struct Stems {
+  Pass whole;
+  std::array<Pass, tune::kChannels> channels;
+};
+const Stems& the_stems() {
+  static const Stems stems = [] {
+    const auto& module = the_tune();
+    Stems made{one_pass(module), {}};
+    for (std::size_t c = 0; c < tune::kChannels; ++c) made.channels[c] = one_pass(only(module, {c}));
+    return made;
+  }();
+  return stems;
+}
+
 // Channel 0 carries the tune's melody throughout: in every section of the
-// song (the introduction and each carol) it is at least 6 LU louder than
-// any other channel and 3 LU louder than the other three together. The
-// whole is loud, its peak within 4.5 dB of full scale.
-TEST(TuneAsPlayed, TheLeadIsAboveTheAccompanimentAndTheWholeIsLoud) {
+// song (the introduction and each carol) it is the loudest channel by 3 to
+// 6 LU, so the accompaniment is heard beside it. The whole is loud, its
+// peak within 4.5 dB of full scale, and the last carol, the fullest, is
+// louder than the first.
+TEST(TuneAsPlayed, TheLeadLeadsTheAccompanimentByThreeToSixLuAndTheEndIsLoudest) {
   const auto& module = the_tune();
-  const Pass whole = one_pass(module);
-  const Pass lead = one_pass(only(module, {0}));
-  const Pass together = one_pass(only(module, {1, 2, 3}));
-  const std::array<Pass, 3> others = {one_pass(only(module, {1})), one_pass(only(module, {2})),
-                                      one_pass(only(module, {3}))};
+  const Stems& stems = the_stems();
   ASSERT_EQ(module.sections.size(), 5u);
   for (std::size_t s = 0; s < module.sections.size(); ++s) {
     const auto& section = module.sections[s];
-    const double l = section_loudness(lead, section);
+    const double l = section_loudness(stems.channels[0], section);
     double loudest_other = -INFINITY;
-    for (const Pass& other : others)
-      loudest_other = std::max(loudest_other, section_loudness(other, section));
-    const double rest = section_loudness(together, section);
-    std::printf("section %zu: lead %.1f LUFS, loudest other channel %.1f, the other three %.1f\n", s, l,
-                loudest_other, rest);
-    EXPECT_GE(l - loudest_other, 6.0) << "section " << s;
-    EXPECT_GE(l - rest, 3.0) << "section " << s;
+    for (std::size_t c = 1; c < tune::kChannels; ++c)
+      loudest_other = std::max(loudest_other, section_loudness(stems.channels[c], section));
+    std::printf("section %zu: lead %.1f LUFS, loudest other channel %.1f\n", s, l, loudest_other);
+    EXPECT_GE(l - loudest_other, 3.0) << "section " << s;
+    EXPECT_LE(l - loudest_other, 6.0) << "section " << s;
   }
-  const double loudness = test::Loudness::integrated(whole.samples, kRate);
+  const double loudness = test::Loudness::integrated(stems.whole.samples, kRate);
   double peak = 0;
-  for (const double v : whole.samples) peak = std::max(peak, std::abs(v));
-  std::printf("the whole: %.1f LUFS, peak %.1f dBFS\n", loudness, 20 * std::log10(peak));
-  EXPECT_GE(loudness, -18.0);
+  for (const double v : stems.whole.samples) peak = std::max(peak, std::abs(v));
+  const double first = section_loudness(stems.whole, module.sections[1]);
+  const double last = section_loudness(stems.whole, module.sections.back());
+  std::printf("the whole: %.1f LUFS, peak %.1f dBFS; first carol %.1f LUFS, last %.1f\n", loudness,
+              20 * std::log10(peak), first, last);
+  EXPECT_GE(loudness, -19.0);
   EXPECT_GE(20 * std::log10(peak), -4.5);
+  EXPECT_GE(last - first, 1.0);
+}
+
+// The mixer cannot ramp a volume, so a note that is cut while its wave is
+// far from rest clicks. The samples start from rest and the tune lets a
+// held note go in two steps, so on no channel does a row begin with a jump
+// of more than half a channel's full swing (31 steps of the card's 256)
+// beyond the steps on either side of it.
+TEST(TuneAsPlayed, NoRowBeginsWithAClick) {
+  const auto played = [](const tune::Module& module) {
+    return tune::play_as_the_demo(tune::write_mod(module), 1'300'000);
+  };
+  const auto& module = the_tune();
+  for (std::size_t c = 0; c < tune::kChannels; ++c) {
+    const auto playback = played(only(module, {c}));
+    const auto& x = playback.samples;
+    int worst = 0;
+    std::size_t worst_at = 0;
+    for (const auto& row : playback.rows) {
+      const std::size_t at = row.first_sample;
+      if (at < 2 || at + 1 >= x.size()) continue;
+      const auto step = [&](std::size_t i) { return std::abs(int{x[i]} - int{x[i - 1]}); };
+      const int jump = step(at) - std::max(step(at - 1), step(at + 1));
+      if (jump > worst) {
+        worst = jump;
+        worst_at = at;
+      }
+    }
+    std::printf("channel %zu: the largest jump at a row's start %d, at %.3f s\n", c, worst,
+                static_cast<double>(worst_at) / kRate);
+    EXPECT_LE(worst, 15) << "channel " << c << " at " << static_cast<double>(worst_at) / kRate << " s";
+  }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "format/build_error.h"
+#include "support/spectrum_peak.h"
+#include "tune/demo_player.h"
 #include "tune/instruments.h"
+#include "tune/module.h"
 #include "tune/pitch.h"
 
 namespace {
@@ -62,17 +65,18 @@ TEST(TuneCompiler, NotesDrumsRestsAndEffectsBecomeCells) {
     EXPECT_NEAR(miss(module, bass, 36, kRow), 0, 4) << row;
   }
   // The speed goes to the first channel with no effect of its own, the
-  // break after the part's last row too.
+  // break after the part's last row to the last such channel.
   EXPECT_EQ(p[0][1].effect, 0xF);
   EXPECT_EQ(p[0][1].parameter, 4);
-  EXPECT_EQ(p[15][0].effect, 0xD);
-  EXPECT_EQ(p[16][0], Cell{});
+  EXPECT_EQ(p[15][3].effect, 0xD);
+  EXPECT_EQ(p[16][3], Cell{});
 }
 
-// The music box fades by 12 dB a second from its second row on, the bass by
-// 6; a note, a volume of the source's own or a silence starts the fade again,
-// and a drum does not fade.
-TEST(TuneCompiler, HeldNotesFadeRowByRowAsTheirInstrumentDoes) {
+// The music box and the bass fade by their recipes' dB a second from their
+// second row on; a note, a volume of the source's own or a silence starts
+// the fade again, and a drum does not fade. A held note sounds at half its
+// volume in its last row before a silence or the part's end cuts it.
+TEST(TuneCompiler, HeldNotesFadeRowByRowAsTheirInstrumentDoesAndAreLetGoBeforeACut) {
   const auto module = compile_tune(std::string(kSamples) +
                                        "part a speed 6 bar 16\n"
                                        "  0 lead: c4/8 ~/4!20 -/4 |\n"
@@ -83,18 +87,86 @@ TEST(TuneCompiler, HeldNotesFadeRowByRowAsTheirInstrumentDoes) {
                                    "test.txt");
   const auto& p = module.patterns[0];
   const double row = 0.132;
+  const double lead_fade = tune::recipe_named("musicbox")->fade;
+  const double bass_fade = tune::recipe_named("bass")->fade;
+  ASSERT_GT(lead_fade, 0);
+  ASSERT_GT(bass_fade, 0);
+  const auto faded = [row](double from, double fade, double rows) {
+    return std::lround(from * std::pow(10.0, -fade * row * rows / 20));
+  };
+  const auto let_go = [](long volume) { return std::lround(static_cast<double>(volume) * 0.5); };
   for (std::size_t r = 1; r < 8; ++r) {
-    const int expected =
-        static_cast<int>(std::lround(50 * std::pow(10.0, -12 * row * static_cast<double>(r) / 20)));
     EXPECT_EQ(p[r][0].effect, 0xC) << r;
-    EXPECT_EQ(p[r][0].parameter, expected) << "row " << r;
+    EXPECT_EQ(p[r][0].parameter, faded(50, lead_fade, static_cast<double>(r))) << "row " << r;
   }
-  EXPECT_EQ(p[8][0].parameter, 20);
-  EXPECT_EQ(p[9][0].parameter, std::lround(20 * std::pow(10.0, -12 * row / 20)));
+  EXPECT_EQ(p[8][0].parameter, 20) << "a volume of its own does not cut the note";
+  EXPECT_EQ(p[9][0].parameter, faded(20, lead_fade, 1));
+  EXPECT_EQ(p[11][0].parameter, let_go(faded(20, lead_fade, 3))) << "let go before the silence";
   EXPECT_EQ(p[12][0], (Cell{0, 0, 0xC, 0}));
   EXPECT_EQ(p[13][0], Cell{}) << "nothing fades after a silence";
-  EXPECT_EQ(p[15][1].parameter, std::lround(40 * std::pow(10.0, -6 * row * 15 / 20)));
-  for (std::size_t r = 1; r < 15; ++r) EXPECT_EQ(p[r][2], Cell{}) << r;
+  EXPECT_EQ(p[14][1].parameter, faded(40, bass_fade, 14));
+  EXPECT_EQ(p[15][1].parameter, let_go(faded(40, bass_fade, 15))) << "let go at the part's end";
+  for (std::size_t r = 1; r < 16; ++r) EXPECT_EQ(p[r][2], Cell{}) << r;
+}
+
+// "&" slurs a note: its cell changes the period of the sounding note and
+// names no sample. "PITCH/ROWS>" glides: the note's rows slide the step
+// towards the next note, which is slurred, so the pitch moves without a
+// new strike. The demo's player then plays each at its pitch.
+TEST(TuneCompiler, SlurredAndGlidingNotesChangeThePitchWithoutStartingAgain) {
+  const auto module = compile_tune(std::string(kSamples) +
+                                       "part a speed 6 bar 16\n"
+                                       "  0 lead: c4/4 &e4/4 e4/2> g4/6 |\n"
+                                       "  1 low: g2/2> c2/14 |\n"
+                                       "end\n"
+                                       "song a\n",
+                                   "test.txt");
+  const auto& p = module.patterns[0];
+  constexpr std::uint16_t kRow = 1320;  // speed 6
+  EXPECT_EQ(p[4][0].sample, 0) << "a slurred note is not struck";
+  EXPECT_NEAR(miss(module, {1, p[4][0].period, 0, 0}, 64, kRow), 0, 4);
+  EXPECT_EQ(p[10][0].sample, 0) << "the end of a glide is not struck";
+  EXPECT_NEAR(miss(module, {1, p[10][0].period, 0, 0}, 67, kRow), 0, 4);
+  // The slide fills both rows of the glide; it takes the step from E4's to
+  // G4's in the ticks of 350 output samples that they hold.
+  const int change = static_cast<int>(93'312 / p[10][0].period) - static_cast<int>(93'312 / p[8][0].period);
+  const int ticks = 2 * (kRow - 1) / 350;
+  for (const std::size_t r : {8u, 9u}) {
+    EXPECT_EQ(p[r][0].effect, 0x1) << r;
+    EXPECT_NEAR(p[r][0].parameter * ticks, change, ticks / 2 + 1) << r;
+  }
+  // Down: a slide down of p lowers the step by p + 1 a tick.
+  const int down = static_cast<int>(93'312 / p[0][1].period) - static_cast<int>(93'312 / p[2][1].period);
+  const int down_ticks = 2 * (kRow - 1) / 350;
+  EXPECT_EQ(p[0][1].effect, 0x2);
+  EXPECT_NEAR((p[0][1].parameter + 1) * down_ticks, down, down_ticks / 2 + 1);
+  EXPECT_EQ(p[2][1].sample, 0);
+
+  // As played: the slurred E4 sounds at its pitch, and the channel goes on
+  // without the jump of a new start.
+  const auto played = tune::play_as_the_demo(tune::write_mod(module), 16 * kRow);
+  std::vector<double> e4;
+  for (std::size_t i = 4 * kRow + 300; i < 8 * kRow; ++i) e4.push_back(played.samples[i] - 128.0);
+  EXPECT_NEAR(test::peak_cents(e4, tune::frequency_of(64), 10'000.0), 0, 5);
+}
+
+// A part's level scales every volume in it, the samples' own and the
+// source's, and a heard one stays heard.
+TEST(TuneCompiler, APartsLevelScalesItsVolumes) {
+  const auto module = compile_tune(std::string(kSamples) +
+                                       "part a level 50\n"
+                                       "  0 lead: c4/4 c4/4!40 c4/4!3 -/4 |\n"
+                                       "  1: kick/16 |\n"
+                                       "end\n"
+                                       "song a\n",
+                                   "test.txt");
+  const auto& p = module.patterns[0];
+  EXPECT_EQ(p[0][0].effect, 0xC);
+  EXPECT_EQ(p[0][0].parameter, 25);
+  EXPECT_EQ(p[4][0].parameter, 20);
+  EXPECT_EQ(p[8][0].parameter, 2);
+  EXPECT_EQ(p[12][0], (Cell{0, 0, 0xC, 0}));
+  EXPECT_EQ(p[0][1].parameter, 32);
 }
 
 TEST(TuneCompiler, MistakesAreReportedWithTheirLine) {
@@ -118,6 +190,17 @@ TEST(TuneCompiler, MistakesAreReportedWithTheirLine) {
       {"part a\n 0 lead: ( c4/2\nend\nsong a\n", "test.txt:6: \"(\" without \")*N\""},
       {"sample 9 x kick volume 1\n", "test.txt:5: samples must be numbered"},
       {"sample 4 x drum volume 1\n", "test.txt:5: no recipe \"drum\""},
+      {"part a\n 0 lead: c4/2 c4/2>\nend\nsong a\n", "test.txt:7: part \"a\": a glide leads into no note"},
+      {"part a\n 0 lead: c4/2> -/2\nend\nsong a\n", "test.txt:6: a glide must lead into a note"},
+      {"part a\n 0 lead: c4/2> kick/2\nend\nsong a\n", "test.txt:6: a glide must lead into a note"},
+      {"part a\n 0 lead: c4/2> @low c2/2\nend\nsong a\n",
+       "test.txt:6: a glide must lead into a note of the same"},
+      {"part a level 50\n 0 lead: c4/1> d4/1\nend\nsong a\n", "test.txt:6: a glide of one row cannot"},
+      {"part a\n 0 lead: &c4/2\nend\nsong a\n", "test.txt:6: a slurred note needs a note of its sample"},
+      {"part a\n 0 lead: c4/2 @low &c2/2\nend\nsong a\n", "test.txt:6: a slurred note needs a note of its"},
+      {"part a\n 0 lead: c4/2 -/2 &c4/2\nend\nsong a\n", "test.txt:6: a slurred note needs a note of its"},
+      {"part a\n 0 lead: c4/2 &~/2\nend\nsong a\n", "test.txt:6: only a note can be slurred"},
+      {"part a level 0\n 0 lead: c4/2\nend\nsong a\n", "test.txt:5: \"0\" is not a number from 1 to 100"},
   };
   for (const auto& c : cases) {
     try {
@@ -147,6 +230,7 @@ TEST(Instruments, RecipesMakeSamplesThatLoopSmoothly) {
     int peak = 0;
     for (const auto byte : data) peak = std::max(peak, std::abs(int{byte}));
     EXPECT_GE(peak, 126) << name;
+    EXPECT_LE(std::abs(int{data.front()}), 2) << name << " starts from rest";
     if (!recipe->pitched) {
       EXPECT_EQ(made.loop_length, 0u) << name;
       EXPECT_LE(std::abs(int{data.back()}), 2) << name << " ends in silence";
@@ -156,10 +240,11 @@ TEST(Instruments, RecipesMakeSamplesThatLoopSmoothly) {
         << name;
     EXPECT_EQ(made.loop_start % 2, 0u) << name;
     ASSERT_EQ(made.loop_start + made.loop_length, data.size()) << name;
+    // The wave runs on through the loop's start as it does when the loop
+    // comes round: the byte before the start is the loop's last one.
     const int last = data[made.loop_start + made.loop_length - 1];
-    const int first = data[made.loop_start];
-    const int step_in = data[made.loop_start + 1] - first;
-    EXPECT_LE(std::abs(first - last - step_in), 6) << name << ": the loop's end leads into its start";
+    const int before = data[made.loop_start - 1];
+    EXPECT_LE(std::abs(before - last), 2) << name << ": the loop's end leads into its start";
   }
   EXPECT_FALSE(tune::recipe_named("kazoo"));
 }

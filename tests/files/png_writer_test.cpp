@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -94,16 +96,22 @@ std::vector<std::uint8_t> read_indexes(const std::filesystem::path& path) {
   return indexes;
 }
 
-TEST(PngWriterTest, AnIndexedPictureKeepsItsIndexesColoursAndRetraceText) {
-  test::ScratchFolder folder;
-  const auto path = folder.path / "shot.png";
+// Three by two indexes, index 7 the same colour as index 200.
+files::PaletteImage three_by_two() {
   files::PaletteImage image;
   image.width = 3;
   image.height = 2;
   image.pixels = {0, 255, 7, 7, 0, 200};
-  image.palette[3 * 7] = 9;  // index 7 is the same colour as index 200
+  image.palette[3 * 7] = 9;
   image.palette[3 * 200] = 9;
   image.palette[3 * 255 + 2] = 255;
+  return image;
+}
+
+TEST(PngWriterTest, AnIndexedPictureKeepsItsIndexesColoursAndRetraceText) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "shot.png";
+  const files::PaletteImage image = three_by_two();
   std::string error;
   const files::PngText texts[] = {files::retrace_text(4200)};
   ASSERT_TRUE(files::write_indexed_png(path, image, error, texts)) << error;
@@ -113,6 +121,20 @@ TEST(PngWriterTest, AnIndexedPictureKeepsItsIndexesColoursAndRetraceText) {
   const std::vector<std::pair<std::string, std::string>> expected = {{"Retrace", "4200"}};
   EXPECT_EQ(read_texts(path), expected);
   EXPECT_EQ(folder.entries(), 1u);
+}
+
+TEST(PngWriterTest, AnIndexedPictureInMemoryHasTheFilesBytes) {
+  test::ScratchFolder folder;
+  const auto path = folder.path / "shot.png";
+  files::PaletteImage image = three_by_two();
+  std::string error;
+  ASSERT_TRUE(files::write_indexed_png(path, image, error)) << error;
+  const std::vector<std::uint8_t> bytes = files::indexed_png_bytes(image, error);
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {}));
+  image.pixels.pop_back();
+  EXPECT_TRUE(files::indexed_png_bytes(image, error).empty());
+  EXPECT_NE(error.find("do not fill"), std::string::npos) << error;
 }
 
 TEST(PngWriterTest, AnIndexedPictureThatDoesNotFillItsSizeIsRefused) {

@@ -29,14 +29,14 @@ data=$(realpath -es -- "$2")
 
 # The cases: NAME | KEYS | OTHER OPTIONS. Every run ends by itself or at its
 # --frames with exit code 0.
-#   on       sound (interrupt 7, 220h) and shading on: the whole tune (109 s
+#   on       sound (interrupt 7, 220h) and shading on: the whole tune (120.5 s
 #            after the questions) and the text table (50 lines, 70 frames each)
 #   off      sound and shading off: the text table and the flat logo
 #   absent   no card answers: the music's failure message, then the credits
 #   closing  sound on (interrupt 5, 240h), shading off: ten seconds of the demo,
 #            the closing picture, the credits, Escape
 cases=(
-  "on|y 7 2 y|--frames 7800"
+  "on|y 7 2 y|--frames 8600"
   "off|n n|--frames 3600"
   "absent|y 7 2 y x@100 esc@200|--card absent"
   "closing|y 5 4 n space@700 x@900 esc@1000|"

@@ -4,13 +4,16 @@
 # Each program's --help names the same search; where the file is nowhere,
 # each says where it looked.
 #
-# usage: installed_tree_test.sh CMAKE BUILD-DIR KYPSNOW-SOAK
+# With video, the installed recorder loads the installed video module.
+#
+# usage: installed_tree_test.sh CMAKE BUILD-DIR KYPSNOW-SOAK video|no-video
 set -euo pipefail
 # Absolute, as the programs run from a folder elsewhere; CMAKE may be a name
 # found on the PATH.
 cmake=$(realpath -es -- "$(command -v -- "$1")")
 build=$(realpath -es -- "$2")
 soak=$(realpath -es -- "$3")
+video=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -27,6 +30,14 @@ mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 "$record" --keys "n n" --frames 100 --png-at 100 >/dev/null || fail "the installed kypsnow-record did not run"
 [[ -s frame-000100.png ]] || fail "the installed kypsnow-record wrote no picture"
+if [[ $video == video ]]; then
+  module=$(find "$work/prefix" -name kypsnow-video.so -type f)
+  [[ -n $module ]] || fail "the video module kypsnow-video.so was not installed"
+  LD_DEBUG=files "$record" --keys "n n" --frames 30 --video v.mp4 >/dev/null 2>loaded.txt ||
+    fail "the installed kypsnow-record wrote no video: $(tail -1 loaded.txt)"
+  grep -q "file=$module .*dynamically loaded" loaded.txt ||
+    fail "the installed kypsnow-record did not load the installed $module"
+fi
 
 # The same search in words in every program's --help.
 programs=("$record" "$soak")

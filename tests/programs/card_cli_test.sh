@@ -36,7 +36,7 @@ expect() {
 if ((play)); then
   record=$second
   cp -r ours changed
-  sed -i 's/^HELLO, DEAR VIEWER!$/HI THERE, GRANDMA!/; s/^POUR SOME COCOA$/POUR SOME TEA/' changed/lines.txt
+  sed -i 's/^HELLO, DEAR VIEWER!$/HI THERE, GRANDMA!/; s/^POUR SOME COCOA\.$/POUR SOME TEA./' changed/lines.txt
   "$card" build ours -o ours.dat >/dev/null
   "$card" build changed -o changed.dat >/dev/null
   # Line 1 shows fully at retrace 130 (the questions answered at once).
@@ -129,7 +129,7 @@ cp -r ours nopicture
 rm nopicture/picture.png
 expect 1 "the picture 'picture.png' is not a file in nopicture" "$card" build nopicture -o kept.dat
 cp -r ours longline
-sed -i 's/^THE BUGS$/A LINE FAR TOO LONG TO BE SHOWN/' longline/lines.txt
+sed -i 's/^LET IT SNOW!$/A LINE FAR TOO LONG TO BE SHOWN/' longline/lines.txt
 expect 1 "longline/lines.txt:" "$card" build longline -o kept.dat
 [ "$(cat kept.dat)" = old ] || fail "a failed build touched an older output"
 

@@ -122,6 +122,10 @@ expect_refusal() {
   [ -z "$(ls -A capture)" ] || fail "$*: left $(ls -A capture) behind"
 }
 mkdir capture
+# FFmpeg's libraries are loaded only for a video: a run without one maps
+# none of them, a run with one does, through the video module.
+LD_DEBUG=files "$record" --keys "" >/dev/null 2>loaded.txt || true
+! grep -q 'file=libav' loaded.txt || fail "a run without a video loaded $(grep -o 'file=libav[^ ]*' loaded.txt | head -1)"
 if [ "$video" = no-video ]; then
   # A build without FFmpeg's libraries says so before the run and writes nothing.
   expect_refusal 1 --keys "n n" --video capture/run.mp4
@@ -129,6 +133,10 @@ if [ "$video" = no-video ]; then
   echo "record_cli: all checks passed (this build has no video: its checks were left out)"
   exit 0
 fi
+LD_DEBUG=files "$record" --keys "n n" --frames 2 --video capture/run.mp4 >/dev/null 2>loaded.txt ||
+  fail "a run with a video failed: $(grep -v '^ *[0-9]*:' loaded.txt | tail -1)"
+grep -q 'file=libavcodec.*needed by .*kypsnow-video.so' loaded.txt || fail "the video did not load FFmpeg through kypsnow-video.so"
+rm capture/run.mp4
 expect_refusal 2 --video capture/run.avi
 expect_refusal 2 --gif capture/run.png
 expect_refusal 2 --video capture/run.mp4 --from 20 --to 10

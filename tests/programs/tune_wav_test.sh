@@ -22,6 +22,28 @@ cmp -s -n 200000 -i "$header:$((header + silence))" preview.wav demo.wav ||
   fail "the preview differs from the demo's own sound"
 [ "$(stat -c %s preview.wav)" = $((header + 200000)) ] || fail "20 s are not 200,000 samples"
 
+# The channels alone: each plays into the card's bytes by adding to them,
+# so the four stems add up to the whole, byte for byte; --rows tells where
+# each row begins.
+for c in 0 1 2 3; do "$tune_wav" --out "stem$c.wav" --seconds 20 --channels "$c" >/dev/null; done
+"$tune_wav" --out two.wav --seconds 20 --channels 1,3 --rows >rows.txt
+python3 - preview.wav stem0.wav stem1.wav stem2.wav stem3.wav two.wav <<'PY' || fail "the stems do not add up to the whole"
+import sys
+whole, *stems, two = [open(name, "rb").read()[44:] for name in sys.argv[1:]]
+assert all(len(stem) == len(whole) for stem in stems + [two])
+assert all((sum(s[i] for s in stems) - 3 * 128) % 256 == whole[i] for i in range(len(whole)))
+assert all((stems[1][i] + stems[3][i] - 128) % 256 == two[i] for i in range(len(whole)))
+assert len(set(stems[0])) > 20, "the lead alone is silent"
+PY
+grep -qx 'row at 0 position 0' rows.txt && [ "$(grep -c '^row at ' rows.txt)" -gt 100 ] ||
+  fail "--rows does not list the rows"
+for bad in 4 0,0 "0," "" x; do
+  set +e
+  "$tune_wav" --out x.wav --channels "$bad" >/dev/null 2>err.txt; rc=$?
+  set -e
+  [ "$rc" = 2 ] || fail "--channels '$bad' gave $rc"
+done
+
 "$tune_wav" --out theirs.wav --seconds 2 --openmpt >out.txt
 grep -q 'second opinion: libopenmpt' out.txt || fail "libopenmpt's rendering is not labelled"
 

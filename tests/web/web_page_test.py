@@ -133,6 +133,14 @@ class Checks:
             self.failures.append(what)
         return condition
 
+    def verdict(self, program):
+        """Says how the checks went; the program's exit code."""
+        if self.failures:
+            print(f"{program}: FAIL: {len(self.failures)} checks failed")
+            return 1
+        print(f"{program}: all checks passed")
+        return 0
+
 
 def press(browser, name):
     browser.press(*(KEYS[name] if name in KEYS else digit(name) if name.isdigit() else letter(name)))
@@ -477,7 +485,9 @@ def test_single_file(browser, page_folder, checks):
     path = os.path.join(page_folder, "kypsnow.html")
     size = os.path.getsize(path)
     print(f"  kypsnow.html: {size} bytes ({size / 1024:.0f} KB)")
-    checks.expect(size <= 500 * 1024, f"the single file is at most 500 KB: {size / 1024:.0f} KB")
+    # With the card maker in it; a card's page, which is what is mailed,
+    # leaves the maker out and stays under 500 KB (maker_test.py).
+    checks.expect(size <= 700 * 1024, f"the single file is at most 700 KB: {size / 1024:.0f} KB")
     with tempfile.TemporaryDirectory(prefix="kypsnow-single-") as alone:
         copy = os.path.join(alone, "kypsnow.html")
         with open(path, "rb") as source, open(copy, "wb") as target:
@@ -651,7 +661,7 @@ def measure(browser, server, seconds):
 
 # What the page's folder holds: only what a server is to serve.
 PAGE_FILES = {"index.html", "page.js", "page.css", "kypsnow.js", "kypsnow.wasm", "kypsnow.dat",
-              "kypsnow.html", "poster.png", "icon.png", "preview.png"}
+              "kypsnow.html", "poster.png", "icon.png", "preview.png", "maker"}
 
 
 def test_page_folder(page, checks):
@@ -712,11 +722,7 @@ def main():
     finally:
         browser.close()
         server.close()
-    if checks.failures:
-        print(f"web_page_test: FAIL: {len(checks.failures)} checks failed")
-        return 1
-    print("web_page_test: all checks passed")
-    return 0
+    return checks.verdict("web_page_test")
 
 
 if __name__ == "__main__":

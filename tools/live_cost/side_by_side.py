@@ -22,12 +22,18 @@ first one's: the lever's gain, measured under the same load.
 usage: side_by_side.py KYPSNOW [--runs N] [--seconds S] [--sound 0,1]
                               [--env NAME=VALUE ...] [--peer OTHER]
                               [--peer-env NAME=VALUE ...] [--together] [--display N]
-                              [--stats]
+                              [--stats] [--wakeups]
 
 With --stats each kypsnow runs with KYPSNOW_STATS=1, and what it then says
 of its sound (the ring's waits, underruns, resets) is printed under its row:
 the sound's health in the very configuration measured, where sound_delay.py
 records the sink's monitor, which makes the sink wake more often.
+
+With --wakeups each kypsnow's wake-ups a second (voluntary and involuntary
+context switches from /proc/PID/task/*/status) are printed under its row,
+thread by thread, with those of its X server and its sound server; for
+kypsnow's threads also the run time a wake-up costs and the share of it
+spent in the kernel (from /proc's stat, in ticks of 10 ms: coarse).
 
 With --together the programs run at the same time, each in an X server and a
 sound server of its own: their figures then share the very same moments of
@@ -62,21 +68,52 @@ def task_ns(path):
         return 0
 
 
-def thread_ns(pid):
-    """Each thread's run time so far, by (id, name)."""
+def per_thread(pid, read):
+    """read(the thread's /proc folder) -> (name, value) for each thread of `pid`, by (id, name); a
+    thread that ends meanwhile is left out."""
     out = {}
     try:
-        tids = os.listdir(f"/proc/{pid}/task")
+        tids = os.listdir(f"/proc/{pid}/task") if pid else []
     except OSError:
         return out
     for tid in tids:
         try:
-            with open(f"/proc/{pid}/task/{tid}/comm") as f:
-                name = f.read().strip()
-        except OSError:
+            name, value = read(f"/proc/{pid}/task/{tid}")
+        except (OSError, KeyError, ValueError, IndexError):
             continue
-        out[(tid, name)] = task_ns(f"/proc/{pid}/task/{tid}")
+        out[(tid, name)] = value
     return out
+
+
+def read_text(path):
+    with open(path) as f:
+        return f.read()
+
+
+def thread_ns(pid):
+    """Each thread's run time so far, by (id, name)."""
+    return per_thread(pid, lambda path: (read_text(f"{path}/comm").strip(), task_ns(path)))
+
+
+def switches(path):
+    """A thread's name and context switches so far (voluntary and involuntary: its wake-ups)."""
+    fields = dict(line.split(":", 1) for line in read_text(f"{path}/status").splitlines() if ":" in line)
+    return fields["Name"].strip(), int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+
+
+def thread_switches(pid):
+    return per_thread(pid, switches)
+
+
+def ticks(path):
+    """A thread's name and its user and system time so far, in clock ticks."""
+    text = read_text(f"{path}/stat")
+    fields = text[text.rindex(")") + 2:].split()
+    return text[text.index("(") + 1:text.rindex(")")], (int(fields[11]), int(fields[12]))
+
+
+def thread_ticks(pid):
+    return per_thread(pid, ticks)
 
 
 def process_ns(pid):
@@ -152,7 +189,10 @@ def snapshot(proc, servers):
     """The run time so far of the program, its X server, its sound server and each of its threads."""
     pulse = servers.pulse.pid if servers.pulse else None
     return {"process": process_ns(proc.pid), "x": process_ns(servers.x.pid), "sound": process_ns(pulse),
-            "threads": thread_ns(proc.pid), "at": time.monotonic()}
+            "threads": thread_ns(proc.pid), "at": time.monotonic(),
+            "ticks": thread_ticks(proc.pid),
+            "switches": {"kypsnow": thread_switches(proc.pid), "X": thread_switches(servers.x.pid),
+                         "sound server": thread_switches(pulse)}}
 
 
 def shares(proc, before, after):
@@ -163,7 +203,20 @@ def shares(proc, before, after):
     for key, end in after["threads"].items():
         name = key[1]
         threads[name] = threads.get(name, 0.0) + share(before["threads"].get(key, 0), end)
+    wakes = {}
+    for who, counts in after["switches"].items():
+        per_thread = {}
+        for key, end in counts.items():
+            per_thread[key[1]] = per_thread.get(key[1], 0.0) + (end - before["switches"][who].get(key, 0)) * 1e9 / span
+        wakes[who] = per_thread
+    system_share = {}
+    for key, (user, system) in after["ticks"].items():
+        user0, system0 = before["ticks"].get(key, (0, 0))
+        spent = (user - user0) + (system - system0)
+        if spent > 0:
+            system_share[key[1]] = 100.0 * (system - system0) / spent
     return {"process": share(before["process"], after["process"]), "x": share(before["x"], after["x"]),
+            "wakes": wakes, "system_share": system_share,
             "sound": share(before["sound"], after["sound"]), "threads": threads, "alive": proc.poll() is None,
             "names": {name for _, name in after["threads"]}}
 
@@ -260,8 +313,9 @@ def all_at_once(order, sound, seconds, programs):
 
 
 def demo_missing(s):
-    """A warning when kypsnow ran without its demo, as when no kypsnow.dat lies beside it."""
-    return "" if "kypsnow-demo" in s["names"] else " (no demo thread: is kypsnow.dat beside the program?)"
+    """A warning when kypsnow ran without its demo, as when no kypsnow.dat lies beside it: its
+    process then hardly runs (the demo costs it half a per cent of a core and more)."""
+    return "" if s["process"] >= 0.3 else " (hardly running: is kypsnow.dat beside the program?)"
 
 
 def total(s):
@@ -284,6 +338,26 @@ def sound_stats(which):
     return "".join(f"{'':>15} | {line}\n" for line in said) or f"{'':>15} | (no sound statistics)\n"
 
 
+def wakeups(s):
+    """Wake-ups a second of the program, the X server and the sound server, and of their threads;
+    for the program's threads also the run time each wake-up costs, in microseconds."""
+    parts = []
+    for who, per_thread in s["wakes"].items():
+        if not per_thread:
+            continue
+        named = sorted(per_thread.items(), key=lambda kv: -kv[1])
+        def one(name, rate):
+            share = s["threads"].get(name) if who == "kypsnow" else None
+            cost = f" x {share * 1e4 / rate:.0f} us" if share is not None and rate > 0 else ""
+            if who == "kypsnow" and name in s["system_share"]:
+                cost += f", {s['system_share'][name]:.0f} % in the kernel"
+            return f"{name} {rate:.0f}{cost}"
+        inner = ", ".join(one(name, rate) for name, rate in named if rate >= 0.5)
+        parts.append(f"{who} {sum(per_thread.values()):.0f} ({inner})")
+    total_rate = sum(sum(t.values()) for t in s["wakes"].values())
+    return f"wake-ups a second {total_rate:.0f}: " + "; ".join(parts)
+
+
 def threads(s):
     named = sorted(s["threads"].items(), key=lambda kv: -kv[1])
     return ", ".join(f"{name} {share:.1f}" for name, share in named if share >= 0.05)
@@ -303,6 +377,8 @@ def main():
     parser.add_argument("--together", action="store_true",
                         help="run the programs at the same time, each with servers of its own")
     parser.add_argument("--stats", action="store_true", help="print what each kypsnow says of its sound")
+    parser.add_argument("--wakeups", action="store_true",
+                        help="print each kypsnow's wake-ups a second (context switches), with its servers'")
     args = parser.parse_args()
     global first_display, stats_dir
     first_display = args.display
@@ -334,6 +410,8 @@ def main():
             dead += demo_missing(k)
             print(f"{sound:5} {run + 1:3} {load:5.1f} | {row(d)} | {row(k)} | {ratio:5.2f} | {threads(k)}{dead}",
                   flush=True)
+            if args.wakeups:
+                print(f"{'':>15} | {wakeups(k)}", flush=True)
             if sound:
                 print(sound_stats("kypsnow"), end="", flush=True)
             if peer:
@@ -343,6 +421,8 @@ def main():
                 dead = ("" if e["alive"] else " (the peer ended early!)") + demo_missing(e)
                 print(f"{'peer':>15} | {'':24} | {row(e)} | {peer_ratio:5.2f} | {threads(e)}; "
                       f"peer / kypsnow {total(e) / max(total(k), 0.1):.2f}{dead}", flush=True)
+                if args.wakeups:
+                    print(f"{'':>15} | {wakeups(e)}", flush=True)
                 if sound:
                     print(sound_stats("peer"), end="", flush=True)
     for sound, rs in ratios.items():

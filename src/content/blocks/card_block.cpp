@@ -44,22 +44,6 @@ void check_counts(const LogoSolid& logo) {
   }
 }
 
-// The solid as the demo will hold it, checked by the demo's own rules.
-demo::LogoModel demo_model(const LogoSolid& logo) {
-  check_counts(logo);
-  demo::LogoModel model;
-  model.vertex_count = static_cast<std::uint16_t>(logo.vertices.size());
-  model.face_count = static_cast<std::uint16_t>(logo.faces.size());
-  std::copy(logo.vertices.begin(), logo.vertices.end(), model.vertices.begin());
-  std::copy(logo.faces.begin(), logo.faces.end(), model.faces.begin());
-  std::copy(logo.face_sizes.begin(), logo.face_sizes.end(), model.face_sizes.begin());
-  std::copy(logo.fixed_colours.begin(), logo.fixed_colours.end(), model.fixed_colours.begin());
-  if (const auto problem = demo::check_logo_model(model, logo.letters)) {
-    throw BuildError("card logo: " + *problem);
-  }
-  return model;
-}
-
 void put_logo(std::vector<std::uint8_t>& out, const LogoSolid& logo) {
   const demo::LogoModel model = demo_model(logo);
   put_u16(out, model.vertex_count);
@@ -85,6 +69,22 @@ void put_logo(std::vector<std::uint8_t>& out, const LogoSolid& logo) {
 }
 
 }  // namespace
+
+// The same checks as the card part's logo gets.
+demo::LogoModel demo_model(const LogoSolid& logo) {
+  check_counts(logo);
+  demo::LogoModel model;
+  model.vertex_count = static_cast<std::uint16_t>(logo.vertices.size());
+  model.face_count = static_cast<std::uint16_t>(logo.faces.size());
+  std::copy(logo.vertices.begin(), logo.vertices.end(), model.vertices.begin());
+  std::copy(logo.faces.begin(), logo.faces.end(), model.faces.begin());
+  std::copy(logo.face_sizes.begin(), logo.face_sizes.end(), model.face_sizes.begin());
+  std::copy(logo.fixed_colours.begin(), logo.fixed_colours.end(), model.fixed_colours.begin());
+  if (const auto problem = demo::check_logo_model(model, logo.letters)) {
+    throw BuildError("card logo: " + *problem);
+  }
+  return model;
+}
 
 std::vector<std::uint8_t> card_block(const CardContent& card) {
   if (card.empty()) return {};

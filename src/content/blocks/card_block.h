@@ -26,4 +26,8 @@ struct CardContent {
 // changes nothing. Throws BuildError when a part breaks the layout's limits.
 [[nodiscard]] std::vector<std::uint8_t> card_block(const CardContent& card);
 
+// The solid as the demo will hold it, checked by the demo's own rules;
+// throws BuildError when it breaks one.
+[[nodiscard]] demo::LogoModel demo_model(const LogoSolid& logo);
+
 }  // namespace content

@@ -1,10 +1,14 @@
 #include "card/card_build.h"
 
+#include <algorithm>
+
 #include "card/card_content.h"
+#include "card/card_poster.h"
 #include "format/build_error.h"
 #include "format/file_bytes.h"
 #include "picture/picture_encoder.h"
 #include "picture/picture_import.h"
+#include "text/line_table.h"
 #include "tune/mod_check.h"
 
 namespace content {
@@ -48,6 +52,17 @@ BuiltCard build_card(const CardFolder& card, const Blocks& ours, Notes& notes) {
     built.blocks.picture = card_picture_block(card.folder / *card.settings.picture, notes);
   if (card.settings.tune) built.blocks.mod = card_tune_block(card.folder / *card.settings.tune, notes);
   built.blocks.card = card_block(built.content);
+  // A card that keeps our lines and letters keeps the page's own poster, a
+  // frame of the demo that shows them.
+  if (built.content.empty()) return built;
+  CardLine first_line{};
+  if (built.content.lines) {
+    first_line = (*built.content.lines)[0];
+  } else {
+    const std::string_view own = demo::kLineTable[0];
+    std::copy_n(own.begin(), std::min(own.size(), first_line.size()), first_line.begin());
+  }
+  built.poster = card_poster_png(built.blocks, card.settings.letters, first_line);
   return built;
 }
 

@@ -21,6 +21,9 @@ struct BuiltCard {
   // The logo as the card shows it: the card's letters, or ours.
   LogoSolid logo;
   std::string title;
+  // The picture its page shows before it starts (card_poster_png()); empty
+  // for a card of our lines, letters and makers, whose page keeps its own.
+  std::vector<std::uint8_t> poster;
 };
 
 // Builds the card of `card` on `ours`, the demo's own blocks (from the

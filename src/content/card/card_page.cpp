@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::string_view kEmbedded = "window.kypsnowEmbedded = {";
 constexpr std::string_view kDataKey = "data: ";
+// The card maker's part of the page, which a card's page leaves out.
+constexpr std::string_view kMakerStart = "<!-- card maker -->";
+constexpr std::string_view kMakerEnd = "<!-- end of the card maker -->\n";
 
 std::vector<std::uint8_t> gzip(std::span<const std::uint8_t> bytes) {
   z_stream stream{};
@@ -89,13 +92,22 @@ bool replace_between(std::string& page, std::string_view open, std::string_view 
   return true;
 }
 
+void remove_maker(std::string& page) {
+  const std::size_t start = page.find(kMakerStart);
+  if (start == std::string::npos) return;
+  const std::size_t end = page.find(kMakerEnd, start);
+  if (end == std::string::npos) not_a_page("the card maker's part has no end");
+  page.erase(start, end + kMakerEnd.size() - start);
+}
+
 }  // namespace
 
 std::string packed_base64(std::span<const std::uint8_t> bytes) { return base64(gzip(bytes)); }
 
-std::string card_page(std::string_view page, std::span<const std::uint8_t> data_file,
-                      std::string_view title) {
+std::string card_page(std::string_view page, std::span<const std::uint8_t> data_file, std::string_view title,
+                      std::span<const std::uint8_t> poster) {
   std::string out(page);
+  remove_maker(out);
   const std::size_t embedded = out.find(kEmbedded);
   if (embedded == std::string::npos) not_a_page("no embedded program");
   const std::size_t key = out.find(kDataKey, embedded);
@@ -107,6 +119,9 @@ std::string card_page(std::string_view page, std::span<const std::uint8_t> data_
   if (!replace_between(out, "<title>", "</title>", shown)) not_a_page("no title");
   // The title a link preview shows, where the page has one.
   static_cast<void>(replace_between(out, "<meta property=\"og:title\" content=\"", "\"", shown));
+  if (!poster.empty())
+    static_cast<void>(replace_between(out, "<img id=\"poster-image\" src=\"", "\"",
+                                      "data:image/png;base64," + base64(poster)));
   return out;
 }
 

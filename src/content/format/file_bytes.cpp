@@ -30,7 +30,8 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path, std::size
   if (!S_ISREG(info.st_mode)) throw cannot("not a regular file");
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw cannot(std::strerror(errno));
-  std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), most));
+  std::vector<std::uint8_t> bytes(
+      static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), most)));
   std::size_t got = 0;
   int read_error = 0;
   while (got < bytes.size()) {

@@ -9,14 +9,18 @@
 
 namespace content {
 
-void write_indexed_png(const IndexedImage& picture, const std::filesystem::path& path) {
+files::PaletteImage palette_image_of(const IndexedImage& picture) {
   files::PaletteImage image;
   image.width = picture.width();
   image.height = picture.height();
   image.pixels = picture.pixels();
   std::transform(picture.palette.begin(), picture.palette.end(), image.palette.begin(), level8_of);
+  return image;
+}
+
+void write_indexed_png(const IndexedImage& picture, const std::filesystem::path& path) {
   std::string error;
-  if (!files::write_indexed_png(path, image, error)) throw BuildError(error);
+  if (!files::write_indexed_png(path, palette_image_of(picture), error)) throw BuildError(error);
 }
 
 }  // namespace content

@@ -17,6 +17,10 @@ namespace content::tune {
 
 namespace {
 
+constexpr std::uint32_t kStepNumerator = demo::kStepNumeratorTable[1];  // at 10,000 Hz
+
+constexpr std::uint8_t kSlideUp = 0x1;
+constexpr std::uint8_t kSlideDown = 0x2;
 constexpr std::uint8_t kSetVolume = 0xC;
 constexpr std::uint8_t kPatternBreak = 0xD;
 constexpr std::uint8_t kSetSpeed = 0xF;
@@ -59,13 +63,33 @@ struct TuneInstrument {
   std::vector<TuneNote> notes;  // the notes it plays in the tune
 };
 
-// A pitched note whose period is chosen once its sample is made.
+// A pitched note whose period is chosen once its sample is made. A tied
+// note (slurred, or the end of a glide) changes the pitch of the channel's
+// playing note without starting it again: its cell holds the period alone.
 struct PendingNote {
   std::size_t pattern = 0;
   std::size_t row = 0;
   std::size_t channel = 0;
   TuneNote note;
+  std::uint8_t sample = 0;
 };
+
+// A note that glides into the channel's next note: the rows of it whose
+// cells slide the pitch (from `first_row`, `rows` of them, `skipped` rows
+// after the note starts), and the notes it glides between.
+struct Glide {
+  std::size_t pattern = 0;
+  std::size_t channel = 0;
+  std::size_t first_row = 0;
+  std::size_t rows = 0;
+  std::size_t skipped = 0;
+  std::size_t from = 0;  // index into the pending notes
+  std::size_t to = 0;
+};
+
+// The mixer moves a note's slide on once every this many output samples
+// from the note's start, at every output sample but a row's last.
+constexpr std::size_t kTickLength = 350;
 
 // What a channel's held note is doing at a row, for its fade.
 struct FadeState {
@@ -73,13 +97,20 @@ struct FadeState {
   double level = 0;    // the volume it started from
   double seconds = 0;  // since then
   int written = 0;     // the volume last set
+  bool pitched = false;
 };
+
+// The share of its volume at which a held pitched note sounds in its last
+// row when the next note or a silence cuts it: the mixer cannot ramp, so
+// the cut is made in two steps of half the size each.
+constexpr double kLetGo = 0.5;
 
 struct PartState {
   std::string name;
   std::size_t index = 0;  // its pattern
   std::optional<std::uint8_t> speed;
   std::size_t bar = 16;
+  int level = 100;  // percent of every volume in the part
   std::array<std::size_t, kChannels> length{};
   std::array<bool, kChannels> used{};
 };
@@ -172,13 +203,13 @@ class Compiler {
     std::map<std::uint8_t, std::pair<double, std::size_t>> offsets;  // per sample: cents, notes
     for (const PendingNote& note : pending_) {
       Cell& cell = module_.patterns[note.pattern][note.row][note.channel];
-      const Sample& sample = module_.samples[cell.sample - 1u];
+      const Sample& sample = module_.samples[note.sample - 1u];
       cell.period =
           best_period(frequency_of(note.note.midi), sample.cycle, note.note.row_length, sample.loop_length);
       const double demo =
           played_frequency(cell.period, sample.cycle, note.note.row_length, sample.loop_length);
       const double tracker = tracker_bytes_per_second(nearest_tracker_period(cell.period)) / sample.cycle;
-      auto& [sum, count] = offsets[cell.sample];
+      auto& [sum, count] = offsets[note.sample];
       sum += cents(demo, tracker);
       ++count;
     }
@@ -192,6 +223,32 @@ class Compiler {
         offset = found->second.first / static_cast<double>(found->second.second);
       }
       sample.finetune = std::clamp(static_cast<int>(std::lround(offset / 12.5)), -8, 7);
+    }
+    for (const Glide& glide : glides_) slide_cells(glide);
+  }
+
+  // Fills a glide's rows with the slide that takes the step from its note's
+  // to the next one's by the end of its rows; the next note's period then
+  // sets the step exactly.
+  void slide_cells(const Glide& glide) {
+    const PendingNote& from = pending_[glide.from];
+    const PendingNote& to = pending_[glide.to];
+    const auto step_of = [&](const PendingNote& note) {
+      return static_cast<int>(kStepNumerator / module_.patterns[note.pattern][note.row][note.channel].period);
+    };
+    const std::size_t moving = from.note.row_length - 1u;
+    const std::size_t ticks =
+        (glide.skipped + glide.rows) * moving / kTickLength - glide.skipped * moving / kTickLength;
+    const int change = step_of(to) - step_of(from);
+    const int per_tick = static_cast<int>(
+        std::lround(std::abs(change) / static_cast<double>(std::max<std::size_t>(ticks, 1))));
+    // A slide down of p lowers the step by p + 1 a tick.
+    const auto parameter =
+        static_cast<std::uint8_t>(std::clamp(change > 0 ? per_tick : per_tick - 1, 1, 255));
+    for (std::size_t r = 0; r < glide.rows; ++r) {
+      Cell& cell = module_.patterns[glide.pattern][glide.first_row + r][glide.channel];
+      cell.effect = change > 0 ? kSlideUp : kSlideDown;
+      cell.parameter = parameter;
     }
   }
 
@@ -224,7 +281,7 @@ class Compiler {
   }
 
   void part_line(const std::vector<std::string>& words) {
-    if (words.size() < 2 || words.size() % 2 != 0) fail("expected: part NAME [speed S] [bar ROWS]");
+    if (words.size() < 2 || words.size() % 2 != 0) fail("expected: part NAME [speed S] [bar ROWS] [level P]");
     if (part_index_.count(words[1]) != 0) fail("part \"" + words[1] + "\" is defined twice");
     PartState part;
     part.name = words[1];
@@ -233,6 +290,8 @@ class Compiler {
         part.speed = static_cast<std::uint8_t>(number(words[i + 1], 1, 30));
       } else if (words[i] == "bar") {
         part.bar = static_cast<std::size_t>(number(words[i + 1], 1, 64));
+      } else if (words[i] == "level") {
+        part.level = number(words[i + 1], 1, 100);
       } else {
         fail("unknown part setting \"" + words[i] + "\"");
       }
@@ -287,6 +346,7 @@ class Compiler {
       first_token = 2;
     }
     const auto channel = static_cast<std::size_t>(number(head, 0, 3));
+    if (instrument && gliding_[channel]) fail("a glide must lead into a note of the same sample");
     if (instrument) current_[channel] = known_sample(*instrument);
     std::size_t at = first_token;
     const auto tokens = expand(words, at, false);
@@ -318,32 +378,82 @@ class Compiler {
       return;
     }
     if (token[0] == '@') {
+      if (gliding_[channel]) fail("a glide must lead into a note of the same sample");
       current_[channel] = known_sample(token.substr(1));
       return;
     }
-    const auto slash = token.find('/');
+    const bool glides = token.back() == '>';
+    // "&PITCH/ROWS": slurred, the note changes the pitch of the one that
+    // sounds without starting it again.
+    const bool slurred = token[0] == '&';
+    const std::string written =
+        token.substr(slurred ? 1 : 0, token.size() - (slurred ? 1 : 0) - (glides ? 1 : 0));
+    const auto slash = written.find('/');
     if (slash == std::string::npos || slash == 0) fail("\"" + token + "\" is not WHAT/ROWS");
-    const auto bang = token.find('!', slash);
-    const std::string what = token.substr(0, slash);
+    const auto bang = written.find('!', slash);
+    const std::string what = written.substr(0, slash);
     const int rows = number(
-        token.substr(slash + 1, bang == std::string::npos ? std::string::npos : bang - slash - 1), 1, 64);
+        written.substr(slash + 1, bang == std::string::npos ? std::string::npos : bang - slash - 1), 1, 64);
     if (row + static_cast<std::size_t>(rows) > kRows)
       fail("channel " + std::to_string(channel) + " is longer than 64 rows");
     Cell& here = cell(channel, row);
+    const bool tied = gliding_[channel].has_value();
+    tied_note_ = false;
+    slur_next_ = slurred;
     if (what == "-") {
       here = {0, 0, kSetVolume, 0};
     } else if (what != "~") {
       here = note_cell(channel, what);
     }
+    if (slurred && (!tied_note_ || tied)) fail("only a note can be slurred, and not the end of a glide");
+    if (slurred && sounding_[channel] != instrument_named(*current_[channel]).number)
+      fail("a slurred note needs a note of its sample that sounds before it");
+    if (tied) end_glide(channel, what);
+    if (what == "-") sounding_[channel] = 0;
+    if (here.sample != 0) sounding_[channel] = drum_note_ ? 0 : here.sample;
     if (bang != std::string::npos) {
       if (what == "-") fail("silence has no volume");
       here.effect = kSetVolume;
-      here.parameter = static_cast<std::uint8_t>(number(token.substr(bang + 1), 0, 64));
+      here.parameter = scaled(number(written.substr(bang + 1), 0, 64));
+    } else if (here.sample != 0 && part_->level != 100) {
+      here.effect = kSetVolume;
+      here.parameter = scaled(module_.samples[here.sample - 1u].volume);
     }
+    if (glides) begin_glide(channel, what, static_cast<std::size_t>(rows));
     row += static_cast<std::size_t>(rows);
   }
 
+  // A volume at the part's level; a sound that is heard stays heard.
+  std::uint8_t scaled(int volume) const {
+    if (volume == 0) return 0;
+    return static_cast<std::uint8_t>(std::max(2L, std::lround(volume * part_->level / 100.0)));
+  }
+
+  // "PITCH/ROWS>": the note glides into the channel's next one, which then
+  // sounds on without starting again. The slide fills the note's rows, but
+  // its first when that sets a volume.
+  void begin_glide(std::size_t channel, const std::string& what, std::size_t rows) {
+    if (!midi_of(what) || tied_note_) fail("only a note that starts can glide: \"" + what + "\"");
+    const std::size_t row = part_->length[channel];
+    const std::size_t skipped = cell(channel, row).effect == kSetVolume ? 1 : 0;
+    if (rows == skipped) fail("a glide of one row cannot also set a volume");
+    gliding_[channel] =
+        Glide{part_->index, channel, row + skipped, rows - skipped, skipped, pending_.size() - 1, 0};
+    // Kept from the fades and the song's effects until the slide is known.
+    for (std::size_t r = row + skipped; r < row + rows; ++r) cell(channel, r).effect = kSlideUp;
+  }
+
+  void end_glide(std::size_t channel, const std::string& what) {
+    Glide glide = *gliding_[channel];
+    gliding_[channel].reset();
+    if (!tied_note_) fail("a glide must lead into a note of the same part, not \"" + what + "\"");
+    glide.to = pending_.size() - 1;
+    glides_.push_back(glide);
+  }
+
   Cell note_cell(std::size_t channel, const std::string& what) {
+    tied_note_ = false;
+    drum_note_ = false;
     if (const auto pitch = midi_of(what)) {
       if (!current_[channel]) fail("channel " + std::to_string(channel) + " has no instrument for " + what);
       auto& instrument = instruments_[*current_[channel]];
@@ -351,17 +461,23 @@ class Compiler {
       if (*pitch < kLowestPitch || *pitch > kHighestPitch) fail(what + " is outside the tune's pitches");
       const TuneNote note{*pitch, demo::kSpeedTable[speed_]};
       instrument.notes.push_back(note);
-      pending_.push_back({part_->index, part_->length[channel], channel, note});
-      return {instrument.number, 0, 0, 0};
+      pending_.push_back({part_->index, part_->length[channel], channel, note, instrument.number});
+      tied_note_ = gliding_[channel].has_value() || slur_next_;
+      return {tied_note_ ? std::uint8_t{0} : instrument.number, 0, 0, 0};
     }
+    tied_note_ = false;
+    drum_note_ = true;
     const auto& drum = instrument_named(what);
     if (drum.recipe.pitched) fail("\"" + what + "\" is pitched: write its notes as pitches");
     return {drum.number, kDrumPeriod, 0, 0};
   }
 
-  // Puts an effect into the first channel of `row` whose effect is free.
-  bool try_place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter) {
-    for (auto& channel_cell : module_.patterns[part_->index][row]) {
+  // Puts an effect into the first channel of `row` whose effect is free,
+  // or the last one with `from_the_last`.
+  bool try_place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter,
+                        bool from_the_last = false) {
+    for (std::size_t c = 0; c < kChannels; ++c) {
+      Cell& channel_cell = module_.patterns[part_->index][row][from_the_last ? kChannels - 1 - c : c];
       if (channel_cell.effect == 0 && channel_cell.parameter == 0) {
         channel_cell.effect = effect;
         channel_cell.parameter = parameter;
@@ -371,8 +487,9 @@ class Compiler {
     return false;
   }
 
-  void place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter, const char* what) {
-    if (try_place_effect(row, effect, parameter)) return;
+  void place_effect(std::size_t row, std::uint8_t effect, std::uint8_t parameter, const char* what,
+                    bool from_the_last = false) {
+    if (try_place_effect(row, effect, parameter, from_the_last)) return;
     fail(std::string("part \"") + part_->name + "\": no channel is free for the " + what + " in row " +
          std::to_string(row));
   }
@@ -385,15 +502,26 @@ class Compiler {
     return static_cast<std::uint8_t>(std::lround(25'000.0 * speed / demo::kSpeedTable[speed]));
   }
 
-  double fade_of(std::uint8_t sample) const {
+  const Recipe& recipe_of(std::uint8_t sample) const {
     for (const auto& [name, instrument] : instruments_) {
-      if (instrument.number == sample) return instrument.recipe.fade;
+      if (instrument.number == sample) return instrument.recipe;
     }
-    return 0;
+    fail("no sample " + std::to_string(sample));
+  }
+  double fade_of(std::uint8_t sample) const { return recipe_of(sample).fade; }
+  bool pitched(std::uint8_t sample) const { return recipe_of(sample).pitched; }
+
+  // Whether the channel's sound is cut at `row`: a note starts there, or a
+  // silence. (At the end of a part the next one is taken to cut it: each
+  // starts its channels afresh.)
+  bool cut_at(std::size_t channel, std::size_t row) {
+    const Cell& there = cell(channel, row);
+    return there.sample != 0 || there == Cell{0, 0, kSetVolume, 0};
   }
 
   // Lowers the volume of the channel's held notes row by row, as far as
-  // their instruments fade, in the cells that hold nothing else. A note, a
+  // their instruments fade, and lets a pitched one go in its last row
+  // before a cut, in the cells that hold nothing else. A note, a
   // silence or a volume of the source's own starts the count again; a note
   // goes on fading from one part into the next.
   void fade_channel(std::size_t channel, std::size_t rows) {
@@ -404,14 +532,16 @@ class Compiler {
       if (here.sample != 0) {
         const int volume =
             here.effect == kSetVolume ? here.parameter : module_.samples[here.sample - 1u].volume;
-        state = {fade_of(here.sample), static_cast<double>(volume), 0.0, volume};
+        state = {fade_of(here.sample), static_cast<double>(volume), 0.0, volume, pitched(here.sample)};
       } else if (here.effect == kSetVolume) {
-        state = {state.fade, static_cast<double>(here.parameter), 0.0, here.parameter};
+        state = {state.fade, static_cast<double>(here.parameter), 0.0, here.parameter, state.pitched};
       } else {
         state.seconds += row_seconds;
-        if (state.fade == 0 || state.written == 0 || here.effect != 0 || here.parameter != 0) continue;
-        const auto volume =
+        if (state.written == 0 || here.effect != 0 || here.parameter != 0) continue;
+        auto volume =
             static_cast<int>(std::lround(state.level * std::pow(10.0, -state.fade * state.seconds / 20)));
+        if (state.pitched && (row + 1 == rows || cut_at(channel, row + 1)))
+          volume = std::max(1, static_cast<int>(std::lround(volume * kLetGo)));
         if (volume == state.written) continue;
         here.effect = kSetVolume;
         here.parameter = static_cast<std::uint8_t>(volume);
@@ -430,6 +560,9 @@ class Compiler {
       rows = part_->length[c];
     }
     if (rows == 0) fail("part \"" + part_->name + "\" is empty");
+    for (const auto& glide : gliding_) {
+      if (glide) fail("part \"" + part_->name + "\": a glide leads into no note");
+    }
     if (part_->speed) {
       place_effect(0, kSetSpeed, *part_->speed, "speed");
       // The tempo is for trackers only: in the first of the part's first rows
@@ -438,7 +571,9 @@ class Compiler {
         if (try_place_effect(row, kSetSpeed, tracker_tempo(*part_->speed))) break;
       }
     }
-    if (rows < kRows) place_effect(rows - 1, kPatternBreak, 0, "pattern break");
+    // The break goes to the drums first: the pitched notes' last row may
+    // want its cell for letting the note go.
+    if (rows < kRows) place_effect(rows - 1, kPatternBreak, 0, "pattern break", true);
     for (std::size_t c = 0; c < kChannels; ++c) fade_channel(c, rows);
     part_index_[part_->name] = part_->index;
     part_.reset();
@@ -453,6 +588,14 @@ class Compiler {
   std::array<std::optional<std::string>, kChannels> current_{};
   std::vector<PendingNote> pending_;
   std::array<FadeState, kChannels> fades_{};
+  std::array<std::optional<Glide>, kChannels> gliding_{};
+  std::vector<Glide> glides_;
+  bool tied_note_ = false;  // whether the note just made goes on from the one before
+  bool slur_next_ = false;  // whether the note being made is slurred
+  bool drum_note_ = false;  // whether the note just made is a drum's
+  // The pitched sample that sounds on each channel at the end of what is
+  // made so far; 0 for none.
+  std::array<std::uint8_t, kChannels> sounding_{};
   std::uint8_t speed_ = demo::kDefaultSpeed;
 };
 

@@ -55,7 +55,7 @@ void render_logo(LogoState& logo, const LogoMemory& memory) {
   build_camera(logo);
   update_distance(logo);
   transform_vertices(logo);
-  clear_render_buffer(memory);
+  clear_drawn_area(logo, memory);
   compute_normals(logo);
   cull_faces(logo);
   shade_faces(logo);

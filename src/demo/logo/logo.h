@@ -25,6 +25,27 @@ struct ScreenPoint {
   friend constexpr bool operator==(ScreenPoint, ScreenPoint) = default;
 };
 
+// The rows of RenderBuffer that the filler writes, 0 to 176, and its
+// columns, 0 to 359.
+inline constexpr std::uint16_t kFilledRows = 177;
+inline constexpr std::uint16_t kFilledColumns = 360;
+
+// Columns left to right - 1 of a RenderBuffer row; none when right is not
+// past left.
+struct ColumnRange {
+  std::uint16_t left = 0;
+  std::uint16_t right = 0;
+};
+
+// Where a frame drew into RenderBuffer: columns `columns` of rows top to
+// bottom - 1, or anywhere in the area that clear_render_buffer clears.
+struct DrawnArea {
+  bool anywhere = false;
+  std::uint16_t top = kFilledRows;
+  std::uint16_t bottom = 0;
+  ColumnRange columns{kFilledColumns, 0};
+};
+
 // A model's vertices one axis at a time, as the transform reads them in
 // vector lanes; zero past the model's vertices.
 struct VertexColumns {
@@ -87,6 +108,14 @@ struct LogoState {
   std::uint16_t last_bottom = 0;
   std::uint16_t band_start = 0;
   std::uint16_t band_rows = 0;
+
+  // What the clear and the band's copy need to touch: RenderBuffer's
+  // cleared area holds 0 outside `drawn`, which at start-up is all of it
+  // (the picture block lies there) and then what the frame drew; a row of
+  // LogoFrame holds 0 outside its `shown` columns (RenderBuffer's
+  // numbering), and LogoFrame starts cleared.
+  DrawnArea drawn{true};
+  std::array<ColumnRange, kFilledRows> shown{};
 };
 
 inline constexpr std::uint32_t kScreenBytes = 64'000;

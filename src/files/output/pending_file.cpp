@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "output/file_permissions.h"
 #include "output/stop_signal.h"
 #include "output/temporary_name.h"
 
@@ -113,22 +114,6 @@ std::optional<std::filesystem::path> staging_folder(const std::filesystem::path&
   return std::nullopt;
 }
 
-// The new file takes the permissions of the one it replaces, and its owner
-// and group where the system allows; else those a new file normally gets.
-void give_permissions(int fd, const OutputTarget& target) {
-  struct stat old {};
-  if (target.kind == OutputTarget::Kind::file && stat(target.path.c_str(), &old) == 0 &&
-      S_ISREG(old.st_mode)) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0)
-      static_cast<void>(fchown(fd, static_cast<uid_t>(-1), old.st_gid));
-    fchmod(fd, old.st_mode & 07777);
-    return;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, static_cast<mode_t>(0666 & ~mask));
-}
-
 }  // namespace
 
 bool PendingFile::create(const std::filesystem::path& target, std::string& error) {
@@ -158,11 +143,22 @@ bool PendingFile::create(const std::filesystem::path& target, std::string& error
     error = cannot(target, std::strerror(errno));
     return false;
   }
-  give_permissions(fd, *found);
+  struct stat old {};
+  const bool replaces =
+      found->kind == OutputTarget::Kind::file && stat(found->path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  give_permissions(fd, replaces ? &old : nullptr);
   close(fd);
   temporary_ = pattern;
   staged_ = true;
   return true;
+}
+
+void PendingFile::adopt(const std::filesystem::path& name, const OutputTarget& target,
+                        const std::filesystem::path& temporary) {
+  name_ = name;
+  target_ = target;
+  temporary_ = temporary;
+  staged_ = true;
 }
 
 bool PendingFile::commit(std::string& error) {

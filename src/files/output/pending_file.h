@@ -44,6 +44,8 @@ class PendingFile {
   [[nodiscard]] const std::filesystem::path& temporary() const { return temporary_; }
   // Gives the finished file its name.
   [[nodiscard]] bool commit(std::string& error);
+  // The name it is to have.
+  [[nodiscard]] const std::filesystem::path& name() const { return name_; }
   // Whether its bytes go into a stream rather than a file that is renamed.
   [[nodiscard]] bool is_stream() const { return target_.kind == OutputTarget::Kind::stream; }
   // Removes the temporary file, if any.
@@ -51,7 +53,11 @@ class PendingFile {
 
  private:
   [[nodiscard]] bool write_into_stream(std::string& error);
+  // Takes a temporary file made for `target` by a PendingFolder.
+  void adopt(const std::filesystem::path& name, const OutputTarget& target,
+             const std::filesystem::path& temporary);
   friend class CommitBatch;
+  friend class PendingFolder;
 
   std::filesystem::path name_;
   OutputTarget target_;

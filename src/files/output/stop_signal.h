@@ -16,6 +16,11 @@ namespace files {
 // ignored.
 void install_stop_handlers();
 
+// A descriptor that turns readable when a stop signal has arrived, and stays
+// so: a wait in poll() on it ends at once, whichever thread the signal met.
+// Not to be read from or closed; -1 before install_stop_handlers().
+[[nodiscard]] int stop_signal_descriptor();
+
 // While one lives, the stop signals wait: one that comes meanwhile is
 // handled when it ends. For steps that must happen all together or not at
 // all, and take no time (renames).

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <unordered_set>
 
 namespace files {
 
@@ -74,11 +75,24 @@ std::string temporary_pattern(const std::filesystem::path& folder, std::string_v
 }
 
 void remove_dead_temporaries(const std::filesystem::path& folder, std::string_view name) {
-  const std::string head = hidden_head(folder, name);
+  const std::string one(name);
+  remove_dead_temporaries(folder, std::span<const std::string>(&one, 1));
+}
+
+void remove_dead_temporaries(const std::filesystem::path& folder, std::span<const std::string> names) {
+  std::unordered_set<std::string> heads;
+  for (const std::string& name : names) heads.insert(hidden_head(folder, name));
   DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
   if (listing == nullptr) return;
   while (const dirent* entry = readdir(listing)) {
-    const auto pid = owner_of(entry->d_name, head);
+    // A temporary's head runs to the last marker: its PID and its six
+    // characters hold none.
+    const std::string_view entry_name = entry->d_name;
+    const std::size_t marker = entry_name.rfind(kMarker);
+    if (marker == std::string_view::npos) continue;
+    const std::string head(entry_name.substr(0, marker + kMarker.size()));
+    if (!heads.contains(head)) continue;
+    const auto pid = owner_of(entry_name, head);
     if (!pid || !process_gone(*pid)) continue;
     const std::filesystem::path path = folder / entry->d_name;
     struct stat info {};

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ namespace files {
 // Removes the temporaries for `name` in `folder` whose process is gone:
 // what a run killed by SIGKILL left. Those of running processes stay.
 void remove_dead_temporaries(const std::filesystem::path& folder, std::string_view name);
+// The same for each of `names`, in one look through the folder.
+void remove_dead_temporaries(const std::filesystem::path& folder, std::span<const std::string> names);
 
 // A second hidden name for the file `existing` in `folder` (a hard link,
 // named as a temporary of `name`); none when the system makes no link.

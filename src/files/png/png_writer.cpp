@@ -5,7 +5,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "output/pending_file.h"
@@ -87,9 +89,9 @@ std::vector<png_text> text_chunks(std::span<const PngText> texts) {
   return chunks;
 }
 
-bool write_pending(const std::filesystem::path& path, const Encoding& picture, PendingFile& file,
-                   std::string& error, std::span<const PngText> texts) {
-  if (!file.create(path, error)) return false;
+// Writes the picture into `file`, pending already; discards it on failure.
+bool write_into(PendingFile& file, const Encoding& picture, std::string& error,
+                std::span<const PngText> texts) {
   std::vector<png_text> chunks = text_chunks(texts);
   errno = 0;
   std::FILE* out = std::fopen(file.temporary().c_str(), "wb");
@@ -105,9 +107,27 @@ bool write_pending(const std::filesystem::path& path, const Encoding& picture, P
     why += why.empty() ? "" : ": ";
     why += std::strerror(failure.error_number);
   }
-  error = "cannot write " + path.string() + ": " + (why.empty() ? "the picture could not be encoded" : why);
+  error = "cannot write " + file.name().string() + ": " +
+          (why.empty() ? "the picture could not be encoded" : why);
   file.discard();
   return false;
+}
+
+bool write_pending(const std::filesystem::path& path, const Encoding& picture, PendingFile& file,
+                   std::string& error, std::span<const PngText> texts) {
+  return file.create(path, error) && write_into(file, picture, error, texts);
+}
+
+// The indexes and palette of `image`, or none, with `error` naming `path`,
+// when its pixels do not fill its size.
+std::optional<Encoding> indexed(const std::filesystem::path& path, const PaletteImage& image,
+                                std::string& error) {
+  if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+    error = "cannot write " + path.string() + ": the picture's pixels do not fill its size";
+    return std::nullopt;
+  }
+  return Encoding{image.width, image.height, static_cast<std::size_t>(image.width), image.pixels.data(),
+                  &image.palette};
 }
 
 }  // namespace
@@ -127,15 +147,44 @@ bool write_png(const std::filesystem::path& path, const RgbImage& image, std::st
   return write_png_pending(path, image, file, error, texts) && file.commit(error);
 }
 
-bool write_indexed_png_pending(const std::filesystem::path& path, const PaletteImage& image,
-                               PendingFile& file, std::string& error, std::span<const PngText> texts) {
+std::vector<std::uint8_t> indexed_png_bytes(const PaletteImage& image, std::string& error) {
   if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
-    error = "cannot write " + path.string() + ": the picture's pixels do not fill its size";
-    return false;
+    error = "the picture's pixels do not fill its size";
+    return {};
   }
   const Encoding picture{image.width, image.height, static_cast<std::size_t>(image.width),
                          image.pixels.data(), &image.palette};
-  return write_pending(path, picture, file, error, texts);
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  if (out == nullptr) {
+    error = "no memory for the picture";
+    return {};
+  }
+  std::vector<png_text> no_texts;
+  Failure failure;
+  const bool encoded = encode(out, picture, no_texts, failure);
+  const bool closed = std::fclose(out) == 0;
+  std::vector<std::uint8_t> bytes;
+  if (encoded && closed) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (bytes.empty())
+    error = failure.message[0] != '\0' ? failure.message : "the picture could not be encoded";
+  return bytes;
+}
+
+bool write_indexed_png_pending(const std::filesystem::path& path, const PaletteImage& image,
+                               PendingFile& file, std::string& error, std::span<const PngText> texts) {
+  const auto picture = indexed(path, image, error);
+  return picture && write_pending(path, *picture, file, error, texts);
+}
+
+bool write_indexed_png_into(PendingFile& file, const PaletteImage& image, std::string& error,
+                            std::span<const PngText> texts) {
+  const auto picture = indexed(file.name(), image, error);
+  if (picture && write_into(file, *picture, error, texts)) return true;
+  file.discard();
+  return false;
 }
 
 bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& image, std::string& error,

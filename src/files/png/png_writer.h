@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "output/pending_file.h"
 #include "png/palette_image.h"
@@ -35,6 +36,16 @@ bool write_indexed_png(const std::filesystem::path& path, const PaletteImage& im
 // The same into `file`, made for `path` and not yet given its name.
 bool write_indexed_png_pending(const std::filesystem::path& path, const PaletteImage& image,
                                PendingFile& file, std::string& error, std::span<const PngText> texts = {});
+
+// The same into `file`, already pending (made by a PendingFolder); it is
+// discarded on failure.
+bool write_indexed_png_into(PendingFile& file, const PaletteImage& image, std::string& error,
+                            std::span<const PngText> texts = {});
+
+// The indexed PNG of write_indexed_png() as bytes in memory, for a picture
+// that goes into another file; empty, and why in `error`, when it cannot
+// be encoded.
+[[nodiscard]] std::vector<std::uint8_t> indexed_png_bytes(const PaletteImage& image, std::string& error);
 
 // The text chunk that names the retrace a picture of the display shows, so
 // that kypsnow-record --png-at can be taken to that very frame.

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "capture/video_recorder.h"
+#include "capture/video_writer.h"
 #include "output/pending_file.h"
 #include "shared/same_picture.h"
 

@@ -1,13 +1,9 @@
 #include "capture/segment_pool.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
-
-#include "output/stop_signal.h"
 
 namespace hosts {
 
@@ -19,8 +15,8 @@ constexpr std::chrono::milliseconds kStopLook{10};
 }  // namespace
 
 SegmentPool::SegmentPool(unsigned workers, const AVCodecParameters& stream, int segment_frames,
-                         Deliver deliver)
-    : most_waiting_(std::size_t{std::max(workers, 1u)} + 2), deliver_(std::move(deliver)) {
+                         const std::atomic<int>& stop, Deliver deliver)
+    : most_waiting_(std::size_t{std::max(workers, 1u)} + 2), stop_(stop), deliver_(std::move(deliver)) {
   for (unsigned i = 0; i < std::max(workers, 1u); ++i)
     workers_.emplace_back(&SegmentPool::work, this, std::cref(stream), segment_frames);
 }
@@ -41,7 +37,7 @@ std::unique_ptr<VideoSegment> SegmentPool::empty_segment() {
 bool SegmentPool::submit(std::unique_ptr<VideoSegment> segment, std::string& error) {
   std::unique_lock lock(mutex_);
   while (!changed_.wait_for(lock, kStopLook, [this] { return waiting_.size() < most_waiting_ || failed_; })) {
-    if (files::stop_signal().load() != 0) fail("stopped by a signal");
+    if (stop_.load() != 0) fail("stopped by a signal");
   }
   if (failed_) {
     error = error_;
@@ -58,7 +54,7 @@ bool SegmentPool::finish(std::string& error) {
     std::unique_lock lock(mutex_);
     // A signal that asks the program to stop ends the wait within a look.
     while (!changed_.wait_for(lock, kStopLook, [this] { return waiting_.empty() || failed_; })) {
-      if (files::stop_signal().load() != 0) fail("stopped by a signal");
+      if (stop_.load() != 0) fail("stopped by a signal");
     }
     failed = failed_;
     if (failed) error = error_;
@@ -137,12 +133,5 @@ void SegmentPool::fail(const std::string& error) {
 }
 
 unsigned segment_workers(unsigned cores) { return std::clamp(cores, 1u, 64u); }
-
-unsigned usable_cores() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
-  return std::thread::hardware_concurrency();
-}
 
 }  // namespace hosts

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/usable_cores.h"
 #include "capture/video_segment.h"
 
 namespace hosts {
@@ -26,7 +27,9 @@ class SegmentPool {
   // Takes the encoded segments in order, one at a time; false if it cannot.
   using Deliver = std::function<bool(VideoSegment&, std::string& error)>;
 
-  SegmentPool(unsigned workers, const AVCodecParameters& stream, int segment_frames, Deliver deliver);
+  // `stop`, once not 0, fails the waits for the workers within 10 ms.
+  SegmentPool(unsigned workers, const AVCodecParameters& stream, int segment_frames,
+              const std::atomic<int>& stop, Deliver deliver);
   // Stops the workers, abandoning what is not yet delivered.
   ~SegmentPool();
   SegmentPool(const SegmentPool&) = delete;
@@ -57,6 +60,7 @@ class SegmentPool {
   void stop();
 
   std::size_t most_waiting_;
+  const std::atomic<int>& stop_;
   Deliver deliver_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -75,9 +79,5 @@ class SegmentPool {
 // very large machine under 3 GB; below it, fewer workers than cores only
 // leave cores idle.
 [[nodiscard]] unsigned segment_workers(unsigned cores);
-
-// The cores this process may run on (its CPU affinity, which taskset
-// narrows), or the machine's when the affinity cannot be read.
-[[nodiscard]] unsigned usable_cores();
 
 }  // namespace hosts

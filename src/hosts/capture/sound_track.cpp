@@ -6,8 +6,6 @@ extern "C" {
 
 #include <algorithm>
 
-#include "output/stop_signal.h"
-
 namespace hosts {
 
 namespace {
@@ -102,14 +100,15 @@ ffmpeg::Resampler open_resampler(std::uint32_t rate, int target_rate, std::strin
 }  // namespace
 
 bool encode_sound_track(const std::vector<std::uint8_t>& card, std::uint32_t rate, std::size_t count,
-                        AVCodecContext& codec, std::vector<ffmpeg::Packet>& packets, std::string& error) {
+                        AVCodecContext& codec, const std::function<bool()>& given_up,
+                        std::vector<ffmpeg::Packet>& packets, std::string& error) {
   ffmpeg::Resampler resampler = open_resampler(rate, codec.sample_rate, error);
   if (!resampler) return false;
   TrackFrames frames(codec, count, packets);
   std::vector<float> out;
   // Every block of the card's samples, then nothing, to drain the filter.
   for (std::size_t at = 0;; at += kCardBlock) {
-    if (files::stop_signal().load() != 0) {
+    if (given_up()) {
       error = "stopped by a signal";
       return false;
     }

@@ -6,25 +6,12 @@
 #include <span>
 #include <string>
 
+#include "capture/video_writer.h"
 #include "devices/emu_time.h"
 #include "output/pending_file.h"
 #include "shared/display_frame.h"
 
 namespace hosts {
-
-// The exact refresh rate of the VGA's 320x200 and text modes, 25,175,000 /
-// (800 x 449) frames a second, as a fraction in lowest terms.
-inline constexpr int kRefreshRateNumerator = 125'875;
-inline constexpr int kRefreshRateDenominator = 1'796;
-
-// How a video is encoded: in segments of `segment_frames` frames, each
-// beginning with a key frame and encoded on its own, by `workers` threads
-// side by side (0: one a processor core, at most eight). The file's bytes
-// depend on the segment length, never on the number of workers.
-struct VideoEncoding {
-  int segment_frames = 140;  // two seconds: a key frame for seeking every two seconds
-  unsigned workers = 0;
-};
 
 // Whether a video file of this name can be written: .mp4, .mov or .mkv.
 [[nodiscard]] bool is_video_file_name(const std::filesystem::path& path);
@@ -33,11 +20,10 @@ struct VideoEncoding {
 // card's output as its sound: H.264 (Main profile, 4:2:0, BT.709) at the
 // monitor picture's 1280x960, and AAC at 48 kHz. The audio track is there
 // only when the card has played. The file appears under its name only when
-// finish() succeeds.
+// finish() succeeds. The encoding is the video module's (kypsnow-video.so),
+// which open() loads with FFmpeg's libraries.
 class VideoRecorder {
  public:
-  class Impl;
-
   // Opens the recorder for `path`; `first_frame` is the emulated time at which
   // the first frame's retrace begins. On failure says why in `error`.
   static std::unique_ptr<VideoRecorder> open(const std::filesystem::path& path, machine::EmuTime first_frame,
@@ -60,8 +46,10 @@ class VideoRecorder {
   [[nodiscard]] std::uint64_t frames() const;
 
  private:
-  explicit VideoRecorder(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  VideoRecorder(files::PendingFile file, std::unique_ptr<VideoWriter> writer);
+
+  files::PendingFile file_;
+  std::unique_ptr<VideoWriter> writer_;  // last: its workers stop before the file goes
 };
 
 }  // namespace hosts

@@ -7,7 +7,7 @@
 
 #include "capture/ffmpeg_handles.h"
 #include "capture/monitor_picture.h"
-#include "capture/video_recorder.h"
+#include "capture/video_writer.h"
 #include "shared/display_frame.h"
 
 namespace hosts {

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "devices/bios_fonts.h"
-#include "devices/memory_map.h"
-#include "services/pc.h"
+#include "devices/vga.h"
 
 namespace hosts {
 
@@ -81,18 +80,6 @@ void size_for(const DisplayFrame& frame, Image& image, std::size_t bytes_per_pix
 }  // namespace
 
 std::size_t DisplayFrame::screen_bytes() const { return is_text() ? kTextBytes : kGraphicsBytes; }
-
-void capture_display(const machine::Pc& pc, DisplayFrame& frame) {
-  frame.retrace = pc.retraces_begun();
-  frame.mode = pc.vga.mode();
-  frame.cursor_column = static_cast<std::uint8_t>(pc.vga.cursor_column());
-  frame.cursor_row = static_cast<std::uint8_t>(pc.vga.cursor_row());
-  const std::uint32_t base =
-      frame.is_text() ? machine::memory_map::kTextMemory : machine::memory_map::kGraphicsMemory;
-  const auto source = pc.memory.span(base, static_cast<std::uint32_t>(frame.screen_bytes()));
-  std::copy(source.begin(), source.end(), frame.screen.begin());
-  frame.dac = pc.vga.dac();
-}
 
 void render_display(const DisplayFrame& frame, files::RgbImage& image) {
   size_for(frame, image, 3);

@@ -38,9 +38,11 @@ class RealTimePacer {
     return true;
   }
 
-  // What to do when emulated time is `now` and the clock reads `clock`.
-  [[nodiscard]] static PaceStep step_for(machine::EmuTime now, machine::EmuTime clock) {
-    if (now - clock > kLeadAllowed) return {.hold_back = true};
+  // What to do when emulated time is `now` and the clock reads `clock`, with
+  // emulated time allowed `lead_allowed` ahead of the clock.
+  [[nodiscard]] static PaceStep step_for(machine::EmuTime now, machine::EmuTime clock,
+                                         machine::EmuTime lead_allowed = kLeadAllowed) {
+    if (now - clock > lead_allowed) return {.hold_back = true};
     if (clock - now > kLagForgiven) return {.lag_dropped = clock - now};
     return {};
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace hosts {
 
@@ -54,6 +55,17 @@ double CardSampleQueue::waiting_ms() const { return ring_ms(ring_.size()); }
 
 bool CardSampleQueue::settling() const { return Clock::now() - opened_ < kSettlingTime; }
 
+void CardSampleQueue::set_emulated_clock(EmulatedClock clock) {
+  const std::lock_guard lock(mutex_);
+  clock_ = std::move(clock);
+}
+
+double CardSampleQueue::earlier_than_a_retrace_ms() const {
+  if (!clock_) return 0.0;
+  const machine::EmuTime ahead = last_sample_end_.load(std::memory_order_relaxed) - clock_();
+  return std::max(0.0, static_cast<double>(ahead) / static_cast<double>(machine::kMillisecond) - kRetraceMs);
+}
+
 void CardSampleQueue::drop_to(double ms) {
   // Rounded up, so that what is kept is never below `ms`.
   const auto keep = static_cast<std::size_t>(
@@ -69,9 +81,10 @@ void CardSampleQueue::drop_to(double ms) {
 void CardSampleQueue::keep_ring_in_bounds(double start_ms) {
   const double waiting = waiting_ms();
   const double target = pacer_.target_ms();
-  const bool restart_above = !playing_ && waiting > start_ms;
+  const double start_keep = start_ms + earlier_than_a_retrace_ms();
+  const bool restart_above = !playing_ && waiting > start_keep;
   if (waiting <= target + kMostAboveTargetMs && !restart_above) return;
-  const double keep = restart_above ? start_ms : target;
+  const double keep = restart_above ? start_keep : target;
   if (settling()) {
     stats_.dropped_settling_ms += waiting - keep;
   } else if (!restart_above) {

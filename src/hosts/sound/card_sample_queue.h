@@ -8,6 +8,7 @@
 #include <span>
 
 #include "devices/audio_sink.h"
+#include "devices/vga_timing.h"
 #include "sound/audio_pacer.h"
 #include "sound/sample_ring.h"
 #include "sound/sound_output.h"
@@ -31,6 +32,9 @@ class CardSampleQueue {
   // takes: a retrace (the card's samples arrive once a retrace) and a margin
   // for a late demo thread.
   static constexpr double kTargetAboveRequestMs = 16.0;
+  // The card's samples reach the ring up to a retrace before their time.
+  static constexpr double kRetraceMs =
+      1000.0 * machine::vga_timing::kDotsPerFrame / machine::vga_timing::kDotClockHz;
 
   // Demo thread: hands the samples over.
   void play(const machine::AudioBlock& block);
@@ -40,6 +44,15 @@ class CardSampleQueue {
   // device's first seconds of settling count from now. (A device that asks
   // before this finds the pacer's default target.)
   void device_opened(double request_ms, double device_buffer_ms);
+
+  // Any thread, once: the clock that tells how far before their time the
+  // newest samples came. In the window a retrace that is not shown runs
+  // with the one before it (WindowHost::kRunAhead), so samples come up to a
+  // retrace earlier still, once in a few retraces; a ring cut back as sound
+  // begins keeps what came earlier than a retrace before its time, so that a
+  // cut just after such samples came leaves as much behind them as one at
+  // any other moment. Without a clock nothing is kept for that.
+  void set_emulated_clock(EmulatedClock clock);
 
   [[nodiscard]] std::unique_lock<std::mutex> hold_for_request() { return std::unique_lock(mutex_); }
 
@@ -72,6 +85,8 @@ class CardSampleQueue {
  private:
   [[nodiscard]] double waiting_ms() const;
   [[nodiscard]] bool settling() const;
+  // How much of the ring came more than a retrace before its time.
+  [[nodiscard]] double earlier_than_a_retrace_ms() const;
   void keep_ring_in_bounds(double start_ms);
   void drop_to(double ms);
   void note(double waiting);
@@ -91,6 +106,7 @@ class CardSampleQueue {
   bool playing_ = false;
   Clock::time_point opened_{};
   AudioPacer pacer_;
+  EmulatedClock clock_;
   SoundStats stats_;
   double waiting_sum_ms_ = 0;
 };

@@ -35,6 +35,7 @@ class PulseSound final : public SoundOutput {
   void close_device() override { stream_.reset(); }
   [[nodiscard]] SoundStats stats() const override { return queue_.stats(); }
   [[nodiscard]] int device_rate() const override { return static_cast<int>(PulseStream::kFirstRate); }
+  void set_emulated_clock(EmulatedClock clock) override { queue_.set_emulated_clock(std::move(clock)); }
 
  private:
   PulseSound() = default;

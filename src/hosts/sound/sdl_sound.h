@@ -34,6 +34,7 @@ class SdlSound final : public SoundOutput {
   void close_device() override;
   [[nodiscard]] SoundStats stats() const override { return queue_.stats(); }
   [[nodiscard]] int device_rate() const override { return device_format_.freq; }
+  void set_emulated_clock(EmulatedClock clock) override { queue_.set_emulated_clock(std::move(clock)); }
 
  private:
   SdlSound();

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "devices/audio_sink.h"
 
 namespace hosts {
+
+// Emulated time on the host's clock now; any thread.
+using EmulatedClock = std::function<machine::EmuTime()>;
 
 // How the sound went, for measuring it.
 struct SoundStats {
@@ -60,6 +64,9 @@ class SoundOutput : public machine::AudioSink {
   [[nodiscard]] virtual SoundStats stats() const = 0;
   // The rate the device was opened at, in hertz.
   [[nodiscard]] virtual int device_rate() const = 0;
+  // Any thread, before the card plays: emulated time on the host's clock
+  // (see CardSampleQueue::set_emulated_clock).
+  virtual void set_emulated_clock(EmulatedClock clock) = 0;
 };
 
 // The default output, running: a PulseAudio stream where SDL would pick its

@@ -129,7 +129,24 @@ std::unique_ptr<SdlWindow> SdlWindow::open(std::string& error) {
   return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer));
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+namespace {
+
+void* x_display_of(SDL_Window* window) {
+#if defined(KYPSNOW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+    return info.info.x11.display;
+#else
+  static_cast<void>(window);
+#endif
+  return nullptr;
+}
+
+}  // namespace
+
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer), x_display_(x_display_of(window)) {
   if (renderer == nullptr) surface_ = std::make_unique<SurfacePicture>(window);
 }
 
@@ -223,14 +240,16 @@ void SdlWindow::recreate_textures() {
 
 int SdlWindow::x_connection_fd() const {
 #if defined(KYPSNOW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
-      info.info.x11.display != nullptr) {
-    return ConnectionNumber(info.info.x11.display);
-  }
+  if (x_display_ != nullptr) return ConnectionNumber(static_cast<Display*>(x_display_));
 #endif
   return -1;
+}
+
+bool SdlWindow::xlib_holds_events() const {
+#if defined(KYPSNOW_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  if (x_display_ != nullptr) return XEventsQueued(static_cast<Display*>(x_display_), QueuedAlready) > 0;
+#endif
+  return false;
 }
 
 void SdlWindow::toggle_fullscreen() {

@@ -47,6 +47,9 @@ class SdlWindow {
   // The descriptor of the X connection that the window's events come in on;
   // -1 when it is not an X window.
   [[nodiscard]] int x_connection_fd() const;
+  // Whether Xlib holds events of the X connection that it has read already;
+  // told without a system call. False when it is not an X window.
+  [[nodiscard]] bool xlib_holds_events() const;
   // The refresh rate of the display that the window is on; 0 when the
   // display does not tell.
   [[nodiscard]] int display_refresh_hz() const;
@@ -66,6 +69,8 @@ class SdlWindow {
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
+  // The X connection's Display, null when it is not an X window.
+  void* x_display_ = nullptr;
   // While the window covers its display by itself: its place and size before.
   bool covering_ = false;
   SDL_Rect windowed_{};

@@ -12,17 +12,32 @@ namespace hosts {
 // VGA builds up no store of skipped pictures.
 bool ShownRetraces::show_next() {
   using machine::vga_timing::kDotClockHz;
-  using machine::vga_timing::kDotsPerFrame;
   if (credit_ < 0) {
     credit_ = 0;
     return true;
   }
-  int hz = refresh_hz_.load(std::memory_order_relaxed);
-  if (hz <= 0) hz = kAssumedRefreshHz;
-  credit_ += static_cast<std::int64_t>(hz) * kDotsPerFrame;
+  credit_ += credit_per_retrace();
   if (credit_ < kDotClockHz) return false;
   credit_ = std::min(credit_ - kDotClockHz, kDotClockHz - 1);
   return true;
+}
+
+std::uint64_t ShownRetraces::retraces_to_next_shown(std::uint64_t most) const {
+  if (credit_ < 0) return 1;
+  const std::int64_t step = credit_per_retrace();
+  std::int64_t credit = credit_;
+  std::uint64_t ahead = 1;
+  for (; ahead < most; ++ahead) {
+    credit += step;
+    if (credit >= machine::vga_timing::kDotClockHz) break;
+  }
+  return ahead;
+}
+
+std::int64_t ShownRetraces::credit_per_retrace() const {
+  int hz = refresh_hz_.load(std::memory_order_relaxed);
+  if (hz <= 0) hz = kAssumedRefreshHz;
+  return static_cast<std::int64_t>(hz) * machine::vga_timing::kDotsPerFrame;
 }
 
 }  // namespace hosts

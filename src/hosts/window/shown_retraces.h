@@ -26,8 +26,14 @@ class ShownRetraces {
   // The emulated PC's thread, once a retrace: whether the window is to show
   // this one. The first is always shown.
   [[nodiscard]] bool show_next();
+  // The emulated PC's thread: how many retraces from now the next one to be
+  // shown is (1: the next retrace), as show_next() would find them at the
+  // display's rate as it stands; at most `most`.
+  [[nodiscard]] std::uint64_t retraces_to_next_shown(std::uint64_t most) const;
 
  private:
+  [[nodiscard]] std::int64_t credit_per_retrace() const;
+
   std::atomic<int> refresh_hz_{0};
   // The display's refreshes since the last shown retrace, counted in dots of
   // the VGA's clock, so that the division of the two rates is exact.

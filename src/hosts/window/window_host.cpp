@@ -17,7 +17,13 @@ constexpr auto kLateBy = std::chrono::nanoseconds(machine::vga_timing::kDotsPerF
 
 }  // namespace
 
-WindowHost::WindowHost() : origin_(Clock::now()) {}
+WindowHost::WindowHost() : origin_(Clock::now()), shared_origin_(origin_.time_since_epoch().count()) {}
+
+machine::EmuTime WindowHost::emulated_clock() const {
+  const Clock::duration since{Clock::now().time_since_epoch().count() -
+                              shared_origin_.load(std::memory_order_relaxed)};
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
 
 WindowHost::Clock::time_point WindowHost::host_time_of(machine::EmuTime t) const {
   return origin_ + std::chrono::nanoseconds(t);
@@ -56,25 +62,47 @@ bool WindowHost::take_frame_if_newer(std::uint64_t seen, DisplayFrame& out) cons
   return true;
 }
 
-machine::EmuTime WindowHost::wait_until(machine::EmuTime now, machine::EmuTime target) {
-  const machine::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
-  std::unique_lock lock(mutex_);
-  // Only a quit ends a wait early: a wait that ended at another moment of
-  // the clock would put the program's next steps at other emulated times
-  // than in a replay.
-  wake_.wait_until(lock, host_time_of(deadline), [this] { return quit_.load(); });
-  lock.unlock();
-  return std::clamp(emulated_now(), now, target);
+machine::EmuTime WindowHost::next_shown_retrace(machine::EmuTime now) const {
+  // Further than this the wait sleeps in any case.
+  constexpr std::uint64_t kMostAhead = 8;
+  return machine::vga_timing::retrace_start(machine::vga_timing::frame_at(now) +
+                                            shown_retraces_.retraces_to_next_shown(kMostAhead));
 }
 
+// A wait that ends before the next shown retrace sleeps only as far as
+// kRunAhead before its end (not at all, at 60 Hz): the machine wakes once
+// for each picture that the window shows.
+machine::EmuTime WindowHost::wait_until(machine::EmuTime now, machine::EmuTime target) {
+  const machine::EmuTime next_shown = next_shown_retrace(now);
+  const machine::EmuTime ahead = target < next_shown ? kRunAhead : 0;
+  if (ahead > 0) run_ahead_until_ = next_shown;
+  const machine::EmuTime deadline = RealTimePacer::sleep_deadline(now, target) - ahead;
+  if (emulated_now() < deadline) sleep_until(host_time_of(deadline));
+  return std::clamp(emulated_now() + ahead, now, target);
+}
+
+// Only a quit ends a wait early: a wait that ended at another moment of the
+// clock would put the program's next steps at other emulated times than in
+// a replay.
+void WindowHost::sleep_until(Clock::time_point until) {
+  if (waiter_) {
+    while (!quit_.load() && Clock::now() < until) waiter_(until);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  wake_.wait_until(lock, until, [this] { return quit_.load(); });
+}
+
+// Before the next shown retrace, after a wait that ran ahead, emulated time
+// may lead the clock by kRunAhead more.
 void WindowHost::keep_pace(machine::EmuTime now) {
   if (!pacer_.look_due(now)) return;
-  const PaceStep step = RealTimePacer::step_for(now, emulated_now());
-  if (step.hold_back) {
-    std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, host_time_of(now), [this] { return quit_.load(); });
-  }
+  const machine::EmuTime ahead = now < run_ahead_until_ ? kRunAhead : 0;
+  const PaceStep step = RealTimePacer::step_for(now, emulated_now(), RealTimePacer::kLeadAllowed + ahead);
+  if (step.hold_back) sleep_until(host_time_of(now - ahead));
+  if (step.lag_dropped == 0) return;
   origin_ += std::chrono::nanoseconds(step.lag_dropped);
+  shared_origin_.store(origin_.time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 void WindowHost::retrace_began(std::uint64_t number, machine::Pc& pc) {

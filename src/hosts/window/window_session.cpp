@@ -1,7 +1,6 @@
 #include "window/window_session.h"
 
 #include <SDL_events.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "devices/vga_timing.h"
 #include "recording/key_script_file.h"
@@ -34,8 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often the event loop looks for a signal while no event comes.
-constexpr Uint32 kSignalLookMs = 25;
+// How often the event loop looks after the videos being made while no
+// event comes; with none it waits for an event, a frame or a signal alone.
+constexpr int kRenderLookMs = 25;
 constexpr int kSignalExitBase = 128;
 constexpr int kExitFailure = 1;
 // How long the ending waits for the audio device to close. SDL closes it in
@@ -53,56 +54,25 @@ constexpr const char* kHeldTitle = "kypsnow (ended: a key or a click closes the 
 // have changed: every 8 retraces, half its phase of 16.
 constexpr std::uint64_t kBlinkStep = 8;
 
-// The emulated PC's thread: all of the machine lives and ends on it.
-class DemoThread {
- public:
-  DemoThread(WindowHost& host, WindowWakeup& waker, machine::SoundCardSetup sound_card,
-             machine::FileLookup lookup)
-      : host_(host),
-        sound_card_(sound_card),
-        lookup_(std::move(lookup)),
-        thread_(&DemoThread::run, this, std::ref(waker)) {}
-  DemoThread(const DemoThread&) = delete;
-  DemoThread& operator=(const DemoThread&) = delete;
-  ~DemoThread() { stop(); }
-
-  // Stops the machine at its next service point or wakes it from its wait.
-  void stop() {
-    host_.request_quit();
-    if (thread_.joinable()) thread_.join();
+// Runs the emulated PC on this thread, the window's, until the program
+// exits or the window stops it (the window then decides the exit code); the
+// program's exit code, or kExitFailure when the machine failed.
+int run_demo(WindowHost& host, machine::SoundCardSetup sound_card, const machine::FileLookup& lookup) {
+  try {
+    DemoMachine machine(host, lookup, sound_card);
+    const int exit_code = machine.run();
+    machine::show_prompt_after_program(machine.pc().vga);
+    host.show_final_picture(machine.pc());
+    if (const auto report = machine.data_file_report(exit_code))
+      std::fprintf(stderr, "kypsnow: %s\n", report->c_str());
+    return exit_code;
+  } catch (const machine::RunStopped&) {
+    return 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "kypsnow: %s\n", failure.what());
+    return kExitFailure;
   }
-  // Also looked at by the event loop, in case the wake-up event was lost.
-  [[nodiscard]] bool finished() const { return finished_.load(); }
-  // Valid after stop().
-  [[nodiscard]] int exit_code() const { return exit_code_; }
-
- private:
-  void run(WindowWakeup& waker) {
-    pthread_setname_np(pthread_self(), "kypsnow-demo");
-    try {
-      DemoMachine machine(host_, lookup_, sound_card_);
-      exit_code_ = machine.run();
-      machine::show_prompt_after_program(machine.pc().vga);
-      host_.show_final_picture(machine.pc());
-      if (const auto report = machine.data_file_report(exit_code_))
-        std::fprintf(stderr, "kypsnow: %s\n", report->c_str());
-    } catch (const machine::RunStopped&) {
-      // Stopped from the window side, which decides the exit code.
-    } catch (const std::exception& failure) {
-      std::fprintf(stderr, "kypsnow: %s\n", failure.what());
-      exit_code_ = kExitFailure;
-    }
-    finished_.store(true);
-    waker.demo_ended();
-  }
-
-  WindowHost& host_;
-  machine::SoundCardSetup sound_card_;
-  machine::FileLookup lookup_;
-  int exit_code_ = 0;
-  std::atomic<bool> finished_{false};
-  std::thread thread_;
-};
+}
 
 enum class Ending { demo_ended, window_closed, signalled };
 
@@ -112,22 +82,37 @@ class EventLoop {
             SoundOutput* audio)
       : window_(window), host_(host), waker_(waker), recorder_(recorder), audio_(audio) {}
 
-  Ending run(const std::atomic<int>& stop_signal, const DemoThread& demo) {
-    for (;;) {
-      if (stop_signal.load() != 0) return Ending::signalled;
-      if (demo.finished()) return Ending::demo_ended;
-      recorder_.look_after_renders();
-      if (const auto ending = handle_wake()) return *ending;
-      SDL_Event event;
-      if (!waker_.next_event(event, kSignalLookMs)) continue;
+  // The machine's wait (see WindowHost::set_waiter): the window's events
+  // until `until`, or until one of them, or a signal, ends the run, which
+  // then stops the machine.
+  void wait(const std::atomic<int>& stop_signal, Clock::time_point until) {
+    if (ending_) return;
+    if (std::exchange(sound_unused_, false) && audio_ != nullptr) audio_->close_device();
+    recorder_.look_after_renders();
+    if (recorder_.rendering())
+      until = std::min(until, Clock::now() + std::chrono::milliseconds(kRenderLookMs));
+    SDL_Event event;
+    if (waker_.next_event_until(event, until)) {
       do {
-        if (const auto ending = handle(event)) return *ending;
+        if (const auto ending = handle(event)) return end(*ending);
         // Between events too: under a burst of keys (each screenshot takes
         // tens of milliseconds) the queue may not empty for seconds.
-        if (const auto ending = ending_between_events(stop_signal, demo)) return *ending;
-      } while (SDL_PollEvent(&event) != 0);
+        if (const auto ending = ending_between_events(stop_signal)) return end(*ending);
+      } while (waker_.received_event(event));
     }
+    if (stop_signal.load() != 0) end(Ending::signalled);
   }
+
+  // At a retrace the window shows, on the machine's (this) thread.
+  void show_frame() {
+    if (host_.take_frame_if_newer(frame_.retrace, frame_) && window_.show(frame_) && !first_picture_)
+      first_picture_ = Clock::now();
+  }
+  // The card will stay silent: its device is closed at the machine's next wait.
+  void sound_unused() { sound_unused_ = true; }
+
+  // How the run ended, when the window or a signal ended it.
+  [[nodiscard]] std::optional<Ending> ending() const { return ending_; }
 
   // A range being recorded ends with the program, or with the window.
   void end_recording(std::uint64_t last_retrace) {
@@ -145,14 +130,13 @@ class EventLoop {
     for (;;) {
       if (stop_signal.load() != 0) return Ending::signalled;
       recorder_.look_after_renders();
-      static_cast<void>(handle_wake());  // the last picture
       SDL_Event event;
-      if (waker_.next_event(event, kSignalLookMs)) {
+      if (waker_.next_event(event, hold_wait_ms(Clock::now() - held_since))) {
         do {
           if (ends_hold(event)) return Ending::demo_ended;
           static_cast<void>(handle(event));  // the last picture, redraws, fullscreen
           if (stop_signal.load() != 0) return Ending::signalled;
-        } while (SDL_PollEvent(&event) != 0);
+        } while (waker_.received_event(event));
       }
       refresh_held_picture(Clock::now() - held_since);
     }
@@ -161,13 +145,16 @@ class EventLoop {
   [[nodiscard]] std::optional<Clock::time_point> first_picture_time() const { return first_picture_; }
 
  private:
-  // A signal, the demo's end, or a close waiting further down the queue.
-  static std::optional<Ending> ending_between_events(const std::atomic<int>& stop_signal,
-                                                     const DemoThread& demo) {
+  // A signal, or a close waiting further down the queue.
+  static std::optional<Ending> ending_between_events(const std::atomic<int>& stop_signal) {
     if (stop_signal.load() != 0) return Ending::signalled;
-    if (demo.finished()) return Ending::demo_ended;
     if (SDL_HasEvent(SDL_QUIT) == SDL_TRUE) return Ending::window_closed;
     return std::nullopt;
+  }
+
+  void end(Ending ending) {
+    ending_ = ending;
+    host_.request_quit();
   }
 
   // A key held since before the end repeats; only a new press counts, of a
@@ -176,6 +163,24 @@ class EventLoop {
   static bool ends_hold(const SDL_Event& event) {
     if (event.type == SDL_QUIT || event.type == SDL_MOUSEBUTTONDOWN) return true;
     return event.type == SDL_KEYDOWN && event.key.repeat == 0 && sdl_keys::pc_key_for(event.key.keysym);
+  }
+
+  [[nodiscard]] int render_look_ms() const {
+    return recorder_.rendering() ? kRenderLookMs : WindowWakeup::kNoTimeout;
+  }
+
+  // How long the held picture's wait may last: until the cursor's blinking
+  // moves on, after `held`.
+  [[nodiscard]] int hold_wait_ms(Clock::duration held) const {
+    if (frame_.retrace == 0) return render_look_ms();  // nothing to blink yet
+    const std::uint64_t from = held_from_.value_or(frame_.retrace);
+    const std::uint64_t next_step = (frame_.retrace / kBlinkStep + 1) * kBlinkStep;
+    const machine::EmuTime due = machine::vga_timing::retrace_start(next_step - from);
+    const machine::EmuTime now = std::chrono::duration_cast<std::chrono::nanoseconds>(held).count();
+    const int blink_ms =
+        static_cast<int>(std::max<machine::EmuTime>(0, due - now) / machine::kMillisecond + 1);
+    const int look_ms = render_look_ms();
+    return look_ms == WindowWakeup::kNoTimeout ? blink_ms : std::min(blink_ms, look_ms);
   }
 
   // The held picture at the retrace that the display has reached by now,
@@ -191,7 +196,6 @@ class EventLoop {
   }
 
   std::optional<Ending> handle(const SDL_Event& event) {
-    if (waker_.is_wakeup(event)) return handle_wake();
     switch (event.type) {
       case SDL_QUIT:
         return Ending::window_closed;
@@ -210,18 +214,6 @@ class EventLoop {
       default:
         break;
     }
-    return std::nullopt;
-  }
-
-  // What the demo's thread has announced: a new picture, a card that stays
-  // silent, and its end.
-  std::optional<Ending> handle_wake() {
-    if (waker_.take_sound_unused() && audio_ != nullptr) audio_->close_device();
-    if (waker_.take_frame() && host_.take_frame_if_newer(frame_.retrace, frame_) && window_.show(frame_) &&
-        !first_picture_) {
-      first_picture_ = Clock::now();
-    }
-    if (waker_.demo_has_ended()) return Ending::demo_ended;
     return std::nullopt;
   }
 
@@ -292,6 +284,8 @@ class EventLoop {
   DisplayFrame frame_;
   std::optional<Clock::time_point> first_picture_;
   std::optional<std::uint64_t> held_from_;
+  std::optional<Ending> ending_;
+  bool sound_unused_ = false;
 };
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -420,40 +414,37 @@ int exit_code_of(Ending ending, int demo_exit_code, int stop_signal) {
 }  // namespace
 
 int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionOptions& options) {
-  const Uint32 event_type = SDL_RegisterEvents(1);
-  if (event_type == static_cast<Uint32>(-1)) {
-    std::fputs("kypsnow: no SDL event type left\n", stderr);
-    return kExitFailure;
-  }
-  WindowWakeup waker(event_type);
-  WindowHost host;
-  host.set_frame_ready([&waker] { waker.frame_ready(); });
-  host.set_sound_unused([&waker] { waker.sound_unused(); });
-  std::unique_ptr<SoundOutput> audio = open_audio();
-  const machine::SoundCardSetup sound_card =
-      audio ? machine::SoundCardSetup{machine::SoundCardKind::present, audio.get()}
-            : machine::SoundCardSetup{machine::SoundCardKind::absent, nullptr};
-  // The machine starts while the window is being made: on some systems that
-  // takes longer than the machine needs for its first picture.
-  machine::FileLookup lookup = machine::default_file_lookup();
-  lookup.data_file_override = options.data_file;
-  DemoThread demo(host, waker, sound_card, lookup);
-
+  // The window first: it sets SDL's hints, which SDL's audio thread reads
+  // unlocked as it starts.
   std::string error;
   auto window = SdlWindow::open(error);
   if (!window) {
     std::fprintf(stderr, "kypsnow: cannot open a window: %s\n", error.c_str());
     return kExitFailure;
   }
+  WindowWakeup waker(options.stop_signal_fd);
+  WindowHost host;
+  std::unique_ptr<SoundOutput> audio = open_audio();
+  const machine::SoundCardSetup sound_card =
+      audio ? machine::SoundCardSetup{machine::SoundCardKind::present, audio.get()}
+            : machine::SoundCardSetup{machine::SoundCardKind::absent, nullptr};
+  if (audio) audio->set_emulated_clock([&host] { return host.emulated_clock(); });
+  machine::FileLookup lookup = machine::default_file_lookup();
+  lookup.data_file_override = options.data_file;
   RangeRecorder recorder(recording_setup(sound_card.kind, lookup), [](const std::string& line) {
     std::fprintf(stderr, "kypsnow: %s\n", line.c_str());
   });
-  waker.wait_on_display(window->x_connection_fd());
+  waker.wait_on_display(window->x_connection_fd(), [&window] { return window->xlib_holds_events(); });
   host.set_display_refresh(window->display_refresh_hz());
   EventLoop loop(*window, host, waker, recorder, audio.get());
-  Ending ending = loop.run(stop_signal, demo);
+  // The machine runs on this thread and waits in the window's wait: one
+  // wake-up for each picture shown, which it draws at once.
+  host.set_frame_ready([&loop] { loop.show_frame(); });
+  host.set_sound_unused([&loop] { loop.sound_unused(); });
+  host.set_waiter([&loop, &stop_signal](Clock::time_point until) { loop.wait(stop_signal, until); });
+  const int demo_exit_code = run_demo(host, sound_card, lookup);
+  Ending ending = loop.ending().value_or(Ending::demo_ended);
   const bool program_ended = ending == Ending::demo_ended;
-  demo.stop();
   if (ending != Ending::signalled) loop.end_recording(host.stats().retraces);
   if (program_ended) ending = loop.hold_last_picture(stop_signal);
   if (recorder.rendering()) {
@@ -470,7 +461,7 @@ int run_window_session(const std::atomic<int>& stop_signal, const WindowSessionO
     }
   }
   if (stop_signal.load() != 0) ending = Ending::signalled;  // while a video was being made
-  int exit_code = exit_code_of(ending, demo.exit_code(), stop_signal.load());
+  int exit_code = exit_code_of(ending, demo_exit_code, stop_signal.load());
   // A key log asked for and not written is a failed run, whatever the demo's end.
   if (!options.save_keys.empty() && !save_key_log(options.save_keys, host, sound_card.kind, ending) &&
       exit_code == 0)

@@ -16,6 +16,10 @@ struct WindowSessionOptions {
   // The data file to play (a card's, say); empty: kypsnow.dat, looked for
   // in the usual folders.
   std::filesystem::path data_file;
+  // A descriptor that turns readable when the stop signal arrives, so that
+  // the window's wait ends then too (-1: none; the wait then looks for the
+  // signal every WindowWakeup::kFallbackLookMs).
+  int stop_signal_fd = -1;
 };
 
 // Runs the demo on a thread of its own, with a window as its monitor and

@@ -1,64 +1,72 @@
 #pragma once
 
 #include <SDL_events.h>
+#include <time.h>
 
-#include <atomic>
+#include <chrono>
+#include <functional>
 
 namespace hosts {
 
-// Wakes the window thread from the demo's thread, and is what the window
-// thread waits on for its events.
+// What the window's thread waits on for its events: the thread that also
+// runs the emulated PC, whose waits are the window's (WindowHost::
+// set_waiter), so that it wakes once for each picture shown.
 //
-// SDL wakes its event wait from another thread by sending an X event to the
-// window through the X server (XSendEvent and a flush, on a connection of
-// its own): for every frame the X server wakes once for that alone, and the
-// demo thread writes to its socket. Where the window's events come in on an
-// X connection whose descriptor is known, the window thread instead waits
-// in poll() on that descriptor and on an eventfd of its own, which the demo
-// thread writes; elsewhere (Wayland, other systems) SDL's own wait and
-// SDL_PushEvent wake it as before.
+// Where the window's events come in on an X connection whose descriptor is
+// known, the thread waits in ppoll() on that descriptor and on the stop
+// signals' descriptor, until the end of the machine's wait, to the
+// nanosecond: it wakes for an event, a signal or the next retrace, never
+// to look around. Elsewhere (Wayland, other systems) SDL's own wait is
+// used, which a signal does not end: it looks every kFallbackLookMs.
 //
-// Wake-ups are coalesced: while one is pending, a later frame needs none,
-// as the window takes only the latest picture.
+// On the display, SDL is asked to read the X connection (SDL_PumpEvents,
+// whose XPending reads the socket) only when ppoll() finds it readable,
+// when Xlib holds events it has read already (XEventsQueued with
+// QueuedAlready, no system call), once after events were handled (their
+// handling may have waited for a reply of the X server, which reads what
+// came before it), and once a second for SDL's own chores (the screen saver
+// held off). Events that SDL holds are taken without a system call.
 class WindowWakeup {
  public:
-  explicit WindowWakeup(Uint32 event_type);
-  ~WindowWakeup();
-  WindowWakeup(const WindowWakeup&) = delete;
-  WindowWakeup& operator=(const WindowWakeup&) = delete;
+  // No timeout: the wait lasts until something comes.
+  static constexpr int kNoTimeout = -1;
+  // Off the display, the longest a wait lasts: a signal does not end SDL's
+  // own wait.
+  static constexpr int kFallbackLookMs = 25;
+  // How often SDL is let read the X connection while nothing comes.
+  static constexpr std::chrono::seconds kChoresEvery{1};
 
-  // Window thread, once the window is open: the descriptor of the X
-  // connection that SDL reads the window's events from, or -1 for none.
-  void wait_on_display(int display_fd);
+  using HeldEvents = std::function<bool()>;
 
-  // Demo thread (or any other).
-  void frame_ready();
-  void demo_ended();
-  void sound_unused();
+  // `stop_fd`: a descriptor that turns readable for a stop signal (-1: none).
+  explicit WindowWakeup(int stop_fd) : stop_fd_(stop_fd) {}
 
-  // Window thread: whether a frame was announced since the last call.
-  [[nodiscard]] bool take_frame() { return frame_pending_.exchange(false); }
-  [[nodiscard]] bool demo_has_ended() const { return demo_ended_.load(); }
-  // Whether the sound was found unused since the last call.
-  [[nodiscard]] bool take_sound_unused() { return sound_unused_.exchange(false); }
-  // Whether `event` is one of SDL_PushEvent's wake-ups, which carry nothing.
-  [[nodiscard]] bool is_wakeup(const SDL_Event& event) const { return event.type == event_type_; }
+  // Once the window is open: the descriptor of the X connection that SDL
+  // reads the window's events from (-1 for none), and whether Xlib holds
+  // events read already, told without a system call.
+  void wait_on_display(int display_fd, HeldEvents xlib_holds_events);
 
-  // Window thread: the next event, waiting at most `timeout_ms` for one or
-  // for a wake-up; false when a wake-up or the timeout came first.
-  [[nodiscard]] bool next_event(SDL_Event& event, Uint32 timeout_ms);
+  // The next event, waiting at most `timeout_ms` (kNoTimeout: for ever) for
+  // one; false when a stop signal or the timeout came first.
+  [[nodiscard]] bool next_event(SDL_Event& event, int timeout_ms);
+  // The same, waiting until `until` on the steady clock at the latest, to
+  // the nanosecond on the display.
+  [[nodiscard]] bool next_event_until(SDL_Event& event, std::chrono::steady_clock::time_point until);
+  // An event received already, if there is one; it never waits.
+  [[nodiscard]] bool received_event(SDL_Event& event);
 
  private:
-  void wake();
-  [[nodiscard]] bool poll_for_event(SDL_Event& event, Uint32 timeout_ms);
+  // `timeout` null: none.
+  [[nodiscard]] bool poll_for_event(SDL_Event& event, const timespec* timeout);
+  [[nodiscard]] bool take_held(SDL_Event& event);
+  [[nodiscard]] bool reading_due() const;
+  void read_display();
 
-  Uint32 event_type_;
-  int wake_fd_ = -1;
-  int display_fd_ = -1;  // the window thread's own
-  std::atomic<bool> waits_on_display_{false};
-  std::atomic<bool> frame_pending_{false};
-  std::atomic<bool> demo_ended_{false};
-  std::atomic<bool> sound_unused_{false};
+  int stop_fd_ = -1;
+  int display_fd_ = -1;
+  HeldEvents xlib_holds_events_;
+  bool read_again_ = true;
+  std::chrono::steady_clock::time_point last_read_{};
 };
 
 }  // namespace hosts

@@ -84,12 +84,13 @@ bool make_video(const std::vector<std::uint8_t>& data_file, const std::filesyste
   return !failure;
 }
 
-bool make_page(const std::vector<std::uint8_t>& data_file, const std::string& title,
-               const std::filesystem::path& page, files::PendingFile& pending, std::string& error) {
+bool make_page(const content::BuiltCard& card, const std::filesystem::path& page, files::PendingFile& pending,
+               std::string& error) {
   try {
     const std::vector<std::uint8_t> bytes = content::read_file(page, kMostPageBytes);
-    const std::string html = content::card_page(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), data_file, title);
+    const std::string html =
+        content::card_page(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                           content::assemble_data_file(card.blocks), card.title, card.poster);
     return write_pending(pending, bytes_of(html), error);
   } catch (const content::BuildError& failure) {
     error = page.string() + ": " + failure.what();
@@ -142,7 +143,7 @@ bool make_output(const content::BuiltCard& card, const std::filesystem::path& ou
       case OutputKind::logo:
         return write_pending(pending, bytes_of(logo_obj(card.logo)), error);
       case OutputKind::page:
-        return make_page(content::assemble_data_file(card.blocks), card.title, page, pending, error);
+        return make_page(card, page, pending, error);
       case OutputKind::video:
         return make_video(content::assemble_data_file(card.blocks), output, pending, error);
     }

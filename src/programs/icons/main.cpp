@@ -36,9 +36,10 @@ constexpr const char* kProgram = "kypsnow-icons";
 // The logo turns above the ground band, which starts at row 168; below it
 // the text lines fade.
 constexpr int kLogoRowLimit = 168;
-// The logo's faces are strongly coloured; the sky is a dark blue, the snow
-// and the text are white or pale, so a pixel whose brightest and darkest
-// channels lie far apart and that is not dark is the logo's.
+// The logo's faces are strongly coloured and warm, crimson to gold; the sky
+// is a dark blue, the snow and the text are blue or pale, so a pixel whose
+// brightest channel is its red, that lies far from its darkest, and that is
+// not dark is the logo's.
 constexpr int kMinimumSpread = 96;
 constexpr int kMinimumBrightness = 96;
 // Room around the logo in the icon, as a share of its larger side.
@@ -85,7 +86,7 @@ std::optional<Picture> read_png(const std::filesystem::path& path) {
 bool is_logo(const std::uint8_t* pixel) {
   const int brightest = std::max({pixel[0], pixel[1], pixel[2]});
   const int darkest = std::min({pixel[0], pixel[1], pixel[2]});
-  return brightest >= kMinimumBrightness && brightest - darkest >= kMinimumSpread;
+  return pixel[0] == brightest && brightest >= kMinimumBrightness && brightest - darkest >= kMinimumSpread;
 }
 
 std::optional<Box> logo_box(const Picture& picture) {

@@ -197,8 +197,9 @@ int main(int argc, char** argv) {
     std::fputs("kypsnow: no display available; use kypsnow-record for headless runs\n", stderr);
     return programs::kExitFailed;
   }
-  const int status = hosts::run_window_session(
-      files::stop_signal(), {process_start, stats_wanted(), options->save_keys, options->data_file});
+  const int status =
+      hosts::run_window_session(files::stop_signal(), {process_start, stats_wanted(), options->save_keys,
+                                                       options->data_file, files::stop_signal_descriptor()});
   SDL_Quit();
   return status;
 }

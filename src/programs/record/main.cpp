@@ -9,6 +9,8 @@
 
 #include "assets/font_and_palette.h"
 #include "capture/gif_recorder.h"
+#include "capture/picture_writers.h"
+#include "capture/usable_cores.h"
 #include "capture/video_recorder.h"
 #include "devices/vga_timing.h"
 #include "headless/display_dump.h"
@@ -19,6 +21,7 @@
 #include "options/standard_answers.h"
 #include "output/output_target.h"
 #include "output/pending_file.h"
+#include "output/pending_folder.h"
 #include "output/stop_signal.h"
 #include "png/png_writer.h"
 #include "record/console_text.h"
@@ -81,13 +84,21 @@ struct Recorder {
   std::unique_ptr<hosts::GifRecorder> gif;
   std::uint64_t last_recorded = 0;
   hosts::DisplayFrame frame;
-  files::PaletteImage image;
-  // The pictures taken so far, named with the other outputs at the end.
-  files::CommitBatch pictures;
+  // Where the pictures are made, their folder swept once for them all, and
+  // who writes them; they are named with the other outputs at the end.
+  files::PendingFolder picture_folder;
+  std::unique_ptr<hosts::PictureWriters> picture_writers;
   std::string error;
 
   // Opens the output files before the run, so that a bad path fails at once.
   bool open() {
+    if (!options.png_at.empty()) {
+      std::vector<std::string> names;
+      for (const std::uint64_t retrace : distinct(options.png_at)) names.push_back(png_name(retrace));
+      picture_folder.open(options.out_dir, names);
+      const auto workers = std::min<std::size_t>(hosts::usable_cores(), names.size());
+      picture_writers = std::make_unique<hosts::PictureWriters>(static_cast<unsigned>(workers));
+    }
     if (!options.dump_file.empty() && !dump.open(options.dump_file, error)) return false;
     if (!options.wav_file.empty() && !wav.open(options.wav_file, error)) return false;
     if (!options.video_file.empty()) {
@@ -122,13 +133,12 @@ struct Recorder {
   void write_png(std::uint64_t retrace) {
     // The exact picture has at most 256 colours: indexed, it is a third of
     // the bytes to compress, and it decodes to the same RGB.
+    files::PaletteImage image = picture_writers->spare_image();
     hosts::render_display_indexes(frame, image);
     std::string failure;
-    const files::PngText texts[] = {files::retrace_text(retrace)};
     files::PendingFile picture;
-    if (files::write_indexed_png_pending(options.out_dir / png_name(retrace), image, picture, failure,
-                                         texts)) {
-      pictures.add(std::move(picture));
+    if (picture_folder.create(picture, png_name(retrace), failure)) {
+      picture_writers->write(std::move(picture), std::move(image), retrace);
     } else {
       keep_error(failure);
     }
@@ -159,7 +169,7 @@ struct Recorder {
     if (gif && !gif->finish_into(whole, failure)) keep_error(failure);
     if (wav.is_open() && !wav.finish_into(whole, failure)) keep_error(failure);
     if (dump.is_open() && !dump.finish_into(whole, failure)) keep_error(failure);
-    whole.add(std::move(pictures));
+    if (picture_writers && !picture_writers->finish(whole, failure)) keep_error(failure);
     if (succeeded && error.empty() && !whole.commit(failure)) keep_error(failure);
     video.reset();
     gif.reset();
@@ -171,7 +181,7 @@ struct Recorder {
     gif.reset();
     wav.abandon();
     dump.abandon();
-    pictures = {};
+    picture_writers.reset();
   }
 
   void keep_error(const std::string& failure) {

@@ -6,7 +6,9 @@
 // 44,100 Hz, which mixes in its own way (the module's tempo effects and
 // finetunes keep it to the demo's timing and pitch).
 //
-//   kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--openmpt]
+//   kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--channels LIST]
+//                    [--rows] [--openmpt]
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -26,6 +28,7 @@
 #include "output/output_target.h"
 #include "output/pending_file.h"
 #include "output/stop_signal.h"
+#include "tune/channel_solo.h"
 #include "tune/demo_player.h"
 
 namespace {
@@ -33,7 +36,8 @@ namespace {
 constexpr const char* kProgram = "kypsnow-tune-wav";
 
 constexpr const char* kUsage =
-    "usage: kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--openmpt]\n"
+    "usage: kypsnow-tune-wav [--data DIR] --out FILE.wav [--seconds N] [--channels LIST]\n"
+    "                        [--rows] [--openmpt]\n"
     "Plays the tune built from DIR into a WAV file: by default as the demo plays it,\n"
     "10,000 Hz 8-bit, the bytes kypsnow-record --wav writes; with --openmpt as\n"
     "libopenmpt plays the module, 44,100 Hz 16-bit: a second opinion from a tracker\n"
@@ -42,6 +46,10 @@ constexpr const char* kUsage =
     "  --data DIR     the sources of the tune (default: the source tree's data/)\n"
     "  --out FILE     the WAV file to write\n"
     "  --seconds N    how long to play, 0.1 to 3600 (default 90)\n"
+    "  --channels LIST  play only these of the channels 0 to 3, as \"0\" or \"1,2,3\"\n"
+    "                 (default: all); the song keeps its timing\n"
+    "  --rows         also print where each row begins: its first sample and song\n"
+    "                 position (the demo's player)\n"
     "  --openmpt      play through libopenmpt; --ours, the default, the demo's player\n"
     "  -h, --help     show this text\n"
     "  --version      show the version\n"
@@ -50,8 +58,9 @@ constexpr const char* kUsage =
     "cannot be written; 2 for a bad option, a stray operand or no --out.\n";
 
 constexpr programs::OptionSpec kOptions[] = {
-    {"data", '\0', true},  {"out", '\0', true},  {"seconds", '\0', true},  {"openmpt", '\0', false},
-    {"ours", '\0', false}, {"help", 'h', false}, {"version", '\0', false},
+    {"data", '\0', true},     {"out", '\0', true},   {"seconds", '\0', true},
+    {"channels", '\0', true}, {"rows", '\0', false}, {"openmpt", '\0', false},
+    {"ours", '\0', false},    {"help", 'h', false},  {"version", '\0', false},
 };
 
 constexpr double kLeastSeconds = 0.1;
@@ -117,7 +126,15 @@ int second_opinion(const std::vector<std::uint8_t>& mod, const std::string& out,
   return 0;
 }
 
-int as_the_demo(const std::vector<std::uint8_t>& mod, const std::string& out, double seconds) {
+// "row at SAMPLE position P" for each row that begins within the file.
+void print_rows(const content::tune::DemoPlayback& playback, std::size_t count) {
+  for (const auto& row : playback.rows) {
+    if (row.first_sample >= count) break;
+    std::printf("row at %zu position %u\n", row.first_sample, static_cast<unsigned>(row.order_position));
+  }
+}
+
+int as_the_demo(const std::vector<std::uint8_t>& mod, const std::string& out, double seconds, bool rows) {
   const auto count = static_cast<std::size_t>(seconds * 10'000);
   auto playback = content::tune::play_as_the_demo(mod, count);
   if (files::stop_signal().load() != 0) return programs::kExitFailed;
@@ -137,6 +154,7 @@ int as_the_demo(const std::vector<std::uint8_t>& mod, const std::string& out, do
   }
   std::printf("%s: %.1f s at 10,000 Hz, as the demo plays it\n", out.c_str(),
               static_cast<double>(count) / 10'000);
+  if (rows) print_rows(playback, count);
   return 0;
 }
 
@@ -144,10 +162,27 @@ struct Options {
   std::string data_dir = KYPSNOW_DATA_DIR;
   std::string out;
   double seconds = 90;
+  std::array<bool, content::tune::kChannels> channels{true, true, true, true};
+  bool rows = false;
   bool openmpt = false;
   bool help = false;
   bool version = false;
 };
+
+// "0" or "1,2,3": the channels to keep, each named once; nothing for any
+// other text.
+std::optional<std::array<bool, content::tune::kChannels>> channel_list(std::string_view text) {
+  std::array<bool, content::tune::kChannels> keep{};
+  for (std::size_t at = 0; at < text.size(); at += 2) {
+    const char digit = text[at];
+    if (digit < '0' || digit > '3' || keep[static_cast<std::size_t>(digit - '0')]) return std::nullopt;
+    if (at + 1 < text.size() && text[at + 1] != ',') return std::nullopt;
+    if (at + 2 == text.size()) return std::nullopt;  // a trailing comma
+    keep[static_cast<std::size_t>(digit - '0')] = true;
+  }
+  if (text.empty()) return std::nullopt;
+  return keep;
+}
 
 // Takes one option into `options`; false with `error` saying why not.
 bool take_option(Options& options, const programs::CommandItem& item, std::string& error) {
@@ -157,10 +192,19 @@ bool take_option(Options& options, const programs::CommandItem& item, std::strin
     options.version = true;
   } else if (item.is("openmpt") || item.is("ours")) {
     options.openmpt = item.is("openmpt");  // --ours: the default, under the name it once needed
+  } else if (item.is("rows")) {
+    options.rows = true;
   } else if (item.is("seconds")) {
     const auto seconds = programs::parse_decimal("--seconds", item.value, kLeastSeconds, kMostSeconds, error);
     if (!seconds) return false;
     options.seconds = *seconds;
+  } else if (item.is("channels")) {
+    const auto channels = channel_list(item.value);
+    if (!channels) {
+      error = "--channels needs channel numbers 0 to 3 separated by commas, not '" + item.value + "'";
+      return false;
+    }
+    options.channels = *channels;
   } else if (item.value.empty()) {
     error = item.spelled() + " needs a name, not ''";
     return false;
@@ -207,9 +251,10 @@ int main(int argc, char** argv) {
   // Ctrl+C, a closed terminal or pipe ends it with no partial file left.
   files::install_stop_handlers();
   try {
-    const auto mod = content::build_mod_block(options->data_dir);
+    auto mod = content::build_mod_block(options->data_dir);
+    content::tune::keep_only_channels(mod, options->channels);
     const int status = options->openmpt ? second_opinion(mod, options->out, options->seconds)
-                                        : as_the_demo(mod, options->out, options->seconds);
+                                        : as_the_demo(mod, options->out, options->seconds, options->rows);
     if (const int stopped = programs::stopped_by_signal(kProgram)) return stopped;
     return status;
   } catch (const std::exception& failure) {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "blocks/card_block.h"
+#include "letters/block_letters.h"
 #include "logo/raster.h"
 #include "logo_fixture.h"
 
@@ -106,6 +110,56 @@ TEST(ComposeBandTest, RowsTheLogoLeavesBecomeBackgroundAtOnce) {
   EXPECT_EQ(screen(79, 130), 0);
   EXPECT_EQ(screen(80, 130), kSnow) << "below both frames' bands";
   EXPECT_EQ(screen(29, 130), kSnow) << "above both frames' bands";
+}
+
+// A frame that clears the whole cleared area and copies every band row
+// whole.
+void whole_frame(test::LogoFixture& f) {
+  f.logo.drawn.anywhere = true;
+  demo::render_logo(f.logo, f.view);
+  for (std::uint32_t r = f.logo.band_start; r < std::uint32_t{f.logo.band_start} + f.logo.band_rows; ++r) {
+    std::copy_n(f.view.render_buffer.begin() + r * 360 + 20, 320, f.view.logo_frame.begin() + r * 320);
+  }
+  demo::copy_logo_rows(f.logo, f.view);
+}
+
+// The clear and the band's copy touch only where the frames drew; every
+// byte of RenderBuffer, LogoFrame and the Screen is the same as when the
+// whole cleared area is cleared and every band row copied whole. The start
+// has RenderBuffer full of the picture block; the logo with a corner pulled
+// far out fills, while that corner's faces show, clipped faces that reach
+// rows and columns no frame of a well-behaved model does.
+TEST(DrawnAreaTest, FramesLeaveTheBytesOfAWholeClearAndCopy) {
+  std::vector<demo::LogoModel> models{demo::logo_model(), demo::logo_model()};
+  models[1].vertices[0] = {-900, 700, -400};
+  models.push_back(content::demo_model(content::block_letters("B8W")));
+  // The start-up spin, and one that turns far each frame, so that the
+  // frames' areas differ widely.
+  for (std::size_t run = 0; run < 2 * models.size(); ++run) {
+    const std::size_t m = run / 2;
+    test::LogoFixture bounded, whole;
+    for (test::LogoFixture* f : {&bounded, &whole}) {
+      demo::use_logo_model(f->logo, models[m]);
+      if (run % 2 == 1) {
+        f->logo.pitch_step = 37;
+        f->logo.yaw_step = 101;
+        f->logo.cam_turn_step = 13;
+      }
+      for (std::uint32_t i = 0; i < f->view.render_buffer.size(); ++i) {
+        f->view.render_buffer[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+      }
+      std::fill(f->view.screen.begin(), f->view.screen.end(), kSnow);
+    }
+    bool clipped = false;
+    for (int frame = 0; frame < 256; ++frame) {
+      bounded.frame();
+      clipped = clipped || bounded.logo.drawn.anywhere;
+      whole_frame(whole);
+      ASSERT_TRUE(bounded.image() == whole.image())
+          << "model " << m << ", run " << run << ", frame " << frame;
+    }
+    EXPECT_EQ(clipped, m == 1) << "model " << m << ", run " << run;
+  }
 }
 
 }  // namespace

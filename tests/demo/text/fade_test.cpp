@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "support/text_rig.h"
 #include "text/line_table.h"
@@ -128,6 +130,38 @@ TEST_F(TextTickTest, FirstLineComesAtTheThirdTickAndFadesInFromTheBackground) {
   ticks(64);
   const auto line1 = rig.line_buffer().first(6400);
   expect_shows(std::vector<std::uint8_t>(line1.begin(), line1.end()));
+}
+
+// A line is clean on a frame when no pixel of the text area shows a trace
+// of the line before it: every colour on the screen is already what it ends
+// the line's 70 frames with. With our lines, font and colours each line is
+// clean for at least a third of a second (24 frames at 70.086 a second).
+TEST_F(TextTickTest, EveryLineOfOursIsCleanForAThirdOfASecond) {
+  ticks(2);
+  for (std::size_t entry = 0; entry < demo::kLineCount; ++entry) {
+    std::vector<demo::Palette> shown;  // the display's colours at each frame of the line
+    for (int frame = 0; frame < demo::kLinePeriod; ++frame) {
+      rig.tick();
+      demo::Palette dac{};
+      const auto now = rig.machine.pc.vga.dac();
+      std::copy(now.begin(), now.end(), dac.begin());
+      shown.push_back(dac);
+    }
+    const auto area = rig.text_area();
+    std::array<bool, 256> used{};
+    for (const std::uint8_t pixel : area) used[pixel] = true;
+    const auto looks_final = [&](const demo::Palette& dac) {
+      for (std::size_t c = 0; c < used.size(); ++c) {
+        if (used[c] &&
+            !std::equal(dac.begin() + 3 * c, dac.begin() + 3 * c + 3, shown.back().begin() + 3 * c))
+          return false;
+      }
+      return true;
+    };
+    const auto clean = std::count_if(shown.begin(), shown.end(), looks_final);
+    EXPECT_GE(clean, 24) << "entry " << entry << " \"" << demo::kLineTable[entry] << "\" is clean for "
+                         << clean << " frames";
+  }
 }
 
 TEST_F(TextTickTest, LeavesTheColoursBelowTheTextBlockAlone) {

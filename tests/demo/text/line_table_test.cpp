@@ -49,6 +49,20 @@ TEST(LineTableTest, LinesAreOfTheTablesFormAndRepeatWhereTheyShould) {
   }
 }
 
+// Each line is read on its own, in the third of a second between two fades,
+// so none may leave its sentence to the next: none ends in a comma or a
+// colon, or in a word that needs one after it.
+TEST(LineTableTest, EveryLineIsAWholeThought) {
+  const std::set<std::string_view> leading_words = {"A",  "AN", "AND", "AS", "AT", "BY",  "FOR", "FROM",
+                                                    "IN", "IS", "OF",  "ON", "OR", "THE", "TO",  "WITH"};
+  for (const std::string_view line : demo::kLineTable) {
+    const std::string_view text = line.substr(0, line.find_last_not_of(' ') + 1);
+    EXPECT_FALSE(text.ends_with(',') || text.ends_with(':')) << line;
+    const std::string_view last_word = text.substr(text.find_last_of(" \x01") + 1);
+    EXPECT_EQ(leading_words.count(last_word), 0u) << line;
+  }
+}
+
 // The first and last column in which the line, drawn with the demo's font
 // from column 0, shows anything but the background (glyph value 0).
 std::pair<int, int> ink_columns(std::string_view line) {

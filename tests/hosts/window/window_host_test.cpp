@@ -104,6 +104,67 @@ TEST(WindowHostTest, TheWindowIsGivenOnlyThePicturesItsDisplayCanShow) {
   }
 }
 
+// How far emulated time `t` is ahead of the host's clock.
+machine::EmuTime lead_over_clock(const hosts::WindowHost& host, EmuTime t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(host.host_time_of(t) -
+                                                              std::chrono::steady_clock::now())
+      .count();
+}
+
+// At 60 Hz one retrace in 7 is not shown: the wait for it does not sleep,
+// so that the machine wakes once for each picture shown, and runs that
+// retrace, and the service points after it, ahead of the clock, by no more
+// than the bound. A shown retrace never begins before its time.
+TEST(WindowHostTest, AtSixtyHertzARetraceNotShownRunsWithTheOneBeforeIt) {
+  hosts::WindowHost host;
+  host.set_display_refresh(60);
+  bool shown = false;
+  host.set_frame_ready([&shown] { shown = true; });
+  machine::Pc pc(host, machine::FileLookup{});
+  int not_shown = 0;
+  int ran_ahead = 0;
+  EmuTime now = 0;
+  for (std::uint64_t retrace = 1; retrace <= 22; ++retrace) {
+    const EmuTime start = machine::vga_timing::retrace_start(retrace);
+    ASSERT_EQ(host.wait_until(now, start), start);
+    const EmuTime lead = lead_over_clock(host, start);
+    EXPECT_LE(lead, hosts::WindowHost::kRunAhead) << retrace;
+    shown = false;
+    host.retrace_began(retrace, pc);
+    // A service point in the frame's work, as the frame loop's port writes.
+    now = start + kMillisecond;
+    host.keep_pace(now);
+    if (shown) {
+      EXPECT_LE(lead, 0) << "retrace " << retrace << " is shown: it begins on time";
+      continue;
+    }
+    ++not_shown;
+    if (lead_over_clock(host, now) > 0) ++ran_ahead;  // not held back
+  }
+  EXPECT_GE(not_shown, 3) << "one in 7";
+  EXPECT_GE(ran_ahead, 1) << "the waits for retraces not shown slept";
+}
+
+// Beyond the bound the machine is held back, to the bound.
+TEST(WindowHostTest, RunningAheadStopsAtItsBound) {
+  hosts::WindowHost host;
+  host.set_display_refresh(60);
+  machine::Pc pc(host, machine::FileLookup{});
+  // Retrace 1 is shown (the first always is), the next 5 too; the 7th is not.
+  EmuTime now = 0;
+  for (std::uint64_t retrace = 1; retrace <= 6; ++retrace) {
+    now = machine::vga_timing::retrace_start(retrace);
+    ASSERT_EQ(host.wait_until(now - kMillisecond, now), now);
+    host.retrace_began(retrace, pc);
+  }
+  // Emulated time just short of retrace 7, which is not shown: no sleep.
+  const EmuTime before_seventh = machine::vga_timing::retrace_start(7) - kMillisecond;
+  ASSERT_EQ(host.wait_until(now, before_seventh), before_seventh);
+  const EmuTime far = before_seventh + hosts::WindowHost::kRunAhead;
+  host.keep_pace(far);
+  EXPECT_LE(lead_over_clock(host, far), hosts::WindowHost::kRunAhead) << "held back to the bound";
+}
+
 // The program resets the card before its frame loop when it plays sound:
 // a frame loop (key polls in mode 13h) that begins with the card never reset
 // means the sound was declined, and the window may close its audio device.
