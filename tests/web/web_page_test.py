@@ -485,9 +485,10 @@ def test_single_file(browser, page_folder, checks):
     path = os.path.join(page_folder, "kypsnow.html")
     size = os.path.getsize(path)
     print(f"  kypsnow.html: {size} bytes ({size / 1024:.0f} KB)")
-    # With the card maker in it; a card's page, which is what is mailed,
-    # leaves the maker out and stays under 500 KB (maker_test.py).
-    checks.expect(size <= 700 * 1024, f"the single file is at most 700 KB: {size / 1024:.0f} KB")
+    # With the card maker in it and the poster (the closing picture, 12 KB);
+    # a card's page, which is what is mailed, leaves the maker out and stays
+    # under 500 KB (maker_test.py).
+    checks.expect(size <= 720 * 1024, f"the single file is at most 720 KB: {size / 1024:.0f} KB")
     with tempfile.TemporaryDirectory(prefix="kypsnow-single-") as alone:
         copy = os.path.join(alone, "kypsnow.html")
         with open(path, "rb") as source, open(copy, "wb") as target:
