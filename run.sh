@@ -175,10 +175,10 @@ build_web() {
     -DKYPSNOW_WINDOW=OFF -DKYPSNOW_TESTS=OFF -DKYPSNOW_BENCHMARKS=OFF \
     -DKYPSNOW_MAKER_SOURCES="$PWD/build-emscripten/maker-sources" "${extra[@]}"
   say "Building build-emscripten into build-web"
-  # A build-web/ from before the page had a folder of its own is a build tree.
-  if [[ -f build-web/CMakeCache.txt ]]; then
-    rm -rf build-web
-  fi
+  # build-web/ is made anew each time, so that it holds only what the page is
+  # now (a build tree from before the page had a folder of its own, or a file
+  # the page no longer has, goes with it); the build copies its files again.
+  rm -rf build-web
   cmake --build build-emscripten -j"$(nproc)"
 }
 

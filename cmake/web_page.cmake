@@ -21,7 +21,7 @@ if(NOT KYPSNOW_MAKER)
   message(FATAL_ERROR "The web page holds the card maker, which needs KYPSNOW_MAKER_SOURCES (./run.sh web fetches them)")
 endif()
 set(page_copies)
-foreach(file IN ITEMS index.html page.js page.css sound_queue.js)
+foreach(file IN ITEMS index.html page.js page.css)
   add_custom_command(
     OUTPUT ${KYPSNOW_PAGE_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${page_sources}/${file} ${KYPSNOW_PAGE_DIR}/${file}

@@ -17,6 +17,8 @@
   const noticeText = document.getElementById('notice-text');
   const againButton = document.getElementById('again');
   const keysButton = document.getElementById('keys');
+  const savePanel = document.getElementById('save');
+  const turnHint = document.getElementById('turn');
   const fullscreenButton = document.getElementById('fullscreen');
   const controls = document.getElementById('controls');
   // A desynchronised canvas goes to the screen without waiting for the
@@ -34,6 +36,7 @@
   // The graphics mode's rows, which fix the picture's height: a whole
   // number of device pixels each.
   const kGraphicsRows = 200;
+  const kGraphicsWidth = 320;
   const kLargestFactor = 8;
   // Room the controls need below the picture, or beside it (CSS pixels).
   const kControlsBelow = 140;
@@ -54,8 +57,12 @@
   // How long the browser may take to let the sound start before the demo
   // runs without a card.
   const kSoundStartMs = 1000;
-  // The script processor's buffer, in samples: the smallest it allows.
-  const kScriptBuffer = 256;
+  // Playing starts, and starts again after running dry, once this much
+  // waits: enough to bridge two of the page's refreshes. More than
+  // kSoundMostSeconds waiting and new samples are dropped, so that the
+  // sound stays within 100 ms of the picture.
+  const kSoundPrimeSeconds = 0.025;
+  const kSoundMostSeconds = 0.06;
 
   // The keys the buttons send, as a keyboard's key events name them.
   const kTapKey = { key: ' ', code: 'Space' };
@@ -95,6 +102,8 @@
     soundOutput: '',
     soundSamples: 0,
     soundNonSilent: 0,
+    soundDropped: 0,
+    soundUnderruns: 0,
     soundLagMs: () => (sound ? 1000 * (sound.waitingSeconds() + sound.outputLatency()) : -1),
     soundOutputLatencyMs: () => (sound ? 1000 * sound.outputLatency() : -1),
     soundState: () => (soundContext ? soundContext.state : 'none'),
@@ -118,11 +127,16 @@
     return { width: w, height: Math.floor((w * 3) / 4) };
   }
 
-  // The picture's size in device pixels: as high as a whole number of
-  // graphics rows allows (where it is at least one row a pixel), 4:3.
+  // The picture's size in device pixels, 4:3: in the graphics mode (and
+  // for the poster) as high as a whole number of graphics rows allows
+  // (where it is at least one row a pixel); a text screen, which is
+  // smoothed to its size anyway, as large as the box, for the largest
+  // letters a phone can show. Like a monitor, the picture changes its size
+  // when the mode changes.
   function deviceSize(box, ratio) {
     const high = Math.floor(box.height * ratio);
-    const rowsHigh = high >= kGraphicsRows ? Math.floor(high / kGraphicsRows) * kGraphicsRows : high;
+    const wholeRows = !page.pictureWidth || page.pictureWidth === kGraphicsWidth;
+    const rowsHigh = wholeRows && high >= kGraphicsRows ? Math.floor(high / kGraphicsRows) * kGraphicsRows : high;
     return { width: Math.round((rowsHigh * 4) / 3), height: rowsHigh };
   }
 
@@ -149,6 +163,16 @@
       canvas.height = Math.max(1, device.height);
       if (source.width) enlarge();
     }
+    showTurnHint();
+  }
+
+  // On a phone held upright the text screen's characters come out about
+  // 2 mm high: the page asks to turn it while a text screen shows there.
+  const kReadableTextWidth = 560; // CSS pixels for 80 columns, 7 a character
+  function showTurnHint() {
+    const upright = window.innerHeight > window.innerWidth;
+    const narrow = pictureBox.getBoundingClientRect().width < kReadableTextWidth;
+    turnHint.hidden = !(upright && narrow && page.pictureWidth !== 0 && page.pictureWidth !== kGraphicsWidth);
   }
 
   // Graphics: each display pixel a block of whole device pixels, rows all of
@@ -175,15 +199,30 @@
     screen.drawImage(sharp, 0, 0, canvas.width, canvas.height);
   }
 
+  // The program's picture, wrapped where it lies in the program's memory;
+  // wrapped again only when it moves (a new size, a new run).
+  let pictureData = null;
+  let pictureAddress = 0;
+
+  function pictureAt(width, height, address) {
+    if (!pictureData || pictureAddress !== address || pictureData.width !== width || pictureData.height !== height) {
+      pictureData = new ImageData(new Uint8ClampedArray(program.HEAPU8.buffer, address, width * height * 4), width, height);
+      pictureAddress = address;
+    }
+    return pictureData;
+  }
+
   function paint(width, height, address) {
     if (source.width !== width || source.height !== height) {
       source.width = width;
       source.height = height;
     }
-    const pixels = new Uint8ClampedArray(program.HEAPU8.buffer, address, width * height * 4);
-    sourceContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+    sourceContext.putImageData(pictureAt(width, height, address), 0, 0);
     enlarge();
-    page.pictureWidth = width;
+    if (page.pictureWidth !== width) {
+      page.pictureWidth = width;
+      layout();
+    }
     page.pictureHeight = height;
   }
 
@@ -193,29 +232,29 @@
   function takePicture() {
     const info = program._kypsnow_picture();
     if (info === 0) return;
-    const [width, height, retrace, changed, address] = program.HEAPU32.subarray(info >> 2, (info >> 2) + 5);
-    if (changed) {
-      paint(width, height, address);
+    const words = info >> 2;
+    const heap = program.HEAPU32;
+    if (heap[words + 3]) {
+      paint(heap[words], heap[words + 1], heap[words + 4]);
       if (!page.firstPictureAt) page.firstPictureAt = performance.now();
     }
-    page.shownRetrace = retrace;
+    page.shownRetrace = heap[words + 2];
   }
 
   // Hands what the card played since the last refresh to Web Audio.
   function takeSound() {
     const info = program._kypsnow_sound_take();
     if (info === 0 || !sound) return;
-    const [count, rate, address] = program.HEAPU32.subarray(info >> 2, (info >> 2) + 3);
+    const words = info >> 2;
+    const count = program.HEAPU32[words];
+    const rate = program.HEAPU32[words + 1];
+    const address = program.HEAPU32[words + 2];
     const played = program.HEAPU8.subarray(address, address + count);
-    const samples = new Float32Array(count);
     let nonSilent = 0;
-    for (let i = 0; i < count; ++i) {
-      samples[i] = (played[i] - 128) / 128;
-      if (played[i] !== 128) nonSilent += 1;
-    }
+    for (let i = 0; i < count; ++i) if (played[i] !== 128) nonSilent += 1;
     page.soundSamples += count;
     page.soundNonSilent += nonSilent;
-    sound.feed(samples, rate);
+    sound.feed(played, rate);
   }
 
   // What the program waits for, as the page host reads it off the screen:
@@ -267,8 +306,29 @@
     answers.replaceChildren(...buttons);
   }
 
+  // The machine sleeping in one of its waits (kypsnow_sleep_to_refresh):
+  // how to wake it, and from when on the page's clock. It is woken at the
+  // start of the first refresh from then, runs until it has caught up with
+  // the clock, and sleeps again: one wake-up a displayed frame, and none
+  // while the tab is hidden, where the browser makes no refreshes.
+  let wakeMachine = null;
+  let machineDueAt = 0;
+
+  function machineSleeps(wakeUp, dueAt) {
+    wakeMachine = wakeUp;
+    machineDueAt = dueAt;
+  }
+
+  function wakeMachineIfDue() {
+    if (!wakeMachine || performance.now() < machineDueAt) return;
+    const wake = wakeMachine;
+    wakeMachine = null;
+    wake();
+  }
+
   function refresh() {
     if (!running) return;
+    wakeMachineIfDue();
     takePicture();
     takeSound();
     takePrompt();
@@ -377,11 +437,8 @@
   function createSoundContext() {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
-    // A script processor hands over whole buffers: at the device's own rate
-    // they last a fifth of what they would at the card's.
-    const rate = window.AudioWorkletNode ? { sampleRate: kCardRate } : {};
     try {
-      return new Context({ ...rate, latencyHint: 'interactive' });
+      return new Context({ sampleRate: kCardRate, latencyHint: 'interactive' });
     } catch (error) {
       try {
         return new Context({ latencyHint: 'interactive' });
@@ -395,52 +452,49 @@
     return Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
   }
 
-  // The worklet's module: the served file, or in the single file the text
-  // of its inline script.
-  function workletModule() {
-    const inline = document.getElementById('sound-queue');
-    if (inline && !inline.src) {
-      // A page from file:// has no origin of its own, and a worklet does not
-      // load a blob: module there; a data: URL it does load.
-      return `data:text/javascript,${encodeURIComponent(inline.textContent)}`;
-    }
-    return 'sound_queue.js';
+  // The card's samples as short buffers, each to start on the audio clock
+  // where the one before it ends. The browser's own audio thread plays
+  // them: no script of ours runs there and no message goes to it.
+  function openBufferOutput(context) {
+    let next = 0; // where on the audio clock the next samples start
+    const waiting = () => Math.max(0, next - context.currentTime);
+    const feed = (played, rate) => {
+      const now = context.currentTime;
+      if (next < now) {
+        // At the start, and after running dry: playing starts once
+        // kSoundPrimeSeconds wait, these samples included, so that the next
+        // refreshes find the sound still playing.
+        if (next > 0) page.soundUnderruns += 1;
+        next = now + Math.max(0, kSoundPrimeSeconds - played.length / rate);
+      } else if (next - now > kSoundMostSeconds) {
+        // The page's clock ran ahead of the sound device's, or a burst
+        // came after a stall: these samples are dropped, so that the sound
+        // never lags the picture by more.
+        page.soundDropped += played.length;
+        return;
+      }
+      const buffer = context.createBuffer(1, played.length, rate);
+      const samples = buffer.getChannelData(0);
+      for (let i = 0; i < played.length; ++i) samples[i] = (played[i] - 128) / 128;
+      const source = context.createBufferSource();
+      source.buffer = buffer;
+      source.connect(context.destination);
+      source.start(next);
+      next += played.length / rate;
+    };
+    return { feed, waiting };
   }
 
-  // The sound output on an AudioWorklet, or on a ScriptProcessorNode where
-  // the page has no worklets (they need a secure page: https or localhost).
   async function openSound(context) {
-    let waiting = () => 0;
-    let feed;
-    let buffered = 0; // seconds that the output node itself holds
-    if (context.audioWorklet && window.AudioWorkletNode) {
-      await context.audioWorklet.addModule(workletModule());
-      const node = new AudioWorkletNode(context, 'kypsnow-sound', { numberOfInputs: 0, outputChannelCount: [1] });
-      let reported = 0;
-      node.port.onmessage = (event) => {
-        reported = event.data.waitingSeconds;
-      };
-      node.connect(context.destination);
-      feed = (samples, rate) => node.port.postMessage({ samples, rate }, [samples.buffer]);
-      waiting = () => reported;
-      page.soundOutput = 'worklet';
-    } else {
-      const queue = new SoundQueue(context.sampleRate);
-      const node = context.createScriptProcessor(kScriptBuffer, 0, 1);
-      buffered = kScriptBuffer / context.sampleRate;
-      node.onaudioprocess = (event) => queue.pull(event.outputBuffer.getChannelData(0));
-      node.connect(context.destination);
-      feed = (samples, rate) => queue.push(samples, rate);
-      waiting = () => queue.waitingSeconds();
-      page.soundOutput = 'script processor';
-    }
+    const output = openBufferOutput(context);
+    page.soundOutput = 'scheduled buffers';
     await within(context.resume(), kSoundStartMs);
     if (context.state !== 'running') throw new Error('the browser keeps the sound off');
     return {
       context,
-      feed,
-      waitingSeconds: waiting,
-      outputLatency: () => buffered + (context.baseLatency || 0) + (context.outputLatency || 0),
+      feed: output.feed,
+      waitingSeconds: output.waiting,
+      outputLatency: () => (context.baseLatency || 0) + (context.outputLatency || 0),
     };
   }
 
@@ -468,7 +522,7 @@
   function start() {
     if (running || !program) return;
     notice.hidden = true;
-    keysButton.hidden = true;
+    savePanel.hidden = true;
     poster.hidden = true;
     running = true;
     page.state = 'starting';
@@ -507,8 +561,8 @@
     page.exitCode = code;
     page.state = 'ended';
     answers.replaceChildren();
-    say(`The demo has ended (exit code ${code}).`, true);
-    keysButton.hidden = false;
+    say(code === 0 ? 'The end. Thanks for watching!' : `The demo stopped with an error (exit code ${code}).`, true);
+    savePanel.hidden = false;
   }
 
   // The key script of the run just ended, as a file to keep: no video can be
@@ -593,6 +647,7 @@
   load().then(
     ([instance, bytes]) => {
       program = instance;
+      program.kypsnowSleeping = machineSleeps;
       dataFile = bytes;
       ready();
     },

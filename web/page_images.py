@@ -2,8 +2,10 @@
 """The page's pictures, made from the demo's own frames.
 
 Runs kypsnow-record for a stretch of the running demo with the logo in its
-letters' colours, and from its PNG files writes into OUT:
-  poster.png   the frame shown, dimmed, behind the start line (320x200)
+letters' colours, then a key, and from its PNG files writes into OUT:
+  poster.png   the closing picture (the village), shown dimmed behind the
+               start line (320x200): what the demo has to offer, in one
+               picture, whatever the logo's turn at a given retrace
   icon.png     the logo as kypsnow-icons cuts it for the desktop, 192x192
   preview.png  the picture at 4:3 on the page's dark ground, 1200x630, for
                link previews
@@ -31,7 +33,10 @@ from pictures import read_png_rgb  # noqa: E402
 # among which kypsnow-icons takes the one where the logo faces the viewer:
 # the package's, every 20th of the first ten seconds, for the same icon.
 CANDIDATES = list(range(20, 701, 20))
-POSTER_RETRACE = 700
+# A key after the candidates ends the running part; the closing picture
+# stands from the next retrace on, its colours cycling.
+CLOSING_KEY_RETRACE = 720
+POSTER_RETRACE = CLOSING_KEY_RETRACE + 5
 ICON_SIZE = 192
 PREVIEW = (1200, 630)
 PAGE_GROUND = (0x10, 0x10, 0x14)
@@ -111,7 +116,8 @@ def main():
     os.makedirs(options.out, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="kypsnow-page-images-") as frames:
         retraces = sorted(set(CANDIDATES + [POSTER_RETRACE]))
-        command = [options.record, "--keys", "n n", "--card", "absent", "--data", options.data,
+        keys = f"n n space@{CLOSING_KEY_RETRACE}"
+        command = [options.record, "--keys", keys, "--card", "absent", "--data", options.data,
                    "--png-at", ",".join(map(str, retraces)), "--out", frames]
         run = subprocess.run(command, capture_output=True, text=True)
         if run.returncode not in (0, 3):

@@ -110,8 +110,6 @@ def single_file(folder):
     html = re.sub(r'<meta name="twitter:card"[^>]*>\n', "", html)
     html = replace_once(html, r'<link rel="stylesheet" href="page.css">', f"<style>\n{read(folder, 'page.css')}</style>")
     html = replace_once(html, r'src="poster.png"', f'src="{data_url("poster.png")}"')
-    sound_queue = inline_script(read(folder, "sound_queue.js"))
-    html = replace_once(html, r'<script id="sound-queue" src="sound_queue.js"></script>', f'<script id="sound-queue">\n{sound_queue}</script>')
     data_path = os.path.join(folder, "kypsnow.dat")
     wasm = packed(read(folder, "kypsnow.wasm", "rb"))
     data = packed(read(folder, "kypsnow.dat", "rb")) if os.path.exists(data_path) else None

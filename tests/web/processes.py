@@ -41,3 +41,26 @@ def tree_cpu_seconds(root):
         todo += children.get(pid, [])
         tree[pid] = used.get(pid, 0.0)
     return tree
+
+
+
+def thread_runs(pid):
+    """For each of a process's threads, summed by the thread's name: its CPU
+    seconds so far and how many times it was put on a CPU (its wake-ups and
+    preemptions), from schedstat: {name: (seconds, runs)}."""
+    used = {}
+    try:
+        tasks = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return used
+    for tid in tasks:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                on_cpu, _, runs = (int(v) for v in f.read().split())
+        except (OSError, ValueError):
+            continue
+        seconds, count = used.get(name, (0.0, 0))
+        used[name] = (seconds + on_cpu / 1e9, count + runs)
+    return used

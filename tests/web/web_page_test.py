@@ -251,6 +251,7 @@ def test_whole_run(browser, server, recorder, checks, has_data, shots):
     wait_for_mode(browser, 720)
     matches_recorder(checks, browser, recorder, [], "the first question on the text screen")
     browser.wait_for("kypsnowPage.prompt === 'choose Y N'")
+    checks.expect(not browser.evaluate(TURN_HINT_SHOWN_JS), "on a desktop the page does not ask to turn the screen")
     shots.take("desktop-question")
 
     press(browser, "n")
@@ -272,14 +273,18 @@ def test_whole_run(browser, server, recorder, checks, has_data, shots):
     browser.press("Escape", "Escape", "", 27)
     browser.wait_for("kypsnowPage.state === 'ended'", timeout=10)
     notice = browser.evaluate("document.getElementById('notice-text').textContent")
-    checks.expect(notice == "The demo has ended (exit code 0).", f"the page says the program ended: {notice!r}")
-    checks.expect(browser.evaluate("!document.getElementById('again').hidden && document.activeElement.id === 'again'"),
-                  "the page offers to run it again")
+    checks.expect(notice == "The end. Thanks for watching!", f"the page says the demo ended: {notice!r}")
+    again = browser.evaluate("[document.getElementById('again').textContent, !document.getElementById('again').hidden "
+                             "&& document.activeElement.id === 'again']")
+    checks.expect(again == ["Watch it again", True], f"the page offers to watch it again: {again}")
     keys_typed = ["n", "n", "space", "x", "x", "x", "x", "esc"]
     check_final_screen(checks, browser, recorder, keys_typed, ESCAPE_REPLY)
     # The run's key script: each key at the retrace that took it, the card,
     # and a replay that ends as the run did.
-    checks.expect(browser.evaluate("!document.getElementById('keys').hidden"), "the page offers the run's key script")
+    saved = browser.evaluate("[!document.getElementById('save').hidden, document.getElementById('keys').textContent,"
+                             " document.getElementById('save-about').textContent]")
+    checks.expect(saved[0] and saved[1] == "Save this run" and "video" in saved[2],
+                  f"the page offers to save the run, saying what the file is for: {saved}")
     script = browser.evaluate("kypsnowPage.keyScript()")
     logged = [word for line in script.splitlines() if not line.startswith("#") for word in line.split()]
     typed = [f"{key}@{at}" for key, at in zip(keys_typed, key_retraces(browser, len(keys_typed)))]
@@ -372,6 +377,7 @@ def tap_key(browser, checks, label, expect_prompt):
     return size
 
 
+TURN_HINT_SHOWN_JS = "!document.getElementById('turn').hidden"
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 PHONE_LANDSCAPE = {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True}
 
@@ -396,6 +402,7 @@ def test_phone_taps(browser, server, recorder, checks, shots):
         wait_for_mode(browser, 320)
         time.sleep(0.5)
         check_enlargement(checks, browser, "upright phone")
+        checks.expect(not browser.evaluate(TURN_HINT_SHOWN_JS), "at the graphics the page does not ask to turn the phone")
         browser.call("Emulation.setDeviceMetricsOverride", PHONE_LANDSCAPE)
         time.sleep(0.3)
         checks.expect(browser.evaluate("document.getElementById('stage').classList.contains('beside')"),
@@ -419,7 +426,14 @@ def test_phone_taps(browser, server, recorder, checks, shots):
         wait_for_mode(browser, 720)
         checks.expect(browser.evaluate("document.querySelectorAll('#answers button').length") == 2,
                       "at the disk error the page offers Esc and another key")
+        checks.expect(browser.evaluate(TURN_HINT_SHOWN_JS), "upright at a text screen the page asks to turn the phone")
         shots.take("phone-portrait-disk-error")
+        browser.call("Emulation.setDeviceMetricsOverride", PHONE_LANDSCAPE)
+        time.sleep(0.3)
+        checks.expect(not browser.evaluate(TURN_HINT_SHOWN_JS), "turned on its side it no longer asks")
+        shots.take("phone-landscape-disk-error")
+        browser.call("Emulation.setDeviceMetricsOverride", PHONE)
+        time.sleep(0.3)
         for _ in range(TAUNT_KEYS):
             tap_key(browser, checks, "Another key", "escape")
         browser.wait_for("kypsnowPage.state === 'ended'", timeout=10)
@@ -471,8 +485,9 @@ def test_single_file(browser, page_folder, checks):
     path = os.path.join(page_folder, "kypsnow.html")
     size = os.path.getsize(path)
     print(f"  kypsnow.html: {size} bytes ({size / 1024:.0f} KB)")
-    # With the card maker and its video in it; a card's page, which is what
-    # is mailed, leaves them out and stays under 500 KB (maker_test.py).
+    # With the card maker and its video in it, and the poster (the closing
+    # picture, 12 KB); a card's page, which is what is mailed, leaves the
+    # maker out and stays under 500 KB (maker_test.py).
     checks.expect(size <= 900 * 1024, f"the single file is at most 900 KB: {size / 1024:.0f} KB")
     with tempfile.TemporaryDirectory(prefix="kypsnow-single-") as alone:
         copy = os.path.join(alone, "kypsnow.html")
@@ -535,12 +550,6 @@ def page_script(browser, source):
         browser.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
 
 
-# The sound's two roads: the audio thread's worklet, and the script processor
-# of pages that have no worklets (served from neither https nor localhost).
-SOUND_OUTPUTS = [
-    ("an AudioWorklet", ""),
-    ("a script processor, without worklets", "delete window.AudioWorkletNode;"),
-]
 
 # Browsers without Web Audio, or that keep it suspended: no sound card.
 NO_SOUND = [
@@ -553,33 +562,35 @@ NO_SOUND = [
 ]
 
 
-def test_sound(browser, server, recorder, checks, output, script):
-    print(f"With sound through {output}")
-    with page_script(browser, script):
-        start_page(browser, f"{server.url}/index.html")
-        press(browser, "space")
-        wait_for_mode(browser, 720)
-        checks.expect(browser.evaluate("kypsnowPage.soundOn"), "the page has sound, so the machine has a card")
-        answer(browser, ["y", "7", "2", "n"])
-        wait_for_mode(browser, 320)
-        time.sleep(3.0)
-        samples, non_silent = browser.evaluate("[kypsnowPage.soundSamples, kypsnowPage.soundNonSilent]")
-        checks.expect(samples > 20000, f"the card's samples reach Web Audio: {samples} in about 3 s")
-        checks.expect(non_silent > samples // 10, f"and the tune is in them: {non_silent} not silence")
-        # What waits to be played swings with the page's refreshes; its mean
-        # over a second, with the output's own latency, is the sound's lag.
-        lags = []
-        for _ in range(10):
-            lags.append(browser.evaluate("kypsnowPage.soundLagMs()"))
-            time.sleep(0.1)
-        mean = sum(lags) / len(lags)
-        output_latency = browser.evaluate("kypsnowPage.soundOutputLatencyMs()")
-        checks.expect(
-            0 <= mean <= 100,
-            f"the sound is at most 100 ms behind the picture: {mean:.0f} ms on average, "
-            f"{max(lags):.0f} at most, {output_latency:.0f} of it the output's own latency",
-        )
-        matches_recorder(checks, browser, recorder, ["y", "7", "2", "n"], "the display with music", wide=2)
+def test_sound(browser, server, recorder, checks):
+    print("With sound")
+    start_page(browser, f"{server.url}/index.html")
+    press(browser, "space")
+    wait_for_mode(browser, 720)
+    checks.expect(browser.evaluate("kypsnowPage.soundOn"), "the page has sound, so the machine has a card")
+    answer(browser, ["y", "7", "2", "n"])
+    wait_for_mode(browser, 320)
+    time.sleep(3.0)
+    samples, non_silent = browser.evaluate("[kypsnowPage.soundSamples, kypsnowPage.soundNonSilent]")
+    checks.expect(samples > 20000, f"the card's samples reach Web Audio: {samples} in about 3 s")
+    checks.expect(non_silent > samples // 10, f"and the tune is in them: {non_silent} not silence")
+    dropped, underruns = browser.evaluate("[kypsnowPage.soundDropped, kypsnowPage.soundUnderruns]")
+    checks.expect(dropped <= samples // 20 and underruns <= 2,
+                  f"and it plays on without gaps: {dropped} samples dropped to keep up, ran dry {underruns} times")
+    # What waits to be played swings with the page's refreshes; its mean
+    # over a second, with the output's own latency, is the sound's lag.
+    lags = []
+    for _ in range(10):
+        lags.append(browser.evaluate("kypsnowPage.soundLagMs()"))
+        time.sleep(0.1)
+    mean = sum(lags) / len(lags)
+    output_latency = browser.evaluate("kypsnowPage.soundOutputLatencyMs()")
+    checks.expect(
+        0 <= mean <= 100,
+        f"the sound is at most 100 ms behind the picture: {mean:.0f} ms on average, "
+        f"{max(lags):.0f} at most, {output_latency:.0f} of it the output's own latency",
+    )
+    matches_recorder(checks, browser, recorder, ["y", "7", "2", "n"], "the display with music", wide=2)
 
 
 def test_no_sound_device(browser, server, record_program, data_file, checks, what, script):
@@ -612,7 +623,7 @@ def test_missing_data_file(browser, server, record_program, checks):
                   f"after the end: {message!r}, and below it the prompt")
     checks.expect(all(not any(text_cells_inked(final, r)) for r in range(2, 25)), "and nothing else")
     notice = browser.evaluate("document.getElementById('notice-text').textContent")
-    checks.expect(notice == "The demo has ended (exit code 1).", f"and the page says it ended: {notice!r}")
+    checks.expect(notice == "The demo stopped with an error (exit code 1).", f"and the page says it stopped: {notice!r}")
 
 
 def process_tree_cpu_seconds(root):
@@ -620,14 +631,14 @@ def process_tree_cpu_seconds(root):
     return sum(tree_cpu_seconds(root).values())
 
 
-def run_demo_with_sound_and_shading(browser, url):
+def run_demo_with_sound_and_shading(browser, url, settle=1.0):
     """Loads the page, starts it, answers y 7 2 y and lets the demo settle."""
     start_page(browser, url)
     press(browser, "space")
     wait_for_mode(browser, 720)
     answer(browser, ["y", "7", "2", "y"])
     wait_for_mode(browser, 320)
-    time.sleep(1.0)
+    time.sleep(settle)
 
 
 def measure(browser, server, seconds):
@@ -650,7 +661,7 @@ def measure(browser, server, seconds):
 
 
 # What the page's folder holds: only what a server is to serve.
-PAGE_FILES = {"index.html", "page.js", "page.css", "sound_queue.js", "kypsnow.js", "kypsnow.wasm", "kypsnow.dat",
+PAGE_FILES = {"index.html", "page.js", "page.css", "kypsnow.js", "kypsnow.wasm", "kypsnow.dat",
               "kypsnow.html", "poster.png", "icon.png", "preview.png", "maker"}
 
 
@@ -695,8 +706,7 @@ def main():
             test_phone_taps(browser, server, recorder, checks, shots)
             test_hidden_tab(browser, server, checks)
             test_single_file(browser, page, checks)
-            for output, script in SOUND_OUTPUTS:
-                test_sound(browser, server, recorder, checks, output, script)
+            test_sound(browser, server, recorder, checks)
         for what, script in NO_SOUND:
             test_no_sound_device(browser, server, options.record, data_file if has_data else None, checks, what, script)
         errors = browser.console_errors()

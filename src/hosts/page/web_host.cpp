@@ -15,7 +15,8 @@ namespace {
 // machine catches up, so that the page keeps drawing and taking keys.
 constexpr double kLongestBusyMs = 50.0;
 constexpr double kNanosecondsPerMs = 1e6;
-// How often a paused machine looks whether it may go on.
+// How long a paused machine sleeps before it looks whether it may go on
+// (the page makes no refreshes while hidden: it wakes once shown again).
 constexpr unsigned kPausedSleepMs = 50;
 
 }  // namespace
@@ -47,7 +48,7 @@ void WebHost::sleep_while_paused() {
 
 void WebHost::sleep_until(machine::EmuTime t) {
   const double ms = static_cast<double>(t - emulated_now()) / kNanosecondsPerMs;
-  // Browser timers fire in whole milliseconds, never early.
+  // The page wakes the machine at its refreshes, never early.
   clock_.sleep_ms(ms > 0 ? static_cast<unsigned>(std::ceil(ms)) : 0U);
   last_yield_ms_ = clock_.now_ms();
 }
@@ -60,7 +61,7 @@ const DisplayFrame* WebHost::frame_if_newer(std::uint64_t seen) const {
 
 machine::EmuTime WebHost::wait_until(machine::EmuTime now, machine::EmuTime target) {
   const machine::EmuTime deadline = RealTimePacer::sleep_deadline(now, target);
-  // The wait goes on to its end even when a timer fires a little before it,
+  // The wait goes on to its end even when a wake-up comes a little before it,
   // so that the program's next steps fall at the emulated times of a replay;
   // a key typed meanwhile is taken at the next retrace.
   while (emulated_now() < deadline) {
@@ -73,7 +74,8 @@ machine::EmuTime WebHost::wait_until(machine::EmuTime now, machine::EmuTime targ
 void WebHost::keep_pace(machine::EmuTime now) {
   sleep_while_paused();
   if (!pacer_.look_due(now)) return;
-  // A hidden tab runs its timers once a second: its lag is dropped.
+  // A wake-up that came far too late (a page that the browser stopped
+  // refreshing for a while) has its lag dropped.
   const PaceStep step = RealTimePacer::step_for(now, emulated_now());
   if (step.hold_back) sleep_until(now);
   origin_ms_ += static_cast<double>(step.lag_dropped) / kNanosecondsPerMs;

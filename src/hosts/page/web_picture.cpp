@@ -1,22 +1,27 @@
 #include "page/web_picture.h"
 
+#include <array>
+
 #include "shared/same_picture.h"
 
 namespace hosts {
 
 namespace {
 
-constexpr std::uint8_t kOpaque = 0xFF;
+constexpr std::uint32_t kOpaque = 0xFF00'0000U;
 
-void to_rgba(const files::RgbImage& rgb, std::vector<std::uint8_t>& rgba) {
-  const std::size_t pixels = rgb.pixels.size() / 3;
-  rgba.resize(pixels * 4);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    rgba[4 * i] = rgb.pixels[3 * i];
-    rgba[4 * i + 1] = rgb.pixels[3 * i + 1];
-    rgba[4 * i + 2] = rgb.pixels[3 * i + 2];
-    rgba[4 * i + 3] = kOpaque;
+// The display's pixels through its 256 colours, each colour packed once as
+// the canvas's four bytes (red first in memory: the page runs on
+// little-endian WebAssembly), each pixel one load and one store.
+void to_rgba(const files::PaletteImage& indexes, std::vector<std::uint32_t>& rgba) {
+  std::array<std::uint32_t, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const std::uint8_t* rgb = &indexes.palette[3 * i];
+    colours[i] = kOpaque | static_cast<std::uint32_t>(rgb[2]) << 16U |
+                 static_cast<std::uint32_t>(rgb[1]) << 8U | rgb[0];
   }
+  rgba.resize(indexes.pixels.size());
+  for (std::size_t i = 0; i < indexes.pixels.size(); ++i) rgba[i] = colours[indexes.pixels[i]];
 }
 
 }  // namespace
@@ -27,8 +32,8 @@ bool WebPicture::update(const DisplayFrame& frame) {
   frame_ = frame;
   if (same) return false;
   has_frame_ = true;
-  render_display(frame, rgb_);
-  to_rgba(rgb_, rgba_);
+  render_display_indexes(frame, indexes_);
+  to_rgba(indexes_, rgba_);
   return true;
 }
 

@@ -27,10 +27,22 @@ constexpr int kExitFailure = 1;
 // The page writes the data file here before it starts a run.
 constexpr const char* kDataFolder = "/";
 
+// Gives control back to the browser until the first of the page's refreshes
+// at which `ms` milliseconds have passed: the page wakes the machine at the
+// start of that refresh, before it takes the picture and the sound, so that
+// the machine wakes once a displayed frame and not at every wait of its own
+// (see web/page.js). While the tab is hidden there are no refreshes, and the
+// machine sleeps through.
+// clang-format off
+EM_JS(void, kypsnow_sleep_to_refresh, (double ms), {
+  Asyncify.handleSleep(function(wakeUp) { Module.kypsnowSleeping(wakeUp, performance.now() + ms); });
+});
+// clang-format on
+
 class PageClock final : public hosts::BrowserClock {
  public:
   [[nodiscard]] double now_ms() const override { return emscripten_get_now(); }
-  void sleep_ms(unsigned ms) override { emscripten_sleep(ms); }
+  void sleep_ms(unsigned ms) override { kypsnow_sleep_to_refresh(static_cast<double>(ms)); }
 };
 
 // What the page reads of the picture, five 32-bit words.

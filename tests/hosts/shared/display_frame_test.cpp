@@ -10,6 +10,7 @@
 #include "support/capture_fixtures.h"
 #include "support/png_pixels.h"
 #include "support/test_machine.h"
+#include "support/varied_frame.h"
 
 namespace {
 
@@ -75,20 +76,6 @@ TEST(DisplayFrameTest, CursorBlinksEverySixteenFrames) {
   EXPECT_EQ(pixel(image, 4, 13), (std::array<std::uint8_t, 3>{170, 170, 170}));
 }
 
-// A frame of every index and many DAC values: in text mode, characters,
-// attributes with the blink bit and the cursor in the phase of `retrace`.
-DisplayFrame varied_frame(std::uint8_t mode, std::uint64_t retrace) {
-  DisplayFrame frame;
-  frame.mode = mode;
-  frame.retrace = retrace;
-  frame.cursor_column = 5;
-  frame.cursor_row = 3;
-  for (std::size_t i = 0; i < frame.screen.size(); ++i)
-    frame.screen[i] = static_cast<std::uint8_t>(i * 37 + i / 251);
-  for (std::size_t i = 0; i < frame.dac.size(); ++i) frame.dac[i] = static_cast<std::uint8_t>((i * 11) % 64);
-  return frame;
-}
-
 struct FrameCase {
   const char* name;
   std::uint8_t mode;
@@ -115,7 +102,7 @@ std::vector<std::uint8_t> through_palette(const files::PaletteImage& image) {
 
 TEST(DisplayFrameTest, TheIndexedPictureThroughItsPaletteIsTheRgbPicture) {
   for (const FrameCase& c : kFrameCases) {
-    const DisplayFrame frame = varied_frame(c.mode, c.retrace);
+    const DisplayFrame frame = test::varied_frame(c.mode, c.retrace);
     files::RgbImage rgb;
     hosts::render_display(frame, rgb);
     files::PaletteImage indexed;
@@ -129,7 +116,7 @@ TEST(DisplayFrameTest, TheIndexedPictureThroughItsPaletteIsTheRgbPicture) {
 TEST(DisplayFrameTest, TheIndexedPngDecodesToTheRgbPngsPixels) {
   test::ScratchFolder folder;
   for (const FrameCase& c : kFrameCases) {
-    const DisplayFrame frame = varied_frame(c.mode, c.retrace);
+    const DisplayFrame frame = test::varied_frame(c.mode, c.retrace);
     files::RgbImage rgb;
     hosts::render_display(frame, rgb);
     files::PaletteImage indexed;

@@ -32,12 +32,14 @@ class WindowWakeupTest : public ::testing::Test {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
   }
   // How long a wait took that another thread ended by writing `fd`'s pipe.
+  // The clock starts before the other thread does, so that however late this
+  // thread runs again, the write comes at least 20 ms after the start.
   Clock::duration wait_ended_by(hosts::WindowWakeup& wakeup, int fd, bool& got_event) const {
+    const Clock::time_point start = Clock::now();
     std::thread other([fd] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       static_cast<void>(write(fd, "x", 1));
     });
-    const Clock::time_point start = Clock::now();
     SDL_Event event;
     got_event = wakeup.next_event(event, hosts::WindowWakeup::kNoTimeout);
     const Clock::duration waited = Clock::now() - start;
