@@ -153,6 +153,7 @@ bool flat_topped(const std::array<ScreenPoint, 4>& corners, const std::array<std
 // The face's flat runs, none for most faces.
 class FlatRuns {
  public:
+  FlatRuns() = default;
   FlatRuns(const std::array<ScreenPoint, 4>& corners, std::size_t size) {
     for (std::size_t k = 0; k < (size == 4 ? 2u : 1u); ++k) {
       if (!flat_topped(corners, kTriangles[k])) continue;
@@ -349,6 +350,16 @@ constexpr std::array<std::array<Crossing, 16>, 2> kCrossings = [] {
   return table;
 }();
 
+// Whether two of the face's corners, sorted by sorted_corner_keys, share a
+// row: a flat run needs two on its triangle's top row, and most faces have
+// none, found by three compares without a branch.
+bool shares_a_row(const std::array<std::uint32_t, 4>& keys, std::size_t size) {
+  const auto same = [&keys](std::size_t i) {
+    return static_cast<std::uint32_t>(keys[i] >> 2 == keys[i + 1] >> 2);
+  };
+  return (same(0) | same(1) | (same(2) & static_cast<std::uint32_t>(size == 4))) != 0;
+}
+
 class FaceWalk {
  public:
   FaceWalk(const LogoMemory& memory, const std::array<ScreenPoint, 4>& corners, std::size_t size,
@@ -358,13 +369,14 @@ class FaceWalk {
         size_(size),
         colour_(colour),
         edges_(face_edges(corners, size)),
-        flats_(corners, size) {}
+        keys_(sorted_corner_keys(corners, size)),
+        flats_(shares_a_row(keys_, size) ? FlatRuns(corners, size) : FlatRuns()) {}
 
   // Between two consecutive corner rows the same edges cross every row. A
   // flat run lies on its triangle's top row, a corner row: the first row of
   // such a stretch, or the face's bottom row, which no triangle crosses.
   void fill() const {
-    const std::array<std::uint32_t, 4> keys = sorted_corner_keys(corners_, size_);
+    const std::array<std::uint32_t, 4>& keys = keys_;
     const std::array<Crossing, 16>& crossings = kCrossings[size_ == 4 ? 1 : 0];
     std::uint32_t above = 0;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -411,6 +423,7 @@ class FaceWalk {
   std::size_t size_;
   std::uint8_t colour_;
   FaceEdges edges_;
+  std::array<std::uint32_t, 4> keys_;
   FlatRuns flats_;
 };
 
