@@ -350,14 +350,16 @@ constexpr std::array<std::array<Crossing, 16>, 2> kCrossings = [] {
   return table;
 }();
 
-// Whether two of the face's corners, sorted by sorted_corner_keys, share a
-// row: a flat run needs two on its triangle's top row, and most faces have
-// none, found by three compares without a branch.
-bool shares_a_row(const std::array<std::uint32_t, 4>& keys, std::size_t size) {
+// Whether the face can have a flat run, which needs its triangle's two
+// upper corners on the triangle's top row. A triangle has three of the
+// face's four corners, so its upper two are the face's upper two, sorted by
+// sorted_corner_keys, or its second and third: two compares, without a
+// branch, rule out most faces.
+bool may_have_flat_runs(const std::array<std::uint32_t, 4>& keys) {
   const auto same = [&keys](std::size_t i) {
     return static_cast<std::uint32_t>(keys[i] >> 2 == keys[i + 1] >> 2);
   };
-  return (same(0) | same(1) | (same(2) & static_cast<std::uint32_t>(size == 4))) != 0;
+  return (same(0) | same(1)) != 0;
 }
 
 class FaceWalk {
@@ -370,7 +372,7 @@ class FaceWalk {
         colour_(colour),
         edges_(face_edges(corners, size)),
         keys_(sorted_corner_keys(corners, size)),
-        flats_(shares_a_row(keys_, size) ? FlatRuns(corners, size) : FlatRuns()) {}
+        flats_(may_have_flat_runs(keys_) ? FlatRuns(corners, size) : FlatRuns()) {}
 
   // Between two consecutive corner rows the same edges cross every row. A
   // flat run lies on its triangle's top row, a corner row: the first row of
