@@ -156,7 +156,7 @@ void sort_faces(LogoState& logo) {
   const std::size_t lanes = (visible + 7) / 8 * 8;
   std::array<std::uint32_t, kLogoFaceCapacity> keys;
   for (std::size_t k = 0; k < visible; ++k) keys[k] = depth_key(logo, logo.visible_faces[k]);
-  // Keys of 0 in the lanes past the faces: no face's key is smaller.
+  // Keys of 0 in the lanes past the visible faces: no face's key is smaller.
   for (std::size_t k = visible; k < lanes; ++k) keys[k] = 0;
   std::array<std::uint16_t, kLogoFaceCapacity> place;
   for (std::size_t k = 0; k < visible; ++k) {
