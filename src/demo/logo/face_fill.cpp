@@ -153,6 +153,7 @@ bool flat_topped(const std::array<ScreenPoint, 4>& corners, const std::array<std
 // The face's flat runs, none for most faces.
 class FlatRuns {
  public:
+  FlatRuns() = default;
   FlatRuns(const std::array<ScreenPoint, 4>& corners, std::size_t size) {
     for (std::size_t k = 0; k < (size == 4 ? 2u : 1u); ++k) {
       if (!flat_topped(corners, kTriangles[k])) continue;
@@ -243,17 +244,16 @@ std::array<std::uint32_t, 4> sorted_corner_keys(const std::array<ScreenPoint, 4>
 
 // For each set of corners (one bit each) that lie above a row and none
 // below it: the edges (one bit each) that cross the row, those with one
-// corner in the set and one outside it.
-constexpr std::array<std::uint8_t, 16> kCrossing = [] {
-  std::array<std::uint8_t, 16> table{};
-  for (std::uint32_t above = 0; above < 16; ++above) {
-    for (std::uint32_t e = 0; e < kEdgeCount; ++e) {
-      const bool first = (above >> kEdgeEnds[e][0] & 1) != 0, second = (above >> kEdgeEnds[e][1] & 1) != 0;
-      if (first != second) table[above] = static_cast<std::uint8_t>(table[above] | 1u << e);
-    }
+// corner in the set and one outside it; a triangle face has no sides 2-3
+// and 3-0.
+constexpr std::uint32_t crossing_bits(std::uint32_t above, std::size_t size) {
+  std::uint32_t bits = 0;
+  for (std::uint32_t e = 0; e < kEdgeCount; ++e) {
+    const bool first = (above >> kEdgeEnds[e][0] & 1) != 0, second = (above >> kEdgeEnds[e][1] & 1) != 0;
+    if (first != second) bits |= 1u << e;
   }
-  return table;
-}();
+  return size == 4 ? bits : bits & (1u << kSide01 | 1u << kSide12 | 1u << kDiagonal);
+}
 
 // The run from the smallest to the largest of three columns; nothing when
 // all three coincide.
@@ -313,24 +313,53 @@ void walk_span_rows(const LogoMemory& memory, std::uint8_t colour, std::uint16_t
 }
 
 // Four edges: both triangles' sides and not the diagonal.
-bool triangles_meet_apart(std::uint32_t bits) {
+constexpr bool triangles_meet_apart(std::uint32_t bits) {
   constexpr std::uint32_t kFirstSides = 1u << kSide01 | 1u << kSide12;
   constexpr std::uint32_t kSecondSides = 1u << kSide23 | 1u << kSide30;
-  const auto first = static_cast<std::uint32_t>((bits & kFirstSides) != 0);
-  const auto second = static_cast<std::uint32_t>((bits & kSecondSides) != 0);
-  const auto diagonal = static_cast<std::uint32_t>((bits & 1u << kDiagonal) != 0);
-  return (first & second & ~diagonal) != 0;
+  return (bits & kFirstSides) != 0 && (bits & kSecondSides) != 0 && (bits & 1u << kDiagonal) == 0;
 }
 
 // The two or three edges of `bits`, the last repeated for two; for none,
 // three times kEdgeCount.
-std::array<std::uint8_t, 3> edge_names(std::uint32_t bits) {
+constexpr std::array<std::uint8_t, 3> edge_names(std::uint32_t bits) {
   const auto a = static_cast<std::uint8_t>(std::countr_zero(bits | 1u << kEdgeCount));
   bits &= bits - 1;
   const auto b = bits != 0 ? static_cast<std::uint8_t>(std::countr_zero(bits)) : a;
   bits &= bits - 1;
   const auto c = bits != 0 ? static_cast<std::uint8_t>(std::countr_zero(bits)) : b;
   return {a, b, c};
+}
+
+// The rows below a set of corners and above the rest: the edges that cross
+// them, or that the triangles meet apart on them.
+struct Crossing {
+  std::array<std::uint8_t, 3> edges{};
+  bool join = false;
+};
+
+// Looked up for a face of three corners ([0]) or four ([1]) and each set of
+// corners above, rather than worked out face by face.
+constexpr std::array<std::array<Crossing, 16>, 2> kCrossings = [] {
+  std::array<std::array<Crossing, 16>, 2> table{};
+  for (std::size_t quad = 0; quad < 2; ++quad) {
+    for (std::uint32_t above = 0; above < 16; ++above) {
+      const std::uint32_t bits = crossing_bits(above, quad == 1 ? 4 : 3);
+      table[quad][above] = {edge_names(bits), triangles_meet_apart(bits)};
+    }
+  }
+  return table;
+}();
+
+// Whether the face can have a flat run, which needs its triangle's two
+// upper corners on the triangle's top row. A triangle has three of the
+// face's four corners, so its upper two are the face's upper two, sorted by
+// sorted_corner_keys, or its second and third: two compares, without a
+// branch, rule out most faces.
+bool may_have_flat_runs(const std::array<std::uint32_t, 4>& keys) {
+  const auto same = [&keys](std::size_t i) {
+    return static_cast<std::uint32_t>(keys[i] >> 2 == keys[i + 1] >> 2);
+  };
+  return (same(0) | same(1)) != 0;
 }
 
 class FaceWalk {
@@ -342,35 +371,35 @@ class FaceWalk {
         size_(size),
         colour_(colour),
         edges_(face_edges(corners, size)),
-        flats_(corners, size) {}
+        keys_(sorted_corner_keys(corners, size)),
+        flats_(may_have_flat_runs(keys_) ? FlatRuns(corners, size) : FlatRuns()) {}
 
   // Between two consecutive corner rows the same edges cross every row. A
   // flat run lies on its triangle's top row, a corner row: the first row of
   // such a stretch, or the face's bottom row, which no triangle crosses.
   void fill() const {
-    const std::array<std::uint32_t, 4> keys = sorted_corner_keys(corners_, size_);
-    // A triangle face has no sides 2-3 and 3-0.
-    const std::uint32_t edges = size_ == 4 ? 0b11111u : (1u << kSide01 | 1u << kSide12 | 1u << kDiagonal);
+    const std::array<std::uint32_t, 4>& keys = keys_;
+    const std::array<Crossing, 16>& crossings = kCrossings[size_ == 4 ? 1 : 0];
     std::uint32_t above = 0;
     for (std::size_t i = 0; i < 3; ++i) {
       above |= 1u << (keys[i] & 3);
       stretch(static_cast<std::uint16_t>(keys[i] >> 2), static_cast<std::uint16_t>(keys[i + 1] >> 2),
-              kCrossing[above] & edges);
+              crossings[above]);
     }
     const auto bottom = static_cast<std::uint16_t>(keys[3] >> 2);
     if (flats_.on(bottom)) join_rows(memory_, corners_, size_, edges_, flats_, colour_, bottom, bottom + 1);
   }
 
  private:
-  // Rows top to end - 1, which the edges of `bits` cross.
+  // Rows top to end - 1, which the edges of `crossing` cross.
   // A stretch between two corners on one row has no rows; it is walked all
   // the same, rather than told apart by a branch.
-  void stretch(std::uint16_t top, std::uint16_t end, std::uint32_t bits) const {
-    if (triangles_meet_apart(bits)) {
+  void stretch(std::uint16_t top, std::uint16_t end, const Crossing& crossing) const {
+    if (crossing.join) {
       join_rows(memory_, corners_, size_, edges_, flats_, colour_, top, end);
       return;
     }
-    const auto [a, b, c] = edge_names(bits);
+    const auto [a, b, c] = crossing.edges;
     if (a == kEdgeCount) return;
     if ((static_cast<std::uint32_t>(flats_.on(top)) & static_cast<std::uint32_t>(top < end)) != 0) {
       row_with_flat_runs(top, a, b, c);
@@ -396,6 +425,7 @@ class FaceWalk {
   std::size_t size_;
   std::uint8_t colour_;
   FaceEdges edges_;
+  std::array<std::uint32_t, 4> keys_;
   FlatRuns flats_;
 };
 

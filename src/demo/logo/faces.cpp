@@ -74,17 +74,25 @@ void compute_normals(LogoState& logo) {
   }
 }
 
+// The list grows by the visibility instead of a branch on it: about half
+// the faces are hidden, in an order that no predictor could learn.
 void cull_faces(LogoState& logo) {
   const std::size_t count = logo.model->face_count;
   for (std::size_t f = 0; f < count; ++f) {
     const Difference to_eye = difference(logo.camera_position, corner_0(logo, f));
     logo.face_visible[f] = dot(logo.face_normals[f], to_eye) >= 0 ? 1 : 0;
   }
+  std::size_t listed = 0;
+  for (std::size_t f = 0; f < count; ++f) {
+    logo.visible_faces[listed] = static_cast<std::uint16_t>(f);
+    listed += logo.face_visible[f];
+  }
+  logo.visible_count = static_cast<std::uint16_t>(listed);
 }
 
 void shade_faces(LogoState& logo) {
-  const std::size_t count = logo.model->face_count;
-  for (std::size_t f = 0; f < count; ++f) {
+  for (std::size_t k = 0; k < logo.visible_count; ++k) {
+    const std::uint16_t f = logo.visible_faces[k];
     if (logo.fixed_colours[f] != 0) {
       logo.face_colour[f] = logo.fixed_colours[f];
       continue;
@@ -137,21 +145,30 @@ std::uint32_t depth_key(const LogoState& logo, std::size_t face) {
 // The order is the one a bubble sort of 0, 1, 2, ... gives that exchanges
 // neighbours only when the later face is strictly deeper: deepest first,
 // equal depths in ascending face order. The keys are all different, so a
-// face's place in it is the number of keys larger than its own: counted for
-// every face at once in a loop without branches, which the optimiser turns
-// into vector compares, where a sort would branch on every comparison.
+// visible face's place is the number of visible faces' keys larger than its
+// own: counted for every visible face at once in a loop without branches,
+// which the optimiser turns into vector compares, where a sort would branch
+// on every comparison. A hidden face's place is the number of visible faces
+// plus that of hidden faces before it.
 void sort_faces(LogoState& logo) {
   average_depths(logo);
-  const std::size_t count = logo.model->face_count;
-  const std::size_t lanes = (count + 7) / 8 * 8;
+  const std::size_t visible = logo.visible_count;
+  const std::size_t lanes = (visible + 7) / 8 * 8;
   std::array<std::uint32_t, kLogoFaceCapacity> keys;
-  for (std::size_t f = 0; f < count; ++f) keys[f] = depth_key(logo, f);
-  // Keys of 0 in the lanes past the faces: no face's key is smaller.
-  for (std::size_t f = count; f < lanes; ++f) keys[f] = 0;
-  for (std::size_t f = 0; f < count; ++f) {
-    std::uint32_t place = 0;
-    for (std::size_t other = 0; other < lanes; ++other) place += keys[other] > keys[f] ? 1 : 0;
-    logo.draw_order[place] = static_cast<std::uint16_t>(f);
+  for (std::size_t k = 0; k < visible; ++k) keys[k] = depth_key(logo, logo.visible_faces[k]);
+  // Keys of 0 in the lanes past the visible faces: no face's key is smaller.
+  for (std::size_t k = visible; k < lanes; ++k) keys[k] = 0;
+  std::array<std::uint16_t, kLogoFaceCapacity> place;
+  for (std::size_t k = 0; k < visible; ++k) {
+    std::uint32_t larger = 0;
+    for (std::size_t other = 0; other < lanes; ++other) larger += keys[other] > keys[k] ? 1 : 0;
+    place[logo.visible_faces[k]] = static_cast<std::uint16_t>(larger);
+  }
+  std::size_t visible_before = 0;
+  for (std::size_t f = 0; f < logo.model->face_count; ++f) {
+    const std::size_t hidden_place = visible + f - visible_before;
+    visible_before += logo.face_visible[f];
+    logo.draw_order[logo.face_visible[f] != 0 ? place[f] : hidden_place] = static_cast<std::uint16_t>(f);
   }
 }
 

@@ -96,9 +96,14 @@ struct LogoState {
   std::array<ScreenPoint, kLogoVertexCapacity> screen_points{};
   std::array<Vec3, kLogoFaceCapacity> face_normals{};
   std::array<std::uint8_t, kLogoFaceCapacity> face_visible{};
+  // The visible faces in ascending order, visible_count of them.
+  std::array<std::uint16_t, kLogoFaceCapacity> visible_faces{};
+  std::uint16_t visible_count = 0;
+  // Only a visible face's colour is worked out: no other is ever drawn.
   std::array<std::uint8_t, kLogoFaceCapacity> face_colour{};
   std::array<std::uint16_t, kLogoFaceCapacity> face_depth{};
-  std::array<std::uint16_t, kLogoFaceCapacity> draw_order{};  // farthest first
+  // The visible faces farthest first, then the hidden ones in ascending order.
+  std::array<std::uint16_t, kLogoFaceCapacity> draw_order{};
 
   // Band of rows: the extent filled in this frame and the last, and the band
   // that copy_logo_rows copies.

@@ -73,13 +73,23 @@ void update_distance(LogoState& logo) {
   }
 }
 
+// n / d truncated toward zero, for any 32-bit n and a 16-bit d other than
+// 0, through the double quotient, which the vertex loop divides two lanes
+// at a time where integer divisions go one by one. The double quotient is
+// exact when d divides n; otherwise n / d lies at least 1 / |d| >= 2^-16
+// from every integer, and the rounding moves it by at most |n / d| * 2^-53
+// < 2^-22, so truncating it gives the integer quotient.
+std::int32_t truncated_quotient(std::int32_t n, std::int16_t d) {
+  return static_cast<std::int32_t>(static_cast<double>(n) / static_cast<double>(d));
+}
+
 // The model lies within about 140 units of its origin and the distance never
 // falls below 220, so the depth z is at least about 80 and the quotients are
 // small.
 ScreenPoint project(Vec3 view, std::int16_t perspective) {
-  const std::int32_t q = (std::int32_t{view.x} * perspective) / view.z;
+  const std::int32_t q = truncated_quotient(std::int32_t{view.x} * perspective, view.z);
   const std::int32_t column = (q * 6) / 5 + kCentreColumn;
-  const std::int32_t row = (std::int32_t{view.y} * perspective) / view.z + kCentreRow;
+  const std::int32_t row = truncated_quotient(std::int32_t{view.y} * perspective, view.z) + kCentreRow;
   return {static_cast<std::int16_t>(column), static_cast<std::int16_t>(row)};
 }
 

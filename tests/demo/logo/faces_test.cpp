@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <span>
 #include <vector>
@@ -71,6 +72,9 @@ demo::LogoState face_zero(demo::Vec3 corner, demo::Vec3 normal) {
   logo.shade_range = 64;
   logo.world_vertices[demo::logo_model().faces[0][0]] = corner;
   logo.face_normals[0] = normal;
+  logo.face_visible[0] = 1;
+  logo.visible_faces[0] = 0;
+  logo.visible_count = 1;
   return logo;
 }
 
@@ -103,6 +107,15 @@ TEST(ShadeFacesTest, AFixedColourStaysWhateverTheLight) {
   EXPECT_EQ(logo.face_colour[0], 67);
 }
 
+// Only a visible face is shaded: nothing draws a hidden one.
+TEST(ShadeFacesTest, AHiddenFaceKeepsItsColour) {
+  demo::LogoState logo = face_zero({100, 0, 0}, {0, 1000, 0});
+  logo.visible_count = 0;
+  logo.face_colour[0] = 7;
+  demo::shade_faces(logo);
+  EXPECT_EQ(logo.face_colour[0], 7);
+}
+
 TEST(CullFacesTest, AFaceSeenEdgeOnIsVisible) {
   struct Case {
     demo::Vec3 normal;
@@ -115,6 +128,26 @@ TEST(CullFacesTest, AFaceSeenEdgeOnIsVisible) {
     logo.camera_position = {0, 0, -249};
     demo::cull_faces(logo);
     EXPECT_EQ(logo.face_visible[0], c.visible) << c.normal.x << ", " << c.normal.z;
+  }
+}
+
+TEST(CullFacesTest, ListsTheVisibleFacesInAscendingOrder) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> component(-500, 500);
+  for (int round = 0; round < 20; ++round) {
+    demo::LogoState logo;
+    logo.camera_position = {0, 0, -249};
+    for (auto& normal : logo.face_normals) {
+      normal = {static_cast<std::int16_t>(component(random)), static_cast<std::int16_t>(component(random)),
+                static_cast<std::int16_t>(component(random))};
+    }
+    demo::cull_faces(logo);
+    std::vector<std::uint16_t> expected;
+    for (std::uint16_t f = 0; f < demo::kLogoFaceCount; ++f) {
+      if (logo.face_visible[f] != 0) expected.push_back(f);
+    }
+    const auto listed = std::span(logo.visible_faces).first(logo.visible_count);
+    ASSERT_EQ(std::vector(listed.begin(), listed.end()), expected);
   }
 }
 
@@ -145,17 +178,39 @@ std::vector<std::uint16_t> bubble_sorted(std::span<const std::uint16_t> depth) {
   return order;
 }
 
-TEST(SortFacesTest, OrdersAsTheBubbleSortDoesTiesIncluded) {
+// Each face visible when `visible` says so, listed as cull_faces lists them.
+void make_visible(demo::LogoState& logo, const std::function<bool(std::size_t)>& visible) {
+  logo.visible_count = 0;
+  for (std::size_t f = 0; f < demo::kLogoFaceCount; ++f) {
+    logo.face_visible[f] = visible(f) ? 1 : 0;
+    if (logo.face_visible[f] != 0) logo.visible_faces[logo.visible_count++] = static_cast<std::uint16_t>(f);
+  }
+}
+
+// The visible faces in the bubble sort's order of all of them, then the
+// hidden ones in ascending order.
+std::vector<std::uint16_t> expected_order(const demo::LogoState& logo) {
+  std::vector<std::uint16_t> order = bubble_sorted(std::span(logo.face_depth).first(demo::kLogoFaceCount));
+  std::stable_partition(order.begin(), order.end(),
+                        [&](std::uint16_t f) { return logo.face_visible[f] != 0; });
+  std::sort(order.begin() + logo.visible_count, order.end());
+  return order;
+}
+
+TEST(SortFacesTest, OrdersTheVisibleFacesAsTheBubbleSortDoesTiesIncluded) {
   std::mt19937 random(7);
   for (const int spread : {1, 3, 40, 300, 65'536}) {
     std::uniform_int_distribution<int> depth_of(0, spread - 1);
-    for (int round = 0; round < 50; ++round) {
-      demo::LogoState logo;
-      for (auto& depth : logo.vertex_depth) depth = static_cast<std::uint16_t>(1000 + depth_of(random));
-      demo::sort_faces(logo);
-      const auto faces = std::span(logo.face_depth).first(demo::kLogoFaceCount);
-      const auto order = std::span(logo.draw_order).first(demo::kLogoFaceCount);
-      ASSERT_EQ(std::vector(order.begin(), order.end()), bubble_sorted(faces)) << "spread " << spread;
+    for (const int hidden_in : {1000, 2, 5, 1}) {  // one face in so many hidden; 1: all of them
+      for (int round = 0; round < 50; ++round) {
+        demo::LogoState logo;
+        for (auto& depth : logo.vertex_depth) depth = static_cast<std::uint16_t>(1000 + depth_of(random));
+        make_visible(logo, [&](std::size_t) { return random() % static_cast<unsigned>(hidden_in) != 0; });
+        demo::sort_faces(logo);
+        const auto order = std::span(logo.draw_order).first(demo::kLogoFaceCount);
+        ASSERT_EQ(std::vector(order.begin(), order.end()), expected_order(logo))
+            << "spread " << spread << ", one in " << hidden_in << " hidden";
+      }
     }
   }
 }
@@ -163,6 +218,7 @@ TEST(SortFacesTest, OrdersAsTheBubbleSortDoesTiesIncluded) {
 TEST(SortFacesTest, EqualDepthsKeepAscendingFaceOrder) {
   demo::LogoState logo;
   logo.vertex_depth.fill(1250);
+  make_visible(logo, [](std::size_t) { return true; });
   demo::sort_faces(logo);
   for (std::size_t k = 0; k < demo::kLogoFaceCount; ++k) EXPECT_EQ(logo.draw_order[k], k);
 }
@@ -184,14 +240,14 @@ TEST(SortFacesTest, AFaceDepthIsTheTruncatedMeanOfItsCorners) {
 }
 
 // Over the whole spin, with the light and the start-up values, every shaded
-// colour lies from 64 to 128, all above the snow's colours.
+// colour drawn lies from 64 to 128, all above the snow's colours.
 TEST(ShadeFacesTest, ShadesStayWithinTheRampOverTheWholeSpin) {
   test::LogoFixture fixture;
   for (int frame = 0; frame < 256; ++frame) {
     fixture.frame();
-    for (const std::uint8_t colour : std::span(fixture.logo.face_colour).first(demo::kLogoFaceCount)) {
-      ASSERT_GE(colour, 64);
-      ASSERT_LE(colour, 128);
+    for (const std::uint16_t f : std::span(fixture.logo.visible_faces).first(fixture.logo.visible_count)) {
+      ASSERT_GE(fixture.logo.face_colour[f], 64);
+      ASSERT_LE(fixture.logo.face_colour[f], 128);
     }
   }
 }
