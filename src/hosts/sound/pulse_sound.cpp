@@ -45,8 +45,8 @@ PulseStream::Filled PulseSound::fill(void* self, std::uint8_t* out, std::size_t 
 // The samples as the card played them; the stream's rate is the card's,
 // bent by the pacer: a little faster when too much waits.
 //
-// The server asks while it still holds its buffer less the request (37 ms
-// of 62), and its sink needs one piece of it (25 ms) at its next wake-up: a
+// The server asks while it still holds its buffer less the request (41 ms
+// of 70), and its sink needs one piece of it (29 ms) at its next wake-up: a
 // request that finds up to kShortAnswerMs too little in the ring is answered
 // with what is there, which is heard as nothing, and the server asks again
 // for the rest with its next request, when the card's next retrace has

@@ -26,12 +26,12 @@ namespace hosts {
 // The server holds kBufferMs with a least request of kRequestMs; with
 // PA_STREAM_ADJUST_LATENCY it asks for about kServerRequestMs at a time. A
 // larger buffer and a smaller least request both wake the server less often
-// (docs/window-and-sound-measurements.md has the figures). 62 ms, where a
+// (docs/window-and-sound-measurements.md has the figures). 70 ms, where a
 // stream answered at once had 54: the requests wait for the machine's next
 // wake-up, up to a picture (17 ms), and 54 ran the server dry about once a
-// second; the card-to-sink delay stays near 43 ms, as the samples reach the
+// second; the card-to-sink delay stays near 50 ms, as the samples reach the
 // ring before their time (see PulseSound) and the server's buffer is seldom
-// full. 70 ms woke the server a little less but lagged 50 ms.
+// full.
 //
 // The stream has no thread of its own: its main loop (libpulse's plain
 // one) runs only in open() and in serve(), which the thread that runs the
@@ -55,7 +55,7 @@ class PulseStream {
   };
   using Fill = Filled (*)(void* context, std::uint8_t* out, std::size_t samples);
 
-  static constexpr double kBufferMs = 62.0;
+  static constexpr double kBufferMs = 70.0;
   static constexpr double kRequestMs = 6.0;
   // What the server asks for at a time: its sink is given half of what the
   // buffer holds beyond twice the least request.
