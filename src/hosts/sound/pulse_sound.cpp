@@ -30,6 +30,10 @@ std::unique_ptr<PulseSound> PulseSound::open(std::string& error) {
 
 PulseSound::~PulseSound() { close_device(); }
 
+void PulseSound::serve() {
+  if (stream_) stream_->serve();
+}
+
 void PulseSound::stop() {
   if (stream_) stream_->stop();
 }
@@ -39,16 +43,15 @@ PulseStream::Filled PulseSound::fill(void* self, std::uint8_t* out, std::size_t 
 }
 
 // The samples as the card played them; the stream's rate is the card's,
-// bent by the pacer: a little faster when too much waits. (The stream is
-// not reached from here: the window thread may be letting go of it.)
+// bent by the pacer: a little faster when too much waits.
 //
-// The server asks while it still holds its buffer less the request (33 ms
-// of 54), and its sink needs one piece of it (21 ms) at its next wake-up: a
+// The server asks while it still holds its buffer less the request (41 ms
+// of 70), and its sink needs one piece of it (29 ms) at its next wake-up: a
 // request that finds up to kShortAnswerMs too little in the ring is answered
 // with what is there, which is heard as nothing, and the server asks again
 // for the rest with its next request, when the card's next retrace has
 // come. Only a larger shortfall, or an empty ring (the card has stopped, or
-// the demo thread is far behind), is made up with silence, an underrun.
+// the machine is far behind), is made up with silence, an underrun.
 PulseStream::Filled PulseSound::fill_card_samples(std::uint8_t* out, std::size_t samples) {
   const auto lock = queue_.hold_for_request();
   PulseStream::Filled filled{samples, 0};

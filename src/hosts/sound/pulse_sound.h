@@ -31,6 +31,7 @@ class PulseSound final : public SoundOutput {
   PulseSound& operator=(const PulseSound&) = delete;
 
   void play(const machine::AudioBlock& block) override { queue_.play(block); }
+  void serve() override;
   void stop() override;
   void close_device() override { stream_.reset(); }
   [[nodiscard]] SoundStats stats() const override { return queue_.stats(); }
@@ -41,14 +42,14 @@ class PulseSound final : public SoundOutput {
   PulseSound() = default;
 
   static PulseStream::Filled fill(void* self, std::uint8_t* out, std::size_t samples);
-  // The stream's thread: how many samples were given, and the rate for the
-  // stream (0 before the card has played).
+  // In serve(): how many samples were given, and the rate for the stream (0
+  // before the card has played).
   [[nodiscard]] PulseStream::Filled fill_card_samples(std::uint8_t* out, std::size_t samples);
 
   CardSampleQueue queue_;
-  // The rate the stream was told last (0: none yet); the stream's thread's own.
+  // The rate the stream was told last (0: none yet).
   std::uint32_t told_rate_ = 0;
-  // Last, so that it goes first: its thread fills from the queue.
+  // Last, so that it goes first: it fills from the queue.
   std::unique_ptr<PulseStream> stream_;
 };
 

@@ -15,17 +15,21 @@ constexpr const char* kBackNote = "kypsnow: the sound server is back; so is the 
 
 std::string server_error(pa_context* server) { return pa_strerror(pa_context_errno(server)); }
 
-// Waits on the main loop (whose lock the caller holds) until `state()` is
-// `ready`; false when it turns bad on the way.
+// Runs the main loop until `state()` is `ready`; false when it turns bad on
+// the way, or the main loop fails.
 template <typename State, typename GetState, typename IsGood>
-bool wait_for(pa_threaded_mainloop* mainloop, GetState state, IsGood is_good, State ready) {
+bool wait_for(pa_mainloop* mainloop, GetState state, IsGood is_good, State ready) {
   for (;;) {
     const State now = state();
     if (now == ready) return true;
     if (!is_good(now)) return false;
-    pa_threaded_mainloop_wait(mainloop);
+    if (pa_mainloop_iterate(mainloop, 1, nullptr) < 0) return false;
   }
 }
+
+// The most rounds of the main loop that one serve() makes: each reads what
+// the server sent and answers its requests; a few are enough to empty it.
+constexpr int kServeRounds = 8;
 
 }  // namespace
 
@@ -37,23 +41,16 @@ std::unique_ptr<PulseStream> PulseStream::open(Fill fill, void* context, std::st
   return output;
 }
 
-// Connects and starts the stream, waiting on the main loop's thread for each
-// step; on a failure the destructor takes down what was made.
+// Connects and starts the stream, running the main loop until each step is
+// done; on a failure the destructor takes down what was made.
 bool PulseStream::connect(std::string& error) {
-  mainloop_ = pa_threaded_mainloop_new();
+  mainloop_ = pa_mainloop_new();
   if (mainloop_ == nullptr) {
     error = "no PulseAudio main loop";
     return false;
   }
-  pa_threaded_mainloop_lock(mainloop_);
   if (!make_context()) {
     error = server_ == nullptr ? "no PulseAudio context" : server_error(server_);
-    pa_threaded_mainloop_unlock(mainloop_);
-    return false;
-  }
-  if (pa_threaded_mainloop_start(mainloop_) < 0) {
-    pa_threaded_mainloop_unlock(mainloop_);
-    error = "the PulseAudio main loop did not start";
     return false;
   }
   if (!wait_for(
@@ -68,12 +65,11 @@ bool PulseStream::connect(std::string& error) {
     return give_up(error);
   }
   watching_ = true;
-  pa_threaded_mainloop_unlock(mainloop_);
   return true;
 }
 
 bool PulseStream::make_context() {
-  server_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "kypsnow");
+  server_ = pa_context_new(pa_mainloop_get_api(mainloop_), "kypsnow");
   if (server_ == nullptr) return false;
   pa_context_set_state_callback(server_, &PulseStream::on_context_state, this);
   // No server of its own is started for us: without one SDL picks another output.
@@ -120,7 +116,6 @@ void PulseStream::drop_server() {
 // the server and, after one, for its return.
 void PulseStream::on_context_state(pa_context* server, void* self) {
   auto* output = static_cast<PulseStream*>(self);
-  pa_threaded_mainloop_signal(output->mainloop_, 0);
   if (!output->watching_ || server != output->server_) return;
   const pa_context_state_t state = pa_context_get_state(server);
   if (!PA_CONTEXT_IS_GOOD(state)) {
@@ -132,7 +127,6 @@ void PulseStream::on_context_state(pa_context* server, void* self) {
 
 void PulseStream::on_stream_state(pa_stream* stream, void* self) {
   auto* output = static_cast<PulseStream*>(self);
-  pa_threaded_mainloop_signal(output->mainloop_, 0);
   if (!output->watching_ || stream != output->stream_) return;
   const pa_stream_state_t state = pa_stream_get_state(stream);
   if (!PA_STREAM_IS_GOOD(state)) {
@@ -146,7 +140,7 @@ void PulseStream::on_stream_state(pa_stream* stream, void* self) {
 // Said once for each loss; the stream and the context are let go of at the
 // retry, outside their own calls.
 void PulseStream::lost() {
-  if (stopped_.load()) return;
+  if (stopped_) return;
   if (!reconnecting_) {
     reconnecting_ = true;
     std::fputs(kLostNote, stderr);
@@ -157,7 +151,7 @@ void PulseStream::lost() {
 void PulseStream::retry_later() {
   timeval when{};
   pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(kRetrySeconds) * PA_USEC_PER_SEC);
-  pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+  pa_mainloop_api* api = pa_mainloop_get_api(mainloop_);
   if (retry_ == nullptr) {
     retry_ = api->time_new(api, &when, &PulseStream::on_retry, this);
   } else {
@@ -168,16 +162,15 @@ void PulseStream::retry_later() {
 void PulseStream::on_retry(pa_mainloop_api* /*api*/, pa_time_event* /*event*/, const struct timeval* /*when*/,
                            void* self) {
   auto* output = static_cast<PulseStream*>(self);
-  if (output->stopped_.load() || !output->reconnecting_) return;
+  if (output->stopped_ || !output->reconnecting_) return;
   output->drop_server();
   // A server still missing fails the connection, which comes back to lost().
   if (!output->make_context()) output->retry_later();
 }
 
-// After a failure with the main loop locked: the server's reason.
+// After a failure: the server's reason.
 bool PulseStream::give_up(std::string& error) {
   error = server_error(server_);
-  pa_threaded_mainloop_unlock(mainloop_);
   return false;
 }
 
@@ -188,7 +181,7 @@ void PulseStream::on_write(pa_stream* stream, std::size_t bytes, void* self) {
   if (pa_stream_begin_write(stream, &buffer, &size) < 0 || buffer == nullptr) return;
   auto* samples = static_cast<std::uint8_t*>(buffer);
   Filled filled{size, 0};
-  if (output->stopped_.load()) {
+  if (output->stopped_) {
     std::fill(samples, samples + size, kSilence);
   } else {
     filled = output->fill_(output->context_, samples, size);
@@ -211,22 +204,25 @@ void PulseStream::set_rate(std::uint32_t hz) {
   if (operation != nullptr) pa_operation_unref(operation);
 }
 
-void PulseStream::stop() {
-  if (mainloop_ == nullptr) return;
-  stopped_.store(true);
-  pa_threaded_mainloop_lock(mainloop_);  // waits for a write callback in progress
-  pa_threaded_mainloop_unlock(mainloop_);
+// Never waits: what the server sent is read, and its requests answered,
+// only as far as that takes no sleep.
+void PulseStream::serve() {
+  if (mainloop_ == nullptr || stopped_) return;
+  for (int round = 0; round < kServeRounds; ++round) {
+    if (pa_mainloop_iterate(mainloop_, 0, nullptr) <= 0) return;
+  }
 }
+
+void PulseStream::stop() { stopped_ = true; }
 
 PulseStream::~PulseStream() {
   if (mainloop_ == nullptr) return;
-  pa_threaded_mainloop_stop(mainloop_);
   if (retry_ != nullptr) {
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    pa_mainloop_api* api = pa_mainloop_get_api(mainloop_);
     api->time_free(retry_);
   }
   drop_server();
-  pa_threaded_mainloop_free(mainloop_);
+  pa_mainloop_free(mainloop_);
 }
 
 }  // namespace hosts

@@ -45,15 +45,21 @@ struct SoundStats {
 };
 
 // The sound card's output on the host's audio device. The card's samples
-// arrive on the demo thread, which only appends them to a ring (see
-// CardSampleQueue); the device's own thread takes them from there when it
-// asks for sound. No thread of ours is woken for the sound, and the sound is
-// buffered once, not in a queue of ours and again in the device's.
+// arrive on the thread that runs the machine, which only appends them to a
+// ring (see CardSampleQueue); the device takes them from there when it asks
+// for sound: SDL's on its own thread, a PulseAudio stream in serve(), on the
+// machine's thread at its wake-ups. No thread is woken for the sound alone,
+// and the sound is buffered once, not in a queue of ours and again in the
+// device's.
 //
 // Two devices play it: a PulseAudio stream of our own (PulseSound), and
 // SDL's audio device (SdlSound) where no PulseAudio server answers.
 class SoundOutput : public machine::AudioSink {
  public:
+  // On the thread that plays, at each of its wake-ups (once a picture): the
+  // device's requests since the last are answered. Never waits; a device
+  // with a thread of its own needs nothing.
+  virtual void serve() {}
   // Stops taking sound; then the figures are final.
   virtual void stop() = 0;
   // Closes the device for good, when the card is known to stay silent: a

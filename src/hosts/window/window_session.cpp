@@ -88,6 +88,9 @@ class EventLoop {
   void wait(const std::atomic<int>& stop_signal, Clock::time_point until) {
     if (ending_) return;
     if (std::exchange(sound_unused_, false) && audio_ != nullptr) audio_->close_device();
+    // The sound device's requests that came while the machine ran or slept,
+    // answered with what the card has played up to now.
+    if (audio_ != nullptr) audio_->serve();
     recorder_.look_after_renders();
     if (recorder_.rendering())
       until = std::min(until, Clock::now() + std::chrono::milliseconds(kRenderLookMs));

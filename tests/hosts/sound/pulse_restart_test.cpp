@@ -31,6 +31,7 @@ class PlayingCard {
           machine::EmuTime start = 0;
           while (!done_.load()) {
             output.play({samples, start, kPeriod});
+            output.serve();
             start += static_cast<machine::EmuTime>(kBlockSamples) * kPeriod;
             std::this_thread::sleep_for(5ms);
           }

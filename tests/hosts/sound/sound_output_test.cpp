@@ -1,6 +1,7 @@
 // The sound hand-off of the window, through SoundOutput for both of its
-// devices: the card's blocks, played on the demo's thread, go into a ring
-// that the device's own thread drains at its requests. SDL's device is its
+// devices: the card's blocks, played on the machine's thread, go into a
+// ring that the device drains at its requests (SDL's on its own thread, a
+// PulseAudio stream when that thread serves it after each block). SDL's device is its
 // dummy driver (SDL resamples on the way). The PulseAudio stream plays on
 // the null sink of a server that tests/system/pulse_sound_test.sh starts,
 // and tells these tests so (KYPSNOW_TEST_PULSE=1); elsewhere its cases are
@@ -76,6 +77,7 @@ TEST_P(SoundOutputTest, BlocksFromTheDemoThreadAreTakenWhileTheDevicePlays) {
       for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<std::uint8_t>(0x80 + (i % 16) * 4);
       audio->play({samples, start, kPeriod});
+      audio->serve();
       start += static_cast<machine::EmuTime>(samples.size()) * kPeriod;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
