@@ -109,6 +109,9 @@
     soundState: () => (soundContext ? soundContext.state : 'none'),
     // The display's own pixels, before enlarging.
     sourceCanvas: source,
+    // The single file's embedded files, for the card maker's parts too.
+    base64Bytes,
+    unpack,
   };
   window.kypsnowPage = page;
 

@@ -20,17 +20,9 @@
 
   // ---- The builder ----
 
-  function base64Bytes(text) {
-    const binary = atob(text);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
-
-  async function unpack(text) {
-    const stream = new Blob([base64Bytes(text)]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
-  }
+  // The page's own readers of the single file's embedded files (page.js
+  // comes first).
+  const { base64Bytes, unpack } = window.kypsnowPage;
 
   async function fetchBytes(name) {
     const response = await fetch(name);
