@@ -52,7 +52,8 @@ target_link_options(kypsnow_video_web PRIVATE
 if(KYPSNOW_MAKER)
   add_executable(kypsnow_maker ${KYPSNOW_PROGRAMS_DIR}/card_maker/maker_main.cpp
                                ${KYPSNOW_PROGRAMS_DIR}/card_maker/card_zip.cpp
-                               ${KYPSNOW_PROGRAMS_DIR}/card_maker/field_checks.cpp)
+                               ${KYPSNOW_PROGRAMS_DIR}/card_maker/field_checks.cpp
+                               ${KYPSNOW_PROGRAMS_DIR}/card_tool/video_plan.cpp)
   target_include_directories(kypsnow_maker PRIVATE ${KYPSNOW_PROGRAMS_DIR})
   target_link_libraries(kypsnow_maker PRIVATE kypsnow_card maker_minizip)
   set_target_properties(kypsnow_maker PROPERTIES OUTPUT_NAME kypsnow-maker SUFFIX .js)

@@ -610,7 +610,8 @@
           unpack,
           fetchBytes,
           cancel,
-          plan,
+          // kypsnow-card build -o card.mp4's own plan, from the builder.
+          plan: plan || { keys: this.builder.videoPlanKeys(), frames: this.builder.videoPlanFrames() },
           progress: (done) => {
             this.$('#maker-video-progress').value = done;
             this.say(`Making the video: ${Math.round(done * 100)}%`);

@@ -6,13 +6,6 @@
 'use strict';
 
 (() => {
-  // The questions answered at once with the sound on and shading on; each of
-  // the 50 places of the line table for 70 retraces, then the closing
-  // picture and the credits for 420 each: kypsnow-card build's own plan.
-  const kLinesEnd = 20 + 50 * 70;
-  const kPictureEnd = kLinesEnd + 6 * 70;
-  const kPlan = { keys: `y 7 2 y space@${kLinesEnd} x@${kPictureEnd}`, frames: kPictureEnd + 6 * 70 };
-
   function canMake() {
     return typeof VideoEncoder !== 'undefined' && typeof AudioEncoder !== 'undefined' && typeof Worker !== 'undefined';
   }
@@ -39,7 +32,7 @@
   // an AbortError). A page opened from file:// can start a worker only from
   // a blob: address, and the worker can load no other script: mp4-muxer and
   // the module's glue go into the worker's one script before its own.
-  async function make({ data, unpack, fetchBytes, progress, cancel, plan = kPlan }) {
+  async function make({ data, unpack, fetchBytes, progress, cancel, plan }) {
     const cancelled = () => new DOMException('The video was cancelled', 'AbortError');
     let stopped = false;
     cancel.stop = () => {
@@ -79,5 +72,5 @@
     });
   }
 
-  window.kypsnowMakerVideo = { canMake, make, plan: kPlan };
+  window.kypsnowMakerVideo = { canMake, make };
 })();

@@ -19,6 +19,7 @@
 #include "card/our_blocks.h"
 #include "card_maker/card_zip.h"
 #include "card_maker/field_checks.h"
+#include "card_tool/video_plan.h"
 #include "format/build_error.h"
 #include "format/file_bytes.h"
 #include "letters/block_letters.h"
@@ -287,6 +288,11 @@ val indexed_png(const val& pixels, const val& palette) {
   return result;
 }
 
+// kypsnow-card's video plan, for the video the page makes: its keys, and its
+// retraces (a whole number well within a double).
+std::string video_plan_keys() { return programs::card::video_plan().keys; }
+double video_plan_frames() { return static_cast<double>(programs::card::video_plan().frames); }
+
 EMSCRIPTEN_BINDINGS(kypsnow_maker) {
   emscripten::function("indexedPng", &indexed_png);
   emscripten::function("zipCard", &zip_card);
@@ -299,6 +305,8 @@ EMSCRIPTEN_BINDINGS(kypsnow_maker) {
   emscripten::function("logo", &logo);
   emscripten::function("pictureTakenAsItIs", &picture_taken_as_it_is);
   emscripten::function("displayFit", &display_fit);
+  emscripten::function("videoPlanKeys", &video_plan_keys);
+  emscripten::function("videoPlanFrames", &video_plan_frames);
 }
 
 }  // namespace programs::maker

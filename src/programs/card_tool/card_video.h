@@ -5,17 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "card_tool/video_plan.h"
+
 namespace programs::card {
-
-// The retraces of a card's video: the questions answered at once with the
-// sound on, every one of the 50 places of the line table once (70 retraces
-// each), then the closing picture and the credits screen for a while each.
-struct VideoPlan {
-  std::string keys;
-  std::uint64_t frames = 0;
-};
-
-[[nodiscard]] VideoPlan video_plan();
 
 // kypsnow-record beside this program, as it is built and installed; or
 // whichever PATH finds.
