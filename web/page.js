@@ -423,15 +423,23 @@
 
   // ---- Hidden tab ----
 
-  // The demo's clock and its sound stop while nobody can see it, and go on
-  // from there: no burst of frames to catch up.
+  // The demo's clock and its sound stop while nobody can see it (a hidden
+  // tab, or the card maker's form over the demo), and go on from there: no
+  // burst of frames to catch up.
+  let held = false;
+
   function onVisibilityChange() {
-    const hidden = document.visibilityState === 'hidden';
-    if (hidden === page.paused) return;
-    page.paused = hidden;
-    if (program && running) program._kypsnow_pause(hidden ? 1 : 0);
-    if (soundContext) (hidden ? soundContext.suspend() : soundContext.resume()).catch(() => {});
+    const paused = held || document.visibilityState === 'hidden';
+    if (paused === page.paused) return;
+    page.paused = paused;
+    if (program && running) program._kypsnow_pause(paused ? 1 : 0);
+    if (soundContext) (paused ? soundContext.suspend() : soundContext.resume()).catch(() => {});
   }
+
+  page.hold = (on) => {
+    held = on;
+    onVisibilityChange();
+  };
 
   // ---- Sound ----
 

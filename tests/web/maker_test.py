@@ -266,6 +266,9 @@ def test_reload_keeps_the_card(browser, page_url, checks):
     lines = browser.evaluate("document.getElementById('maker-lines').value")
     letters = browser.evaluate("document.getElementById('maker-letters').value")
     checks.expect(lines.startswith("Merry Christmas, Zoe!") and letters == "zoe", f"the form is as it was: {letters!r}")
+    checks.expect(browser.evaluate("kypsnowPage.paused"), "the demo behind the form holds still")
+    browser.evaluate("document.getElementById('maker-close').click()")
+    checks.expect(not browser.evaluate("kypsnowPage.paused"), "and goes on when the form is closed")
 
 
 def test_picture_and_tune(browser, page_url, downloads, options, checks, shots):

@@ -757,6 +757,8 @@
     if (!panel) panel = buildForm();
     panel.hidden = false;
     document.documentElement.classList.add('maker-open');
+    // The demo behind the form holds still, and so does its sound.
+    if (window.kypsnowPage) window.kypsnowPage.hold(true);
     panel.querySelector('#maker-close').onclick = close;
     if (!loading) {
       panel.querySelector('#maker-status').textContent = 'Loading the card maker…';
@@ -780,6 +782,7 @@
     if (maker) maker.closePreview();
     panel.hidden = true;
     document.documentElement.classList.remove('maker-open');
+    if (window.kypsnowPage) window.kypsnowPage.hold(false);
     if (location.hash === '#make') history.replaceState(null, '', location.pathname + location.search);
   }
 
