@@ -4,6 +4,7 @@
 
 #include "card/nearest_glyph.h"
 #include "format/build_error.h"
+#include "format/listing.h"
 
 namespace content {
 
@@ -70,12 +71,7 @@ char glyph_of(const TypedCharacter& character, const LineSource& where, LineNote
 
 std::string makers_named(std::span<const std::string> handles) {
   if (handles.empty()) return "the card names no makers";
-  std::string list = "the card's makers are ";
-  for (std::size_t i = 0; i < handles.size(); ++i) {
-    if (i > 0) list += i + 1 == handles.size() ? " and " : ", ";
-    list += handles[i];
-  }
-  return list;
+  return "the card's makers are " + listed(handles);
 }
 
 [[noreturn]] void refuse_handle(std::string_view marked, int column, const LineSource& where,

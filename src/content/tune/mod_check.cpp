@@ -9,6 +9,7 @@
 #include "common/memory_plan.h"
 #include "devices/memory_map.h"
 #include "format/build_error.h"
+#include "format/listing.h"
 #include "format/numbers.h"
 #include "tune/mod_layout.h"
 #include "tune/mod_warnings.h"
@@ -28,15 +29,6 @@ constexpr const char* kWhatThePlayerPlays =
 
 [[noreturn]] void refuse(std::string_view file_name, const std::string& what) {
   throw BuildError(std::string(file_name) + what);
-}
-
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
 }
 
 void refuse_other_format(std::span<const std::uint8_t> mod, std::string_view file_name) {

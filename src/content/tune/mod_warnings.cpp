@@ -13,6 +13,7 @@
 #include <set>
 #include <tuple>
 
+#include "format/listing.h"
 #include "format/numbers.h"
 #include "mod/channel_volume.h"
 #include "mod/playback_rate.h"
@@ -46,15 +47,6 @@ constexpr double kHeardDriftMs = 50;
 std::string hex(std::uint8_t value) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
-
-std::string listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
 }
 
 template <typename Numbers>
