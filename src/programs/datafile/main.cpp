@@ -165,16 +165,7 @@ bool take_option(Request& request, const programs::CommandItem& item, std::strin
 
 std::optional<Request> read_command_line(const std::vector<std::string>& args, std::string& error) {
   Request request;
-  programs::OptionReader reader(args, kOptions);
-  while (const auto item = reader.next()) {
-    if (item->is_operand()) {
-      error = "unexpected operand '" + item->value + "'";
-      return std::nullopt;
-    }
-    if (!take_option(request, *item, error)) return std::nullopt;
-  }
-  error = reader.error();
-  if (!error.empty()) return std::nullopt;
+  if (!programs::read_options_only(args, kOptions, request, take_option, error)) return std::nullopt;
   return request;
 }
 

@@ -62,6 +62,26 @@ class OptionReader {
   std::string error_;
 };
 
+// Reads a command line of options only into `into`: `take(into, item,
+// error)` takes one option, answering false with `error` said for a bad
+// value. An operand is refused as "unexpected operand 'X'" followed by
+// `operand_note`. False, with `error` saying why, at the first fault.
+template <typename Into, typename Take>
+[[nodiscard]] bool read_options_only(std::span<const std::string> args, std::span<const OptionSpec> options,
+                                     Into& into, Take take, std::string& error,
+                                     std::string_view operand_note = {}) {
+  OptionReader reader(args, options);
+  while (const auto item = reader.next()) {
+    if (item->is_operand()) {
+      error = "unexpected operand '" + item->value + "'" + std::string(operand_note);
+      return false;
+    }
+    if (!take(into, *item, error)) return false;
+  }
+  error = reader.error();
+  return error.empty();
+}
+
 // The arguments after the program's name.
 [[nodiscard]] std::vector<std::string> arguments(int argc, char** argv);
 

@@ -163,18 +163,9 @@ bool take_option(Options& options, const programs::CommandItem& item, std::strin
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  programs::OptionReader reader(args, kOptions);
-  while (const auto item = reader.next()) {
-    if (item->is_operand()) {
-      error = "unexpected operand '" + item->value + "': kypsnow-record takes options only";
-      return std::nullopt;
-    }
-    if (!take_option(options, *item, error)) return std::nullopt;
-  }
-  if (!reader.error().empty()) {
-    error = reader.error();
+  if (!programs::read_options_only(args, kOptions, options, take_option, error,
+                                   ": kypsnow-record takes options only"))
     return std::nullopt;
-  }
   if (!options.keys_file.empty() && !options.keys.keys.empty()) {
     error = "--keys and --keys-file both give keys: use one of them";
     return std::nullopt;

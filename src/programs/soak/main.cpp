@@ -118,16 +118,7 @@ bool take_option(Options& options, const programs::CommandItem& item, std::strin
 // The options, or nothing with `error` saying what is wrong with them.
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  programs::OptionReader reader(args, kOptions);
-  while (const auto item = reader.next()) {
-    if (item->is_operand()) {
-      error = "unexpected operand '" + item->value + "'";
-      return std::nullopt;
-    }
-    if (!take_option(options, *item, error)) return std::nullopt;
-  }
-  error = reader.error();
-  if (!error.empty()) return std::nullopt;
+  if (!programs::read_options_only(args, kOptions, options, take_option, error)) return std::nullopt;
   return options;
 }
 

@@ -219,18 +219,11 @@ bool take_option(Options& options, const programs::CommandItem& item, std::strin
 // no --out.
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error) {
   Options options;
-  programs::OptionReader reader(args, kOptions);
-  while (const auto item = reader.next()) {
-    if (item->is_operand()) {
-      error = "unexpected operand '" + item->value + "'";
-      return std::nullopt;
-    }
-    if (!take_option(options, *item, error)) return std::nullopt;
-  }
-  error = reader.error();
-  if (error.empty() && options.out.empty() && !options.help && !options.version)
+  if (!programs::read_options_only(args, kOptions, options, take_option, error)) return std::nullopt;
+  if (options.out.empty() && !options.help && !options.version) {
     error = "--out FILE.wav is needed";
-  if (!error.empty()) return std::nullopt;
+    return std::nullopt;
+  }
   return options;
 }
 
